@@ -1,0 +1,8 @@
+#pragma once
+
+// The one process-wide random generator of the show (values 0..32767).
+// Everything the show draws at random uses it, so a seed replays a show.
+constexpr int RANDOM_MAX = 32767;
+
+void seedRandom(unsigned int seed);
+int random0To32767();

@@ -1,0 +1,3 @@
+#include "core/RefCounted.h"
+
+RefCounted::~RefCounted() = default;

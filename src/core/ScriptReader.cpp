@@ -1,0 +1,68 @@
+#include "core/ScriptReader.h"
+
+ScriptReader::~ScriptReader() = default;
+
+namespace {
+bool isBlank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+}
+
+std::string ScriptReader::readLine(std::istream& in)
+{
+    std::string line;
+    int c = in.get();
+    while (c != std::char_traits<char>::eof() && c != '\0' && isBlank(c))
+        c = in.get();
+    if (c == std::char_traits<char>::eof())
+        return line;
+    in.putback(static_cast<char>(c));
+
+    while (true) {
+        c = in.get();
+        if (c == std::char_traits<char>::eof() || c == '\n')
+            break;
+        if (c == '\t') {
+            line += ' ';
+        } else if (c == ';') {
+            int d;
+            do {
+                d = in.get();
+            } while (d != std::char_traits<char>::eof() && d != '\n');
+            break;
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    // Reading to the end sets failbit alongside eofbit; the line itself is good.
+    if (in.eof())
+        in.clear(std::ios::eofbit);
+    return line;
+}
+
+bool ScriptReader::contains(const std::string& line, const std::string& key)
+{
+    return line.find(key) != std::string::npos;
+}
+
+std::string ScriptReader::quoted(const std::string& line)
+{
+    std::string::size_type first = line.find('"');
+    if (first == std::string::npos)
+        return std::string();
+    std::string::size_type last = line.rfind('"');
+    if (last == first)
+        return line.substr(first + 1);
+    return line.substr(first + 1, last - first - 1);
+}
+
+bool ScriptReader::skipBlock(std::istream& in)
+{
+    while (in.good()) {
+        int c = in.get();
+        if (c == '}')
+            break;
+    }
+    return !in.fail() && !in.bad();
+}

@@ -1,0 +1,5 @@
+// The program's global singletons, constructed in this order before main()
+// and destroyed in reverse after it. Each stores itself in its instance cell.
+#include "core/Logger.h"
+
+Logger logger;

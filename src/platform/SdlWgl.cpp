@@ -1,0 +1,96 @@
+#include "platform/SdlVideo.h"
+#include "platform/Wgl.h"
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+struct ProvidedExtension {
+    const char* name;
+    bool enabled;
+};
+
+ProvidedExtension provided[] = {
+    {"WGL_ARB_extensions_string", true},
+    {"WGL_EXT_extensions_string", true},
+    {"WGL_EXT_swap_control", true},
+};
+
+struct ProvidedFunction {
+    const char* name;
+    const char* extension;
+    void* function;
+};
+
+const ProvidedFunction functions[] = {
+    {"wglGetExtensionsStringARB", "WGL_ARB_extensions_string", reinterpret_cast<void*>(&wglGetExtensionsStringARB)},
+    {"wglGetExtensionsStringEXT", "WGL_EXT_extensions_string", reinterpret_cast<void*>(&wglGetExtensionsStringEXT)},
+    {"wglSwapIntervalEXT", "WGL_EXT_swap_control", reinterpret_cast<void*>(&wglSwapIntervalEXT)},
+    {"wglGetSwapIntervalEXT", "WGL_EXT_swap_control", reinterpret_cast<void*>(&wglGetSwapIntervalEXT)},
+};
+
+std::string extensionString;
+
+bool isEnabled(const char* extension)
+{
+    for (const ProvidedExtension& e : provided)
+        if (std::strcmp(e.name, extension) == 0)
+            return e.enabled;
+    return false;
+}
+
+const char* buildExtensionString()
+{
+    extensionString.clear();
+    for (const ProvidedExtension& e : provided) {
+        if (!e.enabled)
+            continue;
+        if (!extensionString.empty())
+            extensionString += ' ';
+        extensionString += e.name;
+    }
+    return extensionString.c_str();
+}
+} // namespace
+
+const char* wglGetExtensionsStringARB(DeviceContext*)
+{
+    return buildExtensionString();
+}
+
+const char* wglGetExtensionsStringEXT()
+{
+    return buildExtensionString();
+}
+
+int wglSwapIntervalEXT(int interval)
+{
+    if (SDL_GL_GetCurrentContext() == nullptr || SDL_GL_SetSwapInterval(interval) != 0) {
+        setLastError(SDL_GetError());
+        return 0;
+    }
+    return 1;
+}
+
+int wglGetSwapIntervalEXT()
+{
+    return SDL_GL_GetSwapInterval();
+}
+
+void* wglProcAddress(const char* name)
+{
+    for (const ProvidedFunction& f : functions)
+        if (std::strcmp(f.name, name) == 0)
+            return isEnabled(f.extension) ? f.function : nullptr;
+    return nullptr;
+}
+
+void setWglExtensionEnabled(const char* name, bool enabled)
+{
+    for (ProvidedExtension& e : provided)
+        if (std::strcmp(e.name, name) == 0)
+            e.enabled = enabled;
+}
+
+} // namespace platform
