@@ -1,0 +1,52 @@
+# Sourced by the scripts: installs the Debian packages the build, the show
+# and the tests need, when any is missing.
+DEMO_PACKAGES="build-essential cmake ninja-build pkg-config git
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libsdl2-dev libgtk-3-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libsndfile1-dev libminizip-dev zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev
+  libfreetype-dev fonts-dejavu-core
+  googletest libgtest-dev libbenchmark-dev"
+DEMO_TEST_PACKAGES="xvfb xauth xdotool imagemagick"
+
+demo_install_packages() {
+    local wanted="$*" missing=""
+    for p in $wanted; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+}
+
+# Configures and builds one build folder: demo_build <folder> [cmake options...]
+demo_build() {
+    local dir="$1"; shift
+    cmake -S "$DEMO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    ninja -C "$dir"
+}
+
+# Starts a virtual display when there is none; sets DISPLAY.
+demo_start_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        return 0
+    fi
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 +extension GLX -nolisten tcp >/dev/null 2>&1 &
+    DEMO_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && return 0
+        sleep 0.1
+    done
+    echo "Xvfb did not start" >&2
+    return 1
+}
+
+demo_stop_display() {
+    [ -n "${DEMO_XVFB_PID:-}" ] && kill "$DEMO_XVFB_PID" 2>/dev/null
+    return 0
+}

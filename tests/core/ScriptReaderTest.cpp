@@ -1,0 +1,82 @@
+#include "core/ScriptReader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> allLines(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    while (!in.eof()) {
+        std::string line = ScriptReader::readLine(in);
+        if (line.empty() && in.eof())
+            break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+TEST(ScriptReaderTest, ReadLineCases)
+{
+    const LineCase cases[] = {
+        {"leading blanks and blank lines skipped", "  \t\n\n  Name \"Box\"   ; comment\nNext", {"Name \"Box\"   ", "Next"}},
+        {"TAB read as a blank", "Start\t1.0\n", {"Start 1.0"}},
+        {"comment-only line is empty, not the next line", "; only a comment\nName \"A\"\n", {"", "Name \"A\""}},
+        {"CR LF keeps the carriage return", "Name \"A\"\r\nEnd\r\n", {"Name \"A\"\r", "End\r"}},
+        {"no final line feed", "First\nLast", {"First", "Last"}},
+        {"comment at end of stream", "Key 1 ;tail", {"Key 1 "}},
+        {"empty stream", "", {}},
+        {"only white space", " \t\r\n\n ", {}},
+    };
+    for (const LineCase& c : cases)
+        EXPECT_EQ(allLines(c.text), c.lines) << c.name;
+}
+
+TEST(ScriptReaderTest, ContainsIsSubstringTest)
+{
+    EXPECT_TRUE(ScriptReader::contains("MyName \"x\"", "Name "));
+    EXPECT_TRUE(ScriptReader::contains("Visible {", "Visible {"));
+    EXPECT_FALSE(ScriptReader::contains("name \"x\"", "Name "));
+    EXPECT_FALSE(ScriptReader::contains("Name", "Name "));
+}
+
+TEST(ScriptReaderTest, QuotedCases)
+{
+    struct {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"Name \"Box\"", "Box"},
+        {"no quotes here", ""},
+        {"Name \"open to the end", "open to the end"},
+        {"Text \"a \"b\" c\"", "a \"b\" c"},
+        {"Name \"Box\"\r", "Box"},
+        {"\"\"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScriptReader::quoted(c.line), c.expected) << c.line;
+}
+
+TEST(ScriptReaderTest, SkipBlockStopsAfterBrace)
+{
+    std::istringstream in("Key 1\n  Other } rest\nNext\n");
+    EXPECT_TRUE(ScriptReader::skipBlock(in));
+    EXPECT_EQ(ScriptReader::readLine(in), "rest");
+    EXPECT_EQ(ScriptReader::readLine(in), "Next");
+
+    std::istringstream unterminated("Key 1\nno brace");
+    EXPECT_FALSE(ScriptReader::skipBlock(unterminated));
+}
