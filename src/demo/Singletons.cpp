@@ -1,5 +1,7 @@
 // The program's global singletons, constructed in this order before main()
 // and destroyed in reverse after it. Each stores itself in its instance cell.
 #include "core/Logger.h"
+#include "math/Noise.h"
 
+Noise noise;
 Logger logger;
