@@ -8,7 +8,7 @@ namespace {
 char formatBuffer[256];
 }
 
-Logger::Logger() = default;
+Logger::Logger() : Singleton(this) {}
 
 Logger::~Logger()
 {

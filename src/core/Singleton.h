@@ -1,8 +1,9 @@
 #pragma once
 
 // The managers' singleton pattern: one static object per class, reached
-// through its instance cell. The constructor fills the cell; this base's
-// destructor empties it.
+// through its instance cell. The manager's constructor fills the cell by
+// passing itself, `Logger() : Singleton(this) {}`; this base's destructor
+// empties it.
 template <class T>
 class Singleton {
 public:
@@ -11,7 +12,7 @@ public:
     virtual ~Singleton() { instance = nullptr; }
 
 protected:
-    Singleton() { instance = static_cast<T*>(this); }
+    explicit Singleton(T* self) { instance = self; }
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 };
