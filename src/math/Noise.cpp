@@ -36,7 +36,7 @@ void normalize(float (&v)[N])
 }
 }
 
-Noise::Noise()
+Noise::Noise() : Singleton(this)
 {
     std::memset(perm, 0, sizeof(perm));
     std::memset(g3, 0, sizeof(g3));
