@@ -1,0 +1,5 @@
+#pragma once
+
+namespace platform {
+struct PBuffer;
+}
