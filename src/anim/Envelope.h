@@ -1,0 +1,59 @@
+#pragma once
+
+#include "anim/EnvelopeKey.h"
+#include "core/ScriptReader.h"
+
+#include <istream>
+#include <ostream>
+
+// A keyframed float curve over show time, read from and written to the
+// "{ Envelope" block of the scripts.
+//
+// Span shapes (the later key of a span decides): 0 TCB, 1 Hermite, 2 Bezier,
+// 3 linear, 4 stepped, 5 2-D Bezier, 6 like 1 and 2.
+// Behaviours before the first and after the last key: 0 reset, 1 constant,
+// 2 repeat, 3 oscillate, 4 offset repeat, 5 linear.
+class Envelope : public ScriptReader {
+public:
+    enum Shape : unsigned short {
+        SHAPE_TCB = 0,
+        SHAPE_HERMITE = 1,
+        SHAPE_BEZIER = 2,
+        SHAPE_LINEAR = 3,
+        SHAPE_STEPPED = 4,
+        SHAPE_BEZIER2D = 5,
+        SHAPE_HERMITE2 = 6,
+    };
+    enum Behavior : unsigned short {
+        BEHAVIOR_RESET = 0,
+        BEHAVIOR_CONSTANT = 1,
+        BEHAVIOR_REPEAT = 2,
+        BEHAVIOR_OSCILLATE = 3,
+        BEHAVIOR_OFFSET_REPEAT = 4,
+        BEHAVIOR_LINEAR = 5,
+    };
+
+    Envelope();
+    ~Envelope() override;
+    Envelope(const Envelope&) = delete;
+    Envelope& operator=(const Envelope&) = delete;
+
+    // Reads one block and adds its keys; errors throw std::runtime_error.
+    bool load(std::istream& in);
+    bool write(std::ostream& out, int indent) const;
+    float evaluate(float t) const;
+
+    // Takes ownership; the key goes after every key whose time is <= its own.
+    void addKey(EnvelopeKey* key);
+    void setBehaviors(unsigned short pre, unsigned short post);
+    void setChannel(int number) { channel = number; }
+    // Adds copies of all keys to other and copies channel and behaviours.
+    void copyKeysTo(Envelope& other) const;
+    Envelope* clone() const;
+
+    int channel = 0;
+    int keyCount = 0;
+    EnvelopeKey* first = nullptr;
+    unsigned short preBehavior = BEHAVIOR_CONSTANT;
+    unsigned short postBehavior = BEHAVIOR_CONSTANT;
+};

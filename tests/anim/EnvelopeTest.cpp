@@ -1,0 +1,485 @@
+#include "anim/Envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+EnvelopeKey* makeKey(float value, float time, unsigned short shape, float p0 = 0, float p1 = 0,
+                     float p2 = 0, float p3 = 0)
+{
+    EnvelopeKey* key = new EnvelopeKey(value, time, 0, 0, 0, p0, p1, p2, p3);
+    key->shape = shape;
+    return key;
+}
+
+std::string loadError(const std::string& text)
+{
+    Envelope envelope;
+    std::istringstream in(text);
+    try {
+        envelope.load(in);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// ---- span shapes ----------------------------------------------------------
+
+struct ShapeCase {
+    const char* name;
+    unsigned short shape;
+    float param1First;  // outgoing tangent of the first key
+    float param0Second; // incoming tangent of the second key
+    float t;
+    float expected;
+};
+
+// Keys (0 s, 0) and (1 s, 10); both keys carry the shape.
+const ShapeCase shapeCases[] = {
+    {"tcb", 0, 0, 0, 0.25f, 2.5f},          // no neighbours: tangents are the span's difference
+    {"tcb", 0, 0, 0, 0.5f, 5.0f},
+    {"hermite flat", 1, 0, 0, 0.25f, 1.5625f}, // zero tangents: smoothstep
+    {"hermite flat", 1, 0, 0, 0.5f, 5.0f},
+    {"hermite out 4", 1, 4, 0, 0.5f, 5.5f},
+    {"hermite in 4", 1, 0, 4, 0.5f, 4.5f},
+    {"bezier", 2, 4, 0, 0.5f, 5.5f},
+    {"shape 6", 6, 0, 4, 0.5f, 4.5f},
+    {"linear", 3, 0, 0, 0.25f, 2.5f},
+    {"linear", 3, 0, 0, 0.75f, 7.5f},
+    {"stepped", 4, 0, 0, 0.25f, 0.0f},
+    {"stepped", 4, 0, 0, 0.999f, 0.0f},
+    {"stepped", 4, 0, 0, 1.0f, 10.0f},
+    {"any shape on a key", 1, 4, 4, 0.0f, 0.0f},
+    {"any shape on a key", 1, 4, 4, 1.0f, 10.0f},
+};
+
+TEST(EnvelopeShapes, SpanOfTwoKeysOverTime)
+{
+    for (const ShapeCase& c : shapeCases) {
+        Envelope envelope;
+        envelope.addKey(makeKey(0, 0, c.shape, 0, c.param1First));
+        envelope.addKey(makeKey(10, 1, c.shape, c.param0Second, 0));
+        EXPECT_NEAR(envelope.evaluate(c.t), c.expected, 1e-4f) << c.name << " at " << c.t;
+    }
+}
+
+TEST(EnvelopeShapes, TcbUsesTheNeighbouringKeys)
+{
+    // (0, 0), (1, 10), (3, 10): the middle key's incoming tangent is
+    // 1/3 · (0 + 10), so the first span sags below the straight line.
+    Envelope envelope;
+    envelope.addKey(makeKey(0, 0, 0));
+    envelope.addKey(makeKey(10, 1, 0));
+    envelope.addKey(makeKey(10, 3, 0));
+    EXPECT_NEAR(envelope.evaluate(0.5f), 5.0f + 1.25f - 1.25f / 3.0f, 1e-4f);
+
+    // A peak (0, 0), (1, 10), (2, 0) is symmetric with a flat top.
+    Envelope peak;
+    peak.addKey(makeKey(0, 0, 0));
+    peak.addKey(makeKey(10, 1, 0));
+    peak.addKey(makeKey(0, 2, 0));
+    EXPECT_NEAR(peak.evaluate(0.5f), 6.25f, 1e-4f);
+    EXPECT_NEAR(peak.evaluate(1.5f), 6.25f, 1e-4f);
+    EXPECT_LT(peak.evaluate(0.99f), 10.0f);
+    EXPECT_LT(peak.evaluate(1.01f), 10.0f);
+
+    // Tension 1 on every key flattens all tangents: smoothstep.
+    Envelope tense;
+    for (EnvelopeKey* key : {makeKey(0, 0, 0), makeKey(10, 1, 0), makeKey(10, 3, 0)}) {
+        key->tension = 1;
+        tense.addKey(key);
+    }
+    EXPECT_NEAR(tense.evaluate(0.25f), 1.5625f, 1e-4f);
+}
+
+TEST(EnvelopeShapes, LaterKeyDecidesTheSpan)
+{
+    Envelope envelope;
+    envelope.addKey(makeKey(0, 0, 4));
+    envelope.addKey(makeKey(10, 1, 3));
+    EXPECT_NEAR(envelope.evaluate(0.5f), 5.0f, 1e-5f);
+}
+
+TEST(EnvelopeShapes, TwoDimensionalBezierFollowsItsHandles)
+{
+    // Time handles at a third of the span make X(u) = u; value handles flat.
+    Envelope envelope;
+    envelope.addKey(makeKey(0, 0, 5, 0, 0, 1.0f / 3.0f, 0));
+    envelope.addKey(makeKey(10, 1, 5, -1.0f / 3.0f, 0));
+    EXPECT_NEAR(envelope.evaluate(0.25f), 1.5625f, 1e-3f);
+    EXPECT_NEAR(envelope.evaluate(0.5f), 5.0f, 1e-3f);
+    EXPECT_NEAR(envelope.evaluate(0.9f), 9.72f, 1e-3f);
+}
+
+TEST(EnvelopeShapes, FoldingBezierTimeHandlesStillEndTheSearch)
+{
+    // X(u) runs past both ends of the span and back: the bisection may never
+    // reach the tolerance, and must stop anyway.
+    Envelope envelope;
+    envelope.addKey(makeKey(0, 0, 5, 0, 0, 3.0f, 1.0f));
+    envelope.addKey(makeKey(10, 1, 5, -3.0f, -1.0f));
+    for (float t = 0.05f; t < 1.0f; t += 0.1f)
+        EXPECT_TRUE(std::isfinite(envelope.evaluate(t))) << t;
+}
+
+// ---- behaviours -----------------------------------------------------------
+
+struct BehaviorCase {
+    const char* name;
+    unsigned short pre, post;
+    float t; // relative to the first key
+    float expected;
+};
+
+// Keys (start, 0) and (start + 1, 10), both linear.
+const BehaviorCase behaviorCases[] = {
+    {"reset after", 1, 0, 1.5f, 0.0f},
+    {"reset before", 0, 1, -0.5f, 0.0f},
+    {"constant after", 1, 1, 1.5f, 10.0f},
+    {"constant before", 1, 1, -0.5f, 0.0f},
+    {"repeat after", 1, 2, 1.25f, 2.5f},
+    {"repeat far after", 1, 2, 7.75f, 7.5f},
+    {"repeat before", 2, 1, -0.75f, 2.5f},
+    {"oscillate after, backwards", 1, 3, 1.25f, 7.5f},
+    {"oscillate after, forwards", 1, 3, 2.25f, 2.5f},
+    {"oscillate before, backwards", 3, 1, -0.25f, 2.5f},
+    {"oscillate before, forwards", 3, 1, -1.25f, 7.5f},
+    {"offset repeat after", 1, 4, 1.25f, 12.5f},
+    {"offset repeat two cycles", 1, 4, 2.25f, 22.5f},
+    {"offset repeat on a cycle's key", 1, 4, 2.0f, 20.0f},
+    {"offset repeat before", 4, 1, -0.75f, -7.5f},
+    {"linear after", 1, 5, 2.0f, 20.0f},
+    {"linear before", 5, 1, -1.0f, -10.0f},
+};
+
+class EnvelopeBehaviors : public ::testing::TestWithParam<float> {};
+
+TEST_P(EnvelopeBehaviors, TableOverTime)
+{
+    const float start = GetParam();
+    for (const BehaviorCase& c : behaviorCases) {
+        Envelope envelope;
+        envelope.addKey(makeKey(0, start, 3));
+        envelope.addKey(makeKey(10, start + 1, 3));
+        envelope.setBehaviors(c.pre, c.post);
+        EXPECT_NEAR(envelope.evaluate(start + c.t), c.expected, 1e-4f)
+            << c.name << ", first key at " << start;
+    }
+}
+
+TEST_P(EnvelopeBehaviors, CyclesKeepTheirPhase)
+{
+    // Keys (start, 0), (start + 2, 10), (start + 3, 4), a cycle of 3 s.
+    const float start = GetParam();
+    auto make = [start](Envelope& envelope, unsigned short behavior) {
+        envelope.addKey(makeKey(0, start, 3));
+        envelope.addKey(makeKey(10, start + 2, 3));
+        envelope.addKey(makeKey(4, start + 3, 3));
+        envelope.setBehaviors(behavior, behavior);
+    };
+
+    // Repeat: one cycle later or earlier gives the same value.
+    Envelope repeat;
+    make(repeat, 2);
+    for (float t : {0.5f, 1.0f, 2.5f, 2.9f}) {
+        EXPECT_NEAR(repeat.evaluate(start + t + 3), repeat.evaluate(start + t), 1e-4f) << t;
+        EXPECT_NEAR(repeat.evaluate(start + t - 6), repeat.evaluate(start + t), 1e-4f) << t;
+    }
+    EXPECT_NEAR(repeat.evaluate(start + 3.5f), 2.5f, 1e-4f);
+    EXPECT_NEAR(repeat.evaluate(start - 0.5f), 7.0f, 1e-4f);
+
+    // Oscillate and offset repeat run on without a jump at either end key.
+    for (unsigned short behavior : {3, 4}) {
+        Envelope envelope;
+        make(envelope, behavior);
+        const float e = 1e-3f;
+        for (float edge : {start, start + 3, start + 6, start - 3}) {
+            EXPECT_NEAR(envelope.evaluate(edge - e), envelope.evaluate(edge + e), 0.02f)
+                << "behaviour " << behavior << " at " << edge << ", first key at " << start;
+        }
+    }
+
+    // Oscillate mirrors the cycle: half a second after the last key is half a
+    // second before it.
+    Envelope oscillate;
+    make(oscillate, 3);
+    EXPECT_NEAR(oscillate.evaluate(start + 3.5f), oscillate.evaluate(start + 2.5f), 1e-4f);
+    EXPECT_NEAR(oscillate.evaluate(start - 0.5f), oscillate.evaluate(start + 0.5f), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstKeyAt, EnvelopeBehaviors, ::testing::Values(0.0f, 2.5f, -4.0f));
+
+TEST(EnvelopeEvaluate, FewKeys)
+{
+    Envelope empty;
+    EXPECT_EQ(empty.evaluate(3.0f), 0.0f);
+
+    Envelope one;
+    one.addKey(makeKey(7, 2, 3));
+    one.setBehaviors(0, 0);
+    for (float t : {-5.0f, 2.0f, 9.0f})
+        EXPECT_EQ(one.evaluate(t), 7.0f);
+}
+
+TEST(EnvelopeEvaluate, KeysAtEqualTimesGiveFiniteValues)
+{
+    // Coinciding keys at the ends and in the middle, for every shape and
+    // behaviour: spans of zero length must not be divided by.
+    for (unsigned short shape = 0; shape <= 6; ++shape) {
+        for (unsigned short behavior = 0; behavior <= 5; ++behavior) {
+            Envelope envelope;
+            envelope.addKey(makeKey(1, 0, shape, 1, 1, 0.5f, 1));
+            envelope.addKey(makeKey(2, 0, shape, 1, 1, 0.5f, 1));
+            envelope.addKey(makeKey(3, 1, shape, 1, 1, 0.5f, 1));
+            envelope.addKey(makeKey(4, 1, shape, 1, 1, 0.5f, 1));
+            envelope.addKey(makeKey(5, 1, shape, 1, 1, 0.5f, 1));
+            envelope.addKey(makeKey(6, 2, shape, 1, 1, 0.5f, 1));
+            envelope.addKey(makeKey(7, 2, shape, 1, 1, 0.5f, 1));
+            envelope.setBehaviors(behavior, behavior);
+            for (float t = -1.5f; t <= 3.5f; t += 0.125f)
+                EXPECT_TRUE(std::isfinite(envelope.evaluate(t)))
+                    << "shape " << shape << " behaviour " << behavior << " t " << t;
+        }
+    }
+
+    Envelope allAtOnce;
+    allAtOnce.addKey(makeKey(1, 1, 3));
+    allAtOnce.addKey(makeKey(2, 1, 3));
+    allAtOnce.setBehaviors(5, 5);
+    EXPECT_EQ(allAtOnce.evaluate(0.0f), 1.0f);
+    EXPECT_EQ(allAtOnce.evaluate(2.0f), 2.0f);
+    allAtOnce.setBehaviors(4, 3);
+    EXPECT_TRUE(std::isfinite(allAtOnce.evaluate(0.0f)));
+    EXPECT_TRUE(std::isfinite(allAtOnce.evaluate(2.0f)));
+}
+
+TEST(EnvelopeEvaluate, UnknownBehaviourStaysInsideTheKeys)
+{
+    // Behaviours set by code are not checked; the span search must still end
+    // at the last key instead of running off the list.
+    Envelope envelope;
+    envelope.addKey(makeKey(0, 0, 3));
+    envelope.addKey(makeKey(10, 1, 3));
+    envelope.addKey(makeKey(20, 2, 3));
+    envelope.setBehaviors(9, 9);
+    EXPECT_NEAR(envelope.evaluate(3.0f), 30.0f, 1e-4f);
+    EXPECT_NEAR(envelope.evaluate(-1.0f), -10.0f, 1e-4f);
+    EXPECT_TRUE(std::isfinite(envelope.evaluate(1e30f)));
+    EXPECT_TRUE(std::isfinite(envelope.evaluate(-1e30f)));
+}
+
+TEST(EnvelopeEvaluate, FarTimesWithRepeatingBehaviours)
+{
+    Envelope envelope;
+    envelope.addKey(makeKey(0, 0, 3));
+    envelope.addKey(makeKey(10, 1, 3));
+    for (unsigned short behavior : {2, 3, 4}) {
+        envelope.setBehaviors(behavior, behavior);
+        for (float t : {1e12f, -1e12f, INFINITY, -INFINITY})
+            envelope.evaluate(t); // must return, whatever the value
+    }
+    envelope.setBehaviors(2, 2);
+    EXPECT_NEAR(envelope.evaluate(1000.25f), 2.5f, 1e-3f);
+}
+
+// ---- keys -----------------------------------------------------------------
+
+TEST(EnvelopeKeys, AddKeySortsByTimeAndEqualTimesKeepTheirOrder)
+{
+    Envelope envelope;
+    envelope.addKey(makeKey(1, 2, 0));
+    envelope.addKey(makeKey(2, 0, 0));
+    envelope.addKey(makeKey(3, 1, 0));
+    envelope.addKey(makeKey(4, 1, 0));
+    envelope.addKey(makeKey(5, 2, 0));
+    const float order[] = {2, 3, 4, 1, 5};
+    const EnvelopeKey* key = envelope.first;
+    const EnvelopeKey* previous = nullptr;
+    for (float value : order) {
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->value, value);
+        EXPECT_EQ(key->prev, previous);
+        previous = key;
+        key = key->next;
+    }
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(envelope.keyCount, 5);
+}
+
+TEST(EnvelopeKeys, NullKeyIsRefused)
+{
+    Envelope envelope;
+    try {
+        envelope.addKey(nullptr);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Tried to add a null key to Envelope!");
+    }
+    EXPECT_EQ(envelope.keyCount, 0);
+}
+
+TEST(EnvelopeKeys, CloneIsIndependentAndKeepsChannelAndBehaviours)
+{
+    Envelope source;
+    source.setChannel(4);
+    source.setBehaviors(2, 4);
+    source.addKey(makeKey(0, 0, 3));
+    source.addKey(makeKey(10, 1, 3));
+    std::unique_ptr<Envelope> copy(source.clone());
+    EXPECT_EQ(copy->channel, 4);
+    EXPECT_EQ(copy->preBehavior, 2);
+    EXPECT_EQ(copy->postBehavior, 4);
+    EXPECT_EQ(copy->keyCount, 2);
+    EXPECT_NEAR(copy->evaluate(1.25f), 12.5f, 1e-4f);
+    copy->first->next->value = 100;
+    EXPECT_NEAR(source.evaluate(0.5f), 5.0f, 1e-5f);
+    EXPECT_NE(copy->first, source.first);
+}
+
+// ---- block ----------------------------------------------------------------
+
+TEST(EnvelopeBlock, ReadsKeysAndBehaviours)
+{
+    std::istringstream in("\t{ Envelope\n"
+                          "\t\t2\n"
+                          "\t\tKey 1.5 0 3 0 0 0 0 0 0 0 ; first\n"
+                          "\t\tKey 3.5 2 1 0.1 0.2 0.3 1 2 3 4\n"
+                          "\t\tBehaviors 2 4\n"
+                          "\t}\n"
+                          "after\n");
+    Envelope envelope;
+    ASSERT_TRUE(envelope.load(in));
+    ASSERT_EQ(envelope.keyCount, 2);
+    const EnvelopeKey* second = envelope.first->next;
+    EXPECT_EQ(envelope.first->value, 1.5f);
+    EXPECT_EQ(second->time, 2.0f);
+    EXPECT_EQ(second->shape, 1);
+    EXPECT_FLOAT_EQ(second->continuity, 0.2f);
+    EXPECT_EQ(second->param[3], 4.0f);
+    EXPECT_EQ(envelope.preBehavior, 2);
+    EXPECT_EQ(envelope.postBehavior, 4);
+    EXPECT_EQ(ScriptReader::readLine(in), "after");
+}
+
+TEST(EnvelopeBlock, MissingNumbersStayZeroAndEndOfStreamEndsTheBlock)
+{
+    std::istringstream in("{ Envelope\n1\nKey 4\n");
+    Envelope envelope;
+    ASSERT_TRUE(envelope.load(in));
+    ASSERT_EQ(envelope.keyCount, 1);
+    EXPECT_EQ(envelope.first->value, 4.0f);
+    EXPECT_EQ(envelope.first->time, 0.0f);
+    EXPECT_EQ(envelope.first->shape, 0);
+}
+
+TEST(EnvelopeBlock, MalformedBlocksRaiseTheirMessages)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"Envelope {\n1\nKey 0 0 0\n}\n", "unable to find expected envelope start token"},
+        {"", "unable to find expected envelope start token"},
+        {"{ Envelope\n2\nKey 0 0 3\nKey 1 1 3\nKey 2 2 3\n}\n", "To many keys in Envelope"},
+        {"{ Envelope\n-1\nKey 0 0 3\n}\n", "To many keys in Envelope"},
+        {"{ Envelope\n3\nKey 0 0 3\nKey 1 1 3\n}\n", "To few keys in Envelope"},
+        {"{ Envelope\n3\nKey 0 0 3\n", "To few keys in Envelope"},
+        {"{ Envelope\n1\nKey 0 0 7\n}\n", "Found unknown spantype in Envelope"},
+        {"{ Envelope\n1\nKey 0 0 -1\n}\n", "Found unknown spantype in Envelope"},
+        {"{ Envelope\n1\nKey 0 0 0\nBehaviors 6 1\n}\n", "unknown pre behavior value"},
+        {"{ Envelope\n1\nKey 0 0 0\nBehaviors 1 6\n}\n", "unknown post behavior value"},
+        {"{ Envelope\n1\nKey 0 0 0\nBehaviours 1 1\n}\n", "Found unknown token in Envelope"},
+        {"{ Envelope\n1\nKey 0 0 0\n; a comment line\n}\n", "Found unknown token in Envelope"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loadError(c.text), c.message) << c.text;
+}
+
+TEST(EnvelopeBlock, KeysBeforeAnErrorStay)
+{
+    Envelope envelope;
+    std::istringstream in("{ Envelope\n1\nKey 0 0 3\nKey 1 1 3\n}\n");
+    EXPECT_THROW(envelope.load(in), std::runtime_error);
+    EXPECT_EQ(envelope.keyCount, 2);
+}
+
+TEST(EnvelopeBlock, WriterFormat)
+{
+    Envelope envelope;
+    envelope.addKey(makeKey(0.5f, 0, 3));
+    envelope.addKey(makeKey(1e-06f, 1.25f, 1, 2, 3, 0, 0));
+    envelope.setBehaviors(0, 5);
+    std::ostringstream out;
+    EXPECT_TRUE(envelope.write(out, 1));
+    EXPECT_EQ(out.str(), "\t{ Envelope\n"
+                         "\t\t2\n"
+                         "\t\tKey 0.5 0 3 0 0 0 0 0 0 0\n"
+                         "\t\tKey 1e-06 1.25 1 0 0 0 2 3 0 0\n"
+                         "\t\tBehaviors 0 5\n"
+                         "\t}\n");
+
+    Envelope empty;
+    std::ostringstream none;
+    empty.write(none, 0);
+    EXPECT_EQ(none.str(), "{ Envelope\n\t1\n\tKey 0.0 0.0 0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n\tBehaviors 1 1\n}\n");
+}
+
+TEST(EnvelopeBlock, WrittenBlockReadsBackTheSameCurve)
+{
+    Envelope source;
+    const float values[][10] = {
+        {1.23457f, -0.5f, 0, 0.25f, -0.5f, 0.75f, 0, 0, 0, 0},
+        {-3.14159f, 0.333333f, 1, 0, 0, 0, 1.5f, -2.5f, 0, 0},
+        {1e-06f, 1.75f, 5, 0, 0, 0, -0.2f, 0.1f, 0.3f, -0.4f},
+        {123457.0f, 2.0f, 4, 0, 0, 0, 0, 0, 0, 0},
+        {42.0f, 3.5f, 6, 0, 0, 0, 0.5f, 0.5f, 0, 0},
+    };
+    for (const auto& v : values) {
+        EnvelopeKey* key = new EnvelopeKey(v[0], v[1], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+        key->shape = static_cast<unsigned short>(v[2]);
+        source.addKey(key);
+    }
+    source.setBehaviors(3, 4);
+
+    std::stringstream text;
+    source.write(text, 2);
+    Envelope copy;
+    ASSERT_TRUE(copy.load(text));
+    ASSERT_EQ(copy.keyCount, source.keyCount);
+    EXPECT_EQ(copy.preBehavior, 3);
+    EXPECT_EQ(copy.postBehavior, 4);
+    for (const EnvelopeKey *a = source.first, *b = copy.first; a; a = a->next, b = b->next) {
+        EXPECT_FLOAT_EQ(a->value, b->value);
+        EXPECT_FLOAT_EQ(a->time, b->time);
+        EXPECT_EQ(a->shape, b->shape);
+        EXPECT_FLOAT_EQ(a->tension, b->tension);
+        EXPECT_FLOAT_EQ(a->continuity, b->continuity);
+        EXPECT_FLOAT_EQ(a->bias, b->bias);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(a->param[i], b->param[i]);
+    }
+    for (float t = -2.0f; t < 6.0f; t += 0.37f)
+        EXPECT_NEAR(copy.evaluate(t), source.evaluate(t), 1e-3f * (1 + std::fabs(source.evaluate(t)))) << t;
+}
+
+TEST(EnvelopeBlock, EmptyEnvelopeReadsBackAsOneZeroKey)
+{
+    Envelope empty;
+    std::stringstream text;
+    empty.write(text, 0);
+    Envelope copy;
+    ASSERT_TRUE(copy.load(text));
+    ASSERT_EQ(copy.keyCount, 1);
+    EXPECT_EQ(copy.first->time, 0.0f);
+    EXPECT_EQ(copy.first->value, 0.0f);
+    EXPECT_EQ(copy.first->shape, 0);
+}
+
+}
