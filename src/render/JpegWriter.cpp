@@ -1,0 +1,6 @@
+#include "render/JpegWriter.h"
+
+JpegWriter::JpegWriter()
+    : ImageWriter("jpg")
+{
+}

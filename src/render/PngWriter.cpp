@@ -1,0 +1,6 @@
+#include "render/PngWriter.h"
+
+PngWriter::PngWriter()
+    : ImageWriter("png")
+{
+}

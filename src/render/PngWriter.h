@@ -1,0 +1,9 @@
+#pragma once
+
+#include "render/ImageWriter.h"
+
+// The "png" writer; it writes nothing.
+class PngWriter : public ImageWriter {
+public:
+    PngWriter();
+};

@@ -1,0 +1,41 @@
+#include "render/StringList.h"
+
+StringList::~StringList()
+{
+    clear();
+}
+
+void StringList::pushBack(const std::string& text)
+{
+    Node* node = new Node;
+    node->text = text;
+    node->prev = last;
+    if (last)
+        last->next = node;
+    else
+        first = node;
+    last = node;
+    ++count;
+}
+
+std::string StringList::popFront()
+{
+    Node* node = first;
+    if (!node)
+        return std::string();
+    first = node->next;
+    if (first)
+        first->prev = nullptr;
+    else
+        last = nullptr;
+    --count;
+    std::string text = std::move(node->text);
+    delete node;
+    return text;
+}
+
+void StringList::clear()
+{
+    while (first)
+        popFront();
+}

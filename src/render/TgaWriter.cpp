@@ -1,0 +1,6 @@
+#include "render/TgaWriter.h"
+
+TgaWriter::TgaWriter()
+    : ImageWriter("tga")
+{
+}
