@@ -30,6 +30,8 @@ PixelFormatDescriptor obtainedFormat(DeviceContext* dc);
 RenderContext* createContext(DeviceContext* dc);
 bool makeCurrent(DeviceContext* dc, RenderContext* rc);
 bool deleteContext(RenderContext* rc);
+// True when the two contexts share their objects (textures, buffers, programs).
+bool shareLists(RenderContext* first, RenderContext* second);
 DeviceContext* currentDC();
 RenderContext* currentContext();
 bool swapBuffers(DeviceContext* dc);

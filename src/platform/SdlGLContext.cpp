@@ -2,11 +2,9 @@
 
 #include "platform/Wgl.h"
 
-namespace platform {
+#include <GL/gl.h>
 
-struct RenderContext {
-    SDL_GLContext sdl = nullptr;
-};
+namespace platform {
 
 namespace {
 DeviceContext* current = nullptr;
@@ -119,7 +117,11 @@ RenderContext* createContext(DeviceContext* dc)
         setLastError("the surface has no pixel format");
         return nullptr;
     }
+    // A context made while another is current shares its objects, so that a
+    // later share-lists call between the two holds (SDL shares at creation).
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, currentRc ? 1 : 0);
     SDL_GLContext sdl = SDL_GL_CreateContext(dc->window->sdl);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     if (!sdl) {
         setLastError(SDL_GetError());
         return nullptr;
@@ -131,7 +133,16 @@ RenderContext* createContext(DeviceContext* dc)
         SDL_GL_MakeCurrent(dc->window->sdl, nullptr);
     RenderContext* rc = new RenderContext;
     rc->sdl = sdl;
+    rc->sharesWith = currentRc;
     return rc;
+}
+
+bool shareLists(RenderContext* first, RenderContext* second)
+{
+    if (!first || !second)
+        return false;
+    return first == second || first->sharesWith == second || second->sharesWith == first ||
+           (first->sharesWith && first->sharesWith == second->sharesWith);
 }
 
 bool makeCurrent(DeviceContext* dc, RenderContext* rc)
@@ -145,12 +156,19 @@ bool makeCurrent(DeviceContext* dc, RenderContext* rc)
     }
     if (!dc || !isWindow(dc->window))
         return false;
+    // Work queued in one context is flushed before another takes over.
+    if (currentRc && currentRc != rc)
+        glFlush();
     if (SDL_GL_MakeCurrent(dc->window->sdl, rc->sdl) != 0) {
         setLastError(SDL_GetError());
         return false;
     }
     current = dc;
     currentRc = rc;
+    if (dc->pbuffer)
+        bindPBufferFramebuffer(dc->pbuffer, rc);
+    else
+        bindWindowFramebuffer(rc);
     return true;
 }
 
@@ -158,6 +176,7 @@ bool deleteContext(RenderContext* rc)
 {
     if (!rc)
         return false;
+    forgetContextFramebuffers(rc);
     if (rc == currentRc) {
         if (current && isWindow(current->window))
             SDL_GL_MakeCurrent(current->window->sdl, nullptr);

@@ -15,6 +15,10 @@ ProvidedExtension provided[] = {
     {"WGL_ARB_extensions_string", true},
     {"WGL_EXT_extensions_string", true},
     {"WGL_EXT_swap_control", true},
+    {"WGL_ARB_pixel_format", true},
+    {"WGL_ARB_make_current_read", true},
+    {"WGL_ARB_pbuffer", true},
+    {"WGL_ARB_render_texture", true},
 };
 
 struct ProvidedFunction {
@@ -28,6 +32,19 @@ const ProvidedFunction functions[] = {
     {"wglGetExtensionsStringEXT", "WGL_EXT_extensions_string", reinterpret_cast<void*>(&wglGetExtensionsStringEXT)},
     {"wglSwapIntervalEXT", "WGL_EXT_swap_control", reinterpret_cast<void*>(&wglSwapIntervalEXT)},
     {"wglGetSwapIntervalEXT", "WGL_EXT_swap_control", reinterpret_cast<void*>(&wglGetSwapIntervalEXT)},
+    {"wglChoosePixelFormatARB", "WGL_ARB_pixel_format", reinterpret_cast<void*>(&wglChoosePixelFormatARB)},
+    {"wglGetPixelFormatAttribivARB", "WGL_ARB_pixel_format", reinterpret_cast<void*>(&wglGetPixelFormatAttribivARB)},
+    {"wglGetPixelFormatAttribfvARB", "WGL_ARB_pixel_format", reinterpret_cast<void*>(&wglGetPixelFormatAttribfvARB)},
+    {"wglMakeContextCurrentARB", "WGL_ARB_make_current_read", reinterpret_cast<void*>(&wglMakeContextCurrentARB)},
+    {"wglGetCurrentReadDCARB", "WGL_ARB_make_current_read", reinterpret_cast<void*>(&wglGetCurrentReadDCARB)},
+    {"wglCreatePbufferARB", "WGL_ARB_pbuffer", reinterpret_cast<void*>(&wglCreatePbufferARB)},
+    {"wglGetPbufferDCARB", "WGL_ARB_pbuffer", reinterpret_cast<void*>(&wglGetPbufferDCARB)},
+    {"wglReleasePbufferDCARB", "WGL_ARB_pbuffer", reinterpret_cast<void*>(&wglReleasePbufferDCARB)},
+    {"wglDestroyPbufferARB", "WGL_ARB_pbuffer", reinterpret_cast<void*>(&wglDestroyPbufferARB)},
+    {"wglQueryPbufferARB", "WGL_ARB_pbuffer", reinterpret_cast<void*>(&wglQueryPbufferARB)},
+    {"wglBindTexImageARB", "WGL_ARB_render_texture", reinterpret_cast<void*>(&wglBindTexImageARB)},
+    {"wglReleaseTexImageARB", "WGL_ARB_render_texture", reinterpret_cast<void*>(&wglReleaseTexImageARB)},
+    {"wglSetPbufferAttribARB", "WGL_ARB_render_texture", reinterpret_cast<void*>(&wglSetPbufferAttribARB)},
 };
 
 std::string extensionString;
