@@ -2,6 +2,8 @@
 // and destroyed in reverse after it. Each stores itself in its instance cell.
 #include "core/Logger.h"
 #include "math/Noise.h"
+#include "render/CameraMgr.h"
 
+CameraMgr cameraMgr;
 Noise noise;
 Logger logger;
