@@ -2,8 +2,10 @@
 // and destroyed in reverse after it. Each stores itself in its instance cell.
 #include "core/Logger.h"
 #include "math/Noise.h"
-#include "render/CameraMgr.h"
+#include "render/Font.h"
+#include "render/ImageMgr.h"
 
-CameraMgr cameraMgr;
+Font font;
+ImageMgr imageMgr;
 Noise noise;
 Logger logger;

@@ -56,3 +56,10 @@ void Ref::reset()
         object->release();
     object = nullptr;
 }
+
+RefCounted* Ref::detach()
+{
+    RefCounted* held = object;
+    object = nullptr;
+    return held;
+}

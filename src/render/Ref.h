@@ -17,6 +17,8 @@ public:
 
     // Drops the reference and becomes the null handle.
     void reset();
+    // Becomes the null handle without touching the object's count.
+    RefCounted* detach();
 
     RefCounted* get() const { return object; }
     template <class T>

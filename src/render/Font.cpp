@@ -1,0 +1,129 @@
+#include "render/Font.h"
+
+#include "app/Extensions.h"
+#include "render/Image.h"
+#include "render/ImageMgr.h"
+
+#include <GL/gl.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr float CELL = 32.0f / 512.0f;
+
+char formatBuffer[1024];
+
+} // namespace
+
+Font::Font()
+    : Singleton(this)
+{
+}
+
+Font::~Font()
+{
+    // The registry may be gone already, and its images with it.
+    if (!ImageMgr::instance)
+        glyphTexture.detach();
+}
+
+bool Font::load()
+{
+    if (glyphTexture || !ImageMgr::instance)
+        return false;
+    Ref found = ImageMgr::instance->findImage(TEXTURE_NAME);
+    if (!found)
+        return false;
+    glyphTexture = found;
+    return true;
+}
+
+bool Font::release()
+{
+    if (!glyphTexture)
+        return false;
+    if (ImageMgr::instance)
+        return ImageMgr::instance->releaseImage(glyphTexture);
+    glyphTexture.reset();
+    return true;
+}
+
+void Font::begin()
+{
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 640, 0, 480, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    if (Image* image = glyphTexture.as<Image>())
+        image->bind(GL_TEXTURE0_ARB);
+}
+
+void Font::end()
+{
+    if (Image* image = glyphTexture.as<Image>())
+        image->unbind(GL_TEXTURE0_ARB);
+    glDepthMask(GL_TRUE);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void Font::drawChar(float x, float y, char c)
+{
+    if (!glyphTexture)
+        return;
+    int e = int(static_cast<signed char>(c)) - 33;
+    int column = e % 16;
+    int row = e / 16;
+    float s0 = float(column) * CELL;
+    float s1 = s0 + CELL;
+    if (s1 > 1.0f)
+        s1 = 1.0f;
+    float t0 = float(row) * CELL;
+    float t1 = t0 + CELL;
+    glBegin(GL_QUADS);
+    glTexCoord2f(s0, t0);
+    glVertex2f(x, y + QUAD_HEIGHT);
+    glTexCoord2f(s0, t1);
+    glVertex2f(x, y);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x + QUAD_WIDTH, y);
+    glTexCoord2f(s1, t0);
+    glVertex2f(x + QUAD_WIDTH, y + QUAD_HEIGHT);
+    glEnd();
+}
+
+void Font::drawString(float x, float y, const char* text)
+{
+    if (!glyphTexture || !text)
+        return;
+    size_t length = std::strlen(text);
+    for (size_t i = 0; i < length; ++i)
+        drawChar(x + ADVANCE * float(i), y, text[i]);
+}
+
+void Font::printf(float x, float y, const char* format, ...)
+{
+    if (!glyphTexture)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(formatBuffer, sizeof formatBuffer, format, args);
+    va_end(args);
+    drawString(x, y, formatBuffer);
+}
