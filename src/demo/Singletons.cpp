@@ -2,10 +2,10 @@
 // and destroyed in reverse after it. Each stores itself in its instance cell.
 #include "core/Logger.h"
 #include "math/Noise.h"
-#include "render/Font.h"
-#include "render/ImageMgr.h"
+#include "render/CameraMgr.h"
+#include "render/ShaderMgr.h"
 
-Font font;
-ImageMgr imageMgr;
+CameraMgr cameraMgr;
+ShaderMgr shaderMgr;
 Noise noise;
 Logger logger;

@@ -1,0 +1,67 @@
+#include "effects/Effect.h"
+
+#include "anim/Envelope.h"
+#include "core/WriteIndent.h"
+
+#include <GL/gl.h>
+
+const char* const Effect::drawModeWords[5] = {"NORMAL", "ADDITIVE", "SUBTRACTIVE", "MULTIPLY", "INVERT"};
+
+Effect::Effect(int typeId) : typeId(typeId) {}
+
+Effect::~Effect()
+{
+    delete visibleTrack;
+}
+
+bool Effect::write(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent + 1);
+    out << "Name\t\"" << name << "\"\n";
+    writeIndent(out, indent + 1);
+    out << "Start\t" << start << "\n";
+    writeIndent(out, indent + 1);
+    out << "End\t" << end << "\n";
+    writeIndent(out, indent + 1);
+    out << "Layer\t" << layer << "\n";
+    writeIndent(out, indent + 1);
+    out << "DrawMode\t" << (drawMode >= 0 && drawMode < 5 ? drawModeWords[drawMode] : drawModeWords[0]) << "\n";
+    if (visibleTrack) {
+        writeIndent(out, indent + 1);
+        out << "Visible {\n";
+        if (!visibleTrack->write(out, indent + 2))
+            return false;
+        writeIndent(out, indent + 1);
+        out << "}\n";
+    }
+    return true;
+}
+
+bool Effect::init()
+{
+    return true;
+}
+
+bool Effect::release()
+{
+    delete visibleTrack;
+    visibleTrack = nullptr;
+    return true;
+}
+
+void Effect::setVisibleTrack(Envelope* envelope)
+{
+    if (envelope != visibleTrack)
+        delete visibleTrack;
+    visibleTrack = envelope;
+}
+
+void Effect::updateVisibility(float time)
+{
+    visible = !visibleTrack || visibleTrack->evaluate(time) > 0.0f;
+}
+
+void Effect::endDrawMode()
+{
+    glDisable(GL_BLEND);
+}

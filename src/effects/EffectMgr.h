@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/List.h"
+#include "core/Singleton.h"
+
+#include <string>
+
+class Effect;
+class Image;
+
+// The timeline: effects waiting for their window (pending) and the playing
+// ones sorted by layer (active), moved between the two by show time; the
+// render targets that effects draw into; the window's screen size.
+class EffectMgr : public Singleton<EffectMgr> {
+public:
+    EffectMgr();
+    ~EffectMgr() override;
+
+    // Takes ownership; widens the timeline's start and end. Null is ignored.
+    void addEffect(Effect* effect);
+    // Not owned. Null is ignored.
+    void addRenderTarget(Image* target);
+    // First target whose name, or else alias, equals the text; no reference added.
+    Image* findRenderTarget(const std::string& name) const;
+
+    // init of every pending effect; results are not looked at.
+    void initAll();
+    // Expired effects go back to pending instead of being deleted.
+    void setKeepExpired(bool flag) { keepExpired = flag; }
+    float getStart() const { return start; }
+    float getEnd() const { return end; }
+    void setScreenSize(int width, int height);
+    void getScreenSize(int& width, int& height) const;
+    // CameraMgr's viewport size, then the OpenGL viewport.
+    void setViewport(int x, int y, int width, int height);
+
+    void update(float time);
+    // Visible active effects, lowest layer first.
+    void render();
+    // Releases and deletes every effect; forgets the render targets.
+    void clear();
+
+    void insertByLayer(Effect* effect);
+    void activate(float time);
+
+    const List& getPending() const { return pending; }
+    const List& getActive() const { return active; }
+    const List& getRenderTargets() const { return renderTargets; }
+
+private:
+    static void deleteFromBack(List& list);
+
+    float start = 0.0f;
+    float end = 0.0f;
+    bool keepExpired = false;
+    int screenWidth = 640;
+    int screenHeight = 480;
+    List pending;
+    List active;
+    List renderTargets;
+};
