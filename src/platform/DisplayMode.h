@@ -12,7 +12,8 @@ struct DisplayMode {
 
 // False once the index is past the last mode.
 bool enumDisplayMode(int index, DisplayMode& mode);
-// frequency -1 keeps the current one. False when the display has no such mode.
+// frequency -1 keeps the current one, 0 takes the display's default.
+// False when the display has no such mode.
 bool changeDisplayMode(const DisplayMode& mode);
 // Back to the display's own mode.
 void restoreDisplayMode();

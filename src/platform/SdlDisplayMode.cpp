@@ -38,7 +38,7 @@ bool changeDisplayMode(const DisplayMode& mode)
             continue;
         if (sdl.w != mode.width || sdl.h != mode.height || bitsPerPixel(sdl.format) != mode.bitsPerPixel)
             continue;
-        if (mode.frequency != -1 && sdl.refresh_rate != mode.frequency)
+        if (mode.frequency > 0 && sdl.refresh_rate != mode.frequency)
             continue;
         pending = sdl;
         hasPending = true;

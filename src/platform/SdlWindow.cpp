@@ -15,6 +15,12 @@ bool quitPosted = false;
 int quitCode = 0;
 std::string lastError;
 
+struct RegisteredClass {
+    std::string name;
+    WindowProc proc;
+};
+std::vector<RegisteredClass> classes;
+
 void forget(Window* window)
 {
     windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
@@ -92,8 +98,9 @@ bool createSdlWindow(Window* window, bool opengl)
         flags |= SDL_WINDOW_OPENGL;
     if (window->fullscreen)
         flags |= SDL_WINDOW_BORDERLESS;
-    int x = window->fullscreen ? 0 : SDL_WINDOWPOS_UNDEFINED;
-    int y = window->fullscreen ? 0 : SDL_WINDOWPOS_UNDEFINED;
+    bool origin = window->fullscreen || window->atOrigin;
+    int x = origin ? 0 : SDL_WINDOWPOS_UNDEFINED;
+    int y = origin ? 0 : SDL_WINDOWPOS_UNDEFINED;
     window->sdl = SDL_CreateWindow(window->title.c_str(), x, y, window->clientWidth, window->clientHeight, flags);
     if (!window->sdl) {
         setLastError(SDL_GetError());
@@ -119,6 +126,7 @@ Window* createWindow(const WindowDesc& desc, WindowProc proc, void* createParam)
     window->clientWidth = desc.clientWidth;
     window->clientHeight = desc.clientHeight;
     window->fullscreen = desc.fullscreen;
+    window->atOrigin = desc.atOrigin;
     window->dc.window = window;
     if (!createSdlWindow(window, true)) {
         delete window;
@@ -132,6 +140,29 @@ Window* createWindow(const WindowDesc& desc, WindowProc proc, void* createParam)
         return nullptr;
     }
     return window;
+}
+
+bool registerClass(const WindowClass& windowClass)
+{
+    if (!windowClass.name || !windowClass.name[0] || !windowClass.proc || !ensureVideo())
+        return false;
+    for (RegisteredClass& c : classes) {
+        if (c.name == windowClass.name) {
+            c.proc = windowClass.proc;
+            return true;
+        }
+    }
+    classes.push_back({windowClass.name, windowClass.proc});
+    return true;
+}
+
+Window* createWindow(const char* className, const WindowDesc& desc, void* createParam)
+{
+    for (const RegisteredClass& c : classes)
+        if (className && c.name == className)
+            return createWindow(desc, c.proc, createParam);
+    setLastError("no such window class");
+    return nullptr;
 }
 
 bool isWindow(Window* window)

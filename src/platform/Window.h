@@ -34,11 +34,23 @@ struct WindowDesc {
     int clientWidth = 640;
     int clientHeight = 480;
     bool fullscreen = false;  // borderless at (0, 0) in the changed display mode
+    bool atOrigin = false;    // a framed window at (0, 0); else the system places it
 };
+
+struct WindowClass {
+    const char* name = "";
+    WindowProc proc = nullptr;
+};
+
+// Starts the system's window services and records the class; false when
+// they cannot start (no display) or the class has no name or procedure.
+bool registerClass(const WindowClass& windowClass);
 
 // Creates the window (not yet shown) and sends MSG_CREATE to its procedure;
 // null when the system refuses or the procedure returns -1.
 Window* createWindow(const WindowDesc& desc, WindowProc proc, void* createParam);
+// The same with the procedure of a registered class; null for an unknown class.
+Window* createWindow(const char* className, const WindowDesc& desc, void* createParam);
 void showWindow(Window* window);
 // Sends MSG_DESTROY, then frees the window.
 bool destroyWindow(Window* window);

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The program's shell end to end: the setup dialog, a windowed run ended by
+# Escape, and a run ended by "Reboot" before any window opens.
+# Usage: shell_test.sh <build dir>   (DISPLAY must name a running X server)
+set -u
+
+BUILD="$(cd "${1:?build dir}" && pwd)"
+DEMO="$BUILD/demo"
+[ -x "$DEMO" ] || { echo "FAIL: no program at $DEMO"; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set"; exit 1; }
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing"; exit 1; }
+
+# Message boxes go to standard error instead of waiting for a click.
+export DEMO_HEADLESS=1
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/shell_e2e.XXXXXX")"
+PID=""
+
+stop_demo() {
+    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
+        kill "$PID" 2>/dev/null
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            running "$PID" || break
+            sleep 0.2
+        done
+        kill -9 "$PID" 2>/dev/null
+        wait "$PID" 2>/dev/null
+    fi
+    PID=""
+}
+cleanup() {
+    stop_demo
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for f in "$WORK"/*/application.log "$WORK"/*/stderr; do
+        [ -f "$f" ] && { echo "---- $f"; cut -c1-200 "$f"; }
+    done
+    exit 1
+}
+
+# Alive and not yet reaped.
+running() {
+    local state
+    state="$(ps -o stat= -p "$1" 2>/dev/null)" || return 1
+    [[ "$state" != Z* ]]
+}
+
+# wait_for <seconds> <command...>: polls the command until it succeeds.
+wait_for() {
+    local timeout="$1"
+    shift
+    local end=$((SECONDS + timeout))
+    while ((SECONDS < end)); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# A visible window of the program with the size, by id. (Titles are not
+# searched: xdotool does not read the UTF-8 names SDL gives its windows.)
+FOUND=""
+find_window() {
+    local width="$1" height="$2" id geometry
+    FOUND=""
+    for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+        geometry="$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')"
+        if [ "$geometry" = "${width}x${height}" ]; then
+            FOUND="$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+not_running() { ! running "$PID"; }
+
+# The dialog: 185 by 118 dialog units, 6/4 pixels across and 13/8 down per unit.
+DIALOG_W=$((185 * 6 / 4))
+DIALOG_H=$((118 * 13 / 8))
+# Centre of a button at (128, y) sized 50 by 14 units.
+button_x() { echo $(((128 + 25) * 6 / 4)); }
+button_y() { echo $((($1 + 7) * 13 / 8)); }
+WINDOWED_Y=82
+REBOOT_Y=97
+
+# start <folder>: runs the program there and waits for its setup dialog.
+DIALOG=""
+start() {
+    local dir="$WORK/$1"
+    mkdir -p "$dir"
+    (cd "$dir" && exec "$DEMO" >"$dir/stdout" 2>"$dir/stderr") &
+    PID=$!
+    wait_for 20 find_window "$DIALOG_W" "$DIALOG_H" || fail "$1: no setup dialog of ${DIALOG_W}x${DIALOG_H}"
+    DIALOG="$FOUND"
+    sleep 0.5 # let it draw its controls
+}
+
+click() {
+    xdotool mousemove --sync --window "$1" "$2" "$3" click 1 || fail "click at $2,$3 failed"
+}
+
+# finish <name>: waits for the program to end; sets STATUS.
+STATUS=""
+finish() {
+    wait_for 20 not_running || fail "$1: the program did not end"
+    wait "$PID"
+    STATUS=$?
+    PID=""
+}
+
+section_lines() { # the lines between a section's two heading lines at the outer level
+    awk -v h="--==[$2]==--" '$0 == h { n++; next } n == 1 { print }' "$1"
+}
+
+# ---- windowed run, ended by Escape ----
+start windowed
+click "$DIALOG" "$(button_x)" "$(button_y $WINDOWED_Y)"
+wait_for 20 find_window 640 480 || fail "windowed: no 640x480 window after \"Windowed\""
+GLWIN="$FOUND"
+sleep 1 # frames run
+running "$PID" || fail "windowed: the program ended before Escape"
+for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$GLWIN" 2>/dev/null || xdotool windowactivate --sync "$GLWIN" 2>/dev/null
+    xdotool key Escape
+    wait_for 3 not_running && break
+done
+finish windowed
+[ "$STATUS" -eq 0 ] || fail "windowed: exit status $STATUS"
+
+LOG="$WORK/windowed/application.log"
+[ -f "$LOG" ] || fail "windowed: no application.log"
+for heading in "--==[VideoModes]==--" "--==[OpenGL]==--" "	--==[Buffers]==--" "	--==[Driver]==--" \
+               "--==[Extensions]==--"; do
+    grep -qxF -- "$heading" "$LOG" || fail "windowed: log has no line \"$heading\""
+done
+grep -q "^		Obtained    : color [0-9]* depth [0-9]* stencil [0-9]* accum [0-9]*$" "$LOG" \
+    || fail "windowed: no obtained buffer bits in the log"
+EXT_LINES="$(section_lines "$LOG" Extensions)"
+EXT_COUNT="$(printf '%s\n' "$EXT_LINES" | grep -c .)"
+EXT_GOOD="$(printf '%s\n' "$EXT_LINES" | grep -cE '^	[A-Za-z0-9_]+ *	(SUCCESS|FAILED)$')"
+[ "$EXT_COUNT" -gt 0 ] && [ "$EXT_COUNT" -eq "$EXT_GOOD" ] \
+    || fail "windowed: Extensions holds $EXT_COUNT lines, $EXT_GOOD of them name SUCCESS/FAILED"
+[ "$EXT_COUNT" -eq 76 ] || fail "windowed: $EXT_COUNT extension lines, one per requested name expected"
+SHUTDOWNS="$(grep -cx "shutdown" "$LOG")"
+[ "$SHUTDOWNS" -eq 1 ] || fail "windowed: \"shutdown\" logged $SHUTDOWNS times"
+
+# ---- "Reboot": no window, the program ends ----
+start reboot
+click "$DIALOG" "$(button_x)" "$(button_y $REBOOT_Y)"
+if wait_for 3 find_window 640 480; then
+    fail "reboot: a window opened"
+fi
+finish reboot
+[ "$STATUS" -eq 0 ] || fail "reboot: exit status $STATUS"
+LOG="$WORK/reboot/application.log"
+grep -qxF -- "--==[VideoModes]==--" "$LOG" || fail "reboot: the dialog logged no modes"
+if grep -qF -- "--==[OpenGL]==--" "$LOG"; then
+    fail "reboot: a context was made"
+fi
+if grep -qx "shutdown" "$LOG"; then
+    fail "reboot: shutdown ran"
+fi
+
+echo "PASS"
