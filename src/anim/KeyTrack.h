@@ -1,0 +1,35 @@
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+// A sorted list of timed keys with its own interpolation, one of the tracks
+// of a TrackKeyframer. Keys are added in time order up to the capacity set
+// by allocate; keys beyond it are dropped.
+class KeyTrack {
+public:
+    // Most keys a track accepts; a larger count is refused by allocate.
+    static constexpr int MAX_KEYS = 1 << 20;
+
+    virtual ~KeyTrack();
+    virtual void prepare();
+    virtual void release();
+    // Writes the "NumKeys " line and one "Key " line per key.
+    virtual bool write(std::ostream& out) const = 0;
+
+    int count = 0;
+    int capacity = 0;
+    std::vector<float> times;
+
+protected:
+    // Sets the capacity to n (0..MAX_KEYS) and empties the track.
+    bool allocateTimes(int n);
+    // The index the next key goes to, or -1 when the track is full.
+    int nextSlot() const;
+    // The span i with times[i] <= t < times[i + 1] (t <= times[i + 1] when
+    // closed) for a t strictly inside the keys; never past the last span.
+    int findSpan(float t, bool closed = false) const;
+    // Where t lies in span i, 0..1; 1 for a span of zero length.
+    float spanFraction(int i, float t) const;
+    void writeCount(std::ostream& out) const;
+};
