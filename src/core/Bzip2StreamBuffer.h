@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/CompressedStreamBuffer.h"
+
+// A stream buffer over one bzip2 file. The file is closed with the buffer.
+class Bzip2StreamBuffer : public CompressedStreamBuffer {
+public:
+    Bzip2StreamBuffer();
+    ~Bzip2StreamBuffer() override;
+
+    // Null when a file is already open, when input and output are both asked
+    // for, when the mode has no mode string, or when the file cannot be opened.
+    Bzip2StreamBuffer* open(const std::string& path, std::ios::openmode mode);
+
+    // As the gzip buffer's, with "9" (the highest compression) appended
+    // whenever output is asked for.
+    static std::optional<std::string> openModeString(std::ios::openmode mode);
+
+protected:
+    int readFile(char* data, int length) override;
+    int writeFile(const char* data, int length) override;
+
+private:
+    void* file = nullptr; // BZFILE
+};

@@ -1,0 +1,339 @@
+#include "core/DataArchive.h"
+
+#include "core/Logger.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <zip.h>
+#include <zlib.h>
+
+namespace {
+
+const char* const PASSWORD = "kamor315";
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    bool encrypted;
+    bool deflated;
+    bool timeCheck = false; // the encryption header checks the time, as when sizes follow the data
+};
+
+// The zip format's traditional encryption, written out here: the system's
+// zip writer gets it wrong on 64-bit machines (archives no reader accepts).
+class Encrypter {
+public:
+    explicit Encrypter(const std::string& password)
+    {
+        for (char c : password)
+            update(static_cast<unsigned char>(c));
+    }
+    std::string encrypt(const std::string& plain)
+    {
+        std::string out = plain;
+        for (char& c : out) {
+            uint32_t t = (keys[2] & 0xffff) | 2;
+            unsigned char p = static_cast<unsigned char>(c);
+            c = static_cast<char>(p ^ (((t * (t ^ 1)) >> 8) & 0xff));
+            update(p);
+        }
+        return out;
+    }
+
+private:
+    static uint32_t crc(uint32_t value, unsigned b) { return get_crc_table()[(value ^ b) & 0xff] ^ (value >> 8); }
+    void update(unsigned char c)
+    {
+        keys[0] = crc(keys[0], c);
+        keys[1] = (keys[1] + (keys[0] & 0xff)) * 134775813u + 1;
+        keys[2] = crc(keys[2], keys[1] >> 24);
+    }
+    uint32_t keys[3] = {305419896u, 591751049u, 878082192u};
+};
+
+std::string deflateRaw(const std::string& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Writes a zip archive with the zip library's writer; encrypted entries are
+// compressed and enciphered here and handed to it raw.
+std::string writeZip(const TempDir& dir, const std::string& file, const std::vector<ZipEntry>& entries)
+{
+    const uLong DOS_DATE = 0x5a3c1234; // its time's high byte is 0x12
+    std::string path = dir.file(file);
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    for (const ZipEntry& e : entries) {
+        zip_fileinfo info{};
+        info.dosDate = DOS_DATE;
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
+        int method = e.deflated ? Z_DEFLATED : 0;
+        int level = e.deflated ? 9 : 0;
+        if (!e.encrypted) {
+            EXPECT_EQ(zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                            level, 0),
+                      ZIP_OK);
+            if (!e.data.empty())
+                zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size()));
+            zipCloseFileInZip(zip);
+            continue;
+        }
+        std::string header = "0123456789a";
+        header += static_cast<char>(e.timeCheck ? (DOS_DATE >> 8) & 0xff : (crc >> 24) & 0xff);
+        std::string stored = Encrypter(PASSWORD).encrypt(header + (e.deflated ? deflateRaw(e.data) : e.data));
+        uLong flag = e.timeCheck ? 9 : 1;
+        EXPECT_EQ(zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level,
+                                          1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, flag, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size()));
+        zipCloseFileInZipRaw64(zip, e.data.size(), crc);
+    }
+    zipClose(zip, nullptr);
+    return path;
+}
+
+uint32_t le32(const std::string& bytes, std::size_t at)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at]))
+        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8
+        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16
+        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+}
+
+void putLe32(std::string& bytes, std::size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// The first entry's data in the archive's bytes: offset and stored length.
+void firstEntryData(const std::string& bytes, std::size_t& offset, std::size_t& length)
+{
+    std::size_t nameLength = static_cast<unsigned char>(bytes[26]) | static_cast<unsigned char>(bytes[27]) << 8;
+    std::size_t extraLength = static_cast<unsigned char>(bytes[28]) | static_cast<unsigned char>(bytes[29]) << 8;
+    offset = 30 + nameLength + extraLength;
+    length = le32(bytes, 18);
+}
+
+std::string text(std::size_t size)
+{
+    std::string s;
+    for (std::size_t i = 0; s.size() < size; ++i)
+        s += "line " + std::to_string(i) + "\tof the script ; a comment\n";
+    s.resize(size);
+    return s;
+}
+
+// Each test logs to a file of its own and reads it back.
+class DataArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        logPath = dir.file("application.log");
+        ASSERT_TRUE(Logger::instance->open(logPath));
+    }
+    void TearDown() override { Logger::instance->close(); }
+
+    std::string log() const { return readWholeFile(logPath); }
+
+    // Reads an entry; the buffer is compared and freed here.
+    bool read(DataArchive& archive, const std::string& name, std::string& out)
+    {
+        char* data = nullptr;
+        std::size_t size = 12345;
+        if (!archive.readFile(name, data, size)) {
+            EXPECT_EQ(data, nullptr);
+            return false;
+        }
+        EXPECT_NE(data, nullptr);
+        out.assign(data, size);
+        delete[] data;
+        return true;
+    }
+
+    TempDir dir;
+    std::string logPath;
+};
+
+} // namespace
+
+TEST_F(DataArchiveTest, ReadsPlainAndEncryptedEntries)
+{
+    // A large, highly compressible entry holds more than the whole archive file.
+    const std::vector<ZipEntry> entries = {
+        {"data/shader/demo.shader", text(3000), true, true},
+        {"data/plain.txt", text(700), false, true},
+        {"data/stored.txt", text(300), true, false},
+        {"data/plainstored.txt", text(200), false, false},
+        {"data/empty.txt", "", true, true},
+        {"data/emptyplain.txt", "", false, false},
+        {"data/zeros.raw", std::string(2 * 1024 * 1024, '\0'), true, true},
+        {"data/timecheck.txt", text(800), true, true, true},
+        {"data/timecheckstored.txt", text(80), true, false, true},
+    };
+    std::string path = writeZip(dir, "data.zip", entries);
+    DataArchive archive;
+    ASSERT_TRUE(archive.open(path, PASSWORD));
+    for (const ZipEntry& e : entries) {
+        SCOPED_TRACE(e.name);
+        std::string got;
+        ASSERT_TRUE(read(archive, e.name, got));
+        EXPECT_EQ(got.size(), e.data.size());
+        EXPECT_TRUE(got == e.data);
+    }
+    std::string got;
+    ASSERT_TRUE(read(archive, "data\\shader\\demo.shader", got));
+    EXPECT_EQ(got, entries[0].data);
+    EXPECT_NE(log().find("reading file from archive: data/shader/demo.shader\n"), std::string::npos);
+}
+
+TEST_F(DataArchiveTest, WrongPasswordRefusesEncryptedEntriesOnly)
+{
+    std::string path = writeZip(dir, "data.zip",
+                                {{"deflated.txt", text(900), true, true},
+                                 {"stored.txt", text(400), true, false},
+                                 {"plain.txt", text(500), false, true}});
+    const char* const wrong[] = {"kamor316", "k", "kamor315kamor315"};
+    for (const char* password : wrong) {
+        SCOPED_TRACE(password);
+        DataArchive archive;
+        ASSERT_TRUE(archive.open(path, password));
+        std::string got;
+        EXPECT_FALSE(read(archive, "deflated.txt", got));
+        EXPECT_FALSE(read(archive, "stored.txt", got));
+        ASSERT_TRUE(read(archive, "plain.txt", got));
+        EXPECT_EQ(got, text(500));
+    }
+}
+
+TEST_F(DataArchiveTest, MissingAndCaseDifferingNamesAreNotFound)
+{
+    std::string path = writeZip(dir, "data.zip", {{"data/shader/demo.shader", "x", true, true}});
+    DataArchive archive;
+    std::string got;
+    EXPECT_FALSE(read(archive, "data/shader/demo.shader", got)); // nothing open yet
+    ASSERT_TRUE(archive.open(path, PASSWORD));
+    EXPECT_FALSE(read(archive, "Data\\Shader\\demo.shader", got));
+    EXPECT_FALSE(read(archive, "data/shader/missing.shader", got));
+    std::string written = log();
+    EXPECT_NE(written.find("unable to read file from archive: Data/Shader/demo.shader\n"), std::string::npos);
+    EXPECT_NE(written.find("unable to read file from archive: data/shader/missing.shader\n"), std::string::npos);
+    // The archive stays usable.
+    ASSERT_TRUE(read(archive, "data\\shader\\demo.shader", got));
+    EXPECT_EQ(got, "x");
+}
+
+TEST_F(DataArchiveTest, DamagedEntryIsAFailedRead)
+{
+    struct Case {
+        const char* what;
+        bool encrypted;
+        bool deflated;
+    } const cases[] = {
+        {"stored", false, false},
+        {"stored, encrypted", true, false},
+        {"deflated", false, true},
+        {"deflated, encrypted", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = writeZip(dir, "damaged.zip", {{"a.txt", text(2000), c.encrypted, c.deflated},
+                                                         {"b.txt", "intact", false, false}});
+        std::string bytes = readWholeFile(path);
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        firstEntryData(bytes, offset, length);
+        std::size_t header = c.encrypted ? 12 : 0;
+        ASSERT_GT(length, header + 2);
+        bytes[offset + header + (length - header) / 2] ^= 0x10;
+        path = dir.write("damaged.zip", bytes);
+
+        DataArchive archive;
+        ASSERT_TRUE(archive.open(path, PASSWORD));
+        std::string got;
+        EXPECT_FALSE(read(archive, "a.txt", got));
+        ASSERT_TRUE(read(archive, "b.txt", got));
+        EXPECT_EQ(got, "intact");
+    }
+}
+
+TEST_F(DataArchiveTest, SizeClaimsBeyondTheArchiveAreFailedReads)
+{
+    // The sizes are rewritten in the local header and the central directory alike.
+    struct Case {
+        const char* what;
+        bool deflated;
+        std::size_t localField;
+        std::size_t centralField;
+    } const cases[] = {
+        {"stored, uncompressed size", false, 22, 24},
+        {"deflated, uncompressed size", true, 22, 24},
+        {"stored, compressed size", false, 18, 20},
+        {"deflated, compressed size", true, 18, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = writeZip(dir, "forged.zip", {{"a.txt", text(1000), true, c.deflated}});
+        std::string bytes = readWholeFile(path);
+        std::size_t central = bytes.find("PK\x01\x02");
+        ASSERT_NE(central, std::string::npos);
+        putLe32(bytes, c.localField, 0x7ffffff0u);
+        putLe32(bytes, central + c.centralField, 0x7ffffff0u);
+        path = dir.write("forged.zip", bytes);
+
+        DataArchive archive;
+        ASSERT_TRUE(archive.open(path, PASSWORD));
+        std::string got;
+        EXPECT_FALSE(read(archive, "a.txt", got));
+    }
+}
+
+TEST_F(DataArchiveTest, OpenNeedsAPathAPasswordAndAnArchive)
+{
+    std::string path = writeZip(dir, "plain.zip", {{"a.txt", "a", false, false}});
+    std::string notZip = dir.write("notzip.zip", text(500));
+    DataArchive archive;
+    EXPECT_FALSE(archive.open(path, ""));
+    EXPECT_FALSE(archive.open("", PASSWORD));
+    EXPECT_FALSE(archive.open(notZip, PASSWORD));
+    EXPECT_FALSE(archive.open(dir.file("missing.zip"), PASSWORD));
+    std::string got;
+    EXPECT_FALSE(read(archive, "a.txt", got));
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(DataArchiveTest, OpenOnAnOpenArchiveClosesItFirst)
+{
+    std::string first = writeZip(dir, "first.zip", {{"first.txt", "1", true, true}});
+    std::string second = writeZip(dir, "second.zip", {{"second.txt", "2", true, true}});
+    {
+        DataArchive archive;
+        ASSERT_TRUE(archive.open(first, PASSWORD));
+        ASSERT_TRUE(archive.open(second, PASSWORD));
+        std::string got;
+        EXPECT_FALSE(read(archive, "first.txt", got));
+        ASSERT_TRUE(read(archive, "second.txt", got));
+        EXPECT_EQ(got, "2");
+    }
+    EXPECT_EQ(log(), "Opening archive " + first + "\nClosed archive\nOpening archive " + second +
+                         "\nunable to read file from archive: first.txt\n"
+                         "reading file from archive: second.txt\nClosed archive\n");
+    EXPECT_EQ(log().find(PASSWORD), std::string::npos);
+}
