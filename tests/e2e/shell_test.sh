@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's shell end to end: the setup dialog, a windowed run ended by
-# Escape, and a run ended by "Reboot" before any window opens.
+# Escape, Escape in the dialog (the "Windowed" command), and a run ended by
+# "Reboot" before any window opens.
 # Usage: shell_test.sh <build dir>   (DISPLAY must name a running X server)
 set -u
 
@@ -113,6 +114,18 @@ finish() {
     PID=""
 }
 
+# Escape through XTEST to the focused window, again until the program ends.
+focus() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowactivate --sync "$1" 2>/dev/null
+}
+escape_until_end() {
+    for _ in 1 2 3 4 5; do
+        focus "$1"
+        xdotool key Escape
+        wait_for 3 not_running && return 0
+    done
+}
+
 section_lines() { # the lines between a section's two heading lines at the outer level
     awk -v h="--==[$2]==--" '$0 == h { n++; next } n == 1 { print }' "$1"
 }
@@ -124,11 +137,7 @@ wait_for 20 find_window 640 480 || fail "windowed: no 640x480 window after \"Win
 GLWIN="$FOUND"
 sleep 1 # frames run
 running "$PID" || fail "windowed: the program ended before Escape"
-for _ in 1 2 3 4 5; do
-    xdotool windowfocus --sync "$GLWIN" 2>/dev/null || xdotool windowactivate --sync "$GLWIN" 2>/dev/null
-    xdotool key Escape
-    wait_for 3 not_running && break
-done
+escape_until_end "$GLWIN"
 finish windowed
 [ "$STATUS" -eq 0 ] || fail "windowed: exit status $STATUS"
 
@@ -148,6 +157,17 @@ EXT_GOOD="$(printf '%s\n' "$EXT_LINES" | grep -cE '^	[A-Za-z0-9_]+ *	(SUCCESS|FA
 [ "$EXT_COUNT" -eq 76 ] || fail "windowed: $EXT_COUNT extension lines, one per requested name expected"
 SHUTDOWNS="$(grep -cx "shutdown" "$LOG")"
 [ "$SHUTDOWNS" -eq 1 ] || fail "windowed: \"shutdown\" logged $SHUTDOWNS times"
+
+# ---- Escape in the dialog is "Windowed" ----
+start escape
+focus "$DIALOG"
+xdotool key Escape
+wait_for 20 find_window 640 480 || fail "escape: no 640x480 window after Escape in the dialog"
+GLWIN="$FOUND"
+escape_until_end "$GLWIN"
+finish escape
+[ "$STATUS" -eq 0 ] || fail "escape: exit status $STATUS"
+[ "$(grep -cx "shutdown" "$WORK/escape/application.log")" -eq 1 ] || fail "escape: \"shutdown\" not logged once"
 
 # ---- "Reboot": no window, the program ends ----
 start reboot
