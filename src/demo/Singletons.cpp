@@ -1,11 +1,17 @@
 // The program's global singletons, constructed in this order before main()
 // and destroyed in reverse after it. Each stores itself in its instance cell.
 #include "core/Logger.h"
+#include "effects/EffectMgr.h"
 #include "math/Noise.h"
 #include "render/CameraMgr.h"
+#include "render/Font.h"
+#include "render/ImageMgr.h"
 #include "render/ShaderMgr.h"
 
+Font font;
 CameraMgr cameraMgr;
+ImageMgr imageMgr;
 ShaderMgr shaderMgr;
 Noise noise;
 Logger logger;
+EffectMgr effectMgr;
