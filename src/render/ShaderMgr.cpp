@@ -1,6 +1,7 @@
 #include "render/ShaderMgr.h"
 
 #include "app/Extensions.h"
+#include "platform/MessageBox.h"
 #include "render/AlphaState.h"
 #include "render/BlendState.h"
 #include "render/CullState.h"
@@ -15,13 +16,11 @@
 #include "render/VertexProgramState.h"
 #include "render/ZBufferState.h"
 
-#include <cstdio>
-
 namespace {
 // The driver's complaint about a program text, in a box without owner.
 void showProgramError(const char* text, const char* caption)
 {
-    std::fprintf(stderr, "MESSAGEBOX [%s] %s\n", caption, text ? text : "");
+    platform::messageBox(nullptr, text ? text : "", caption, platform::MessageIcon::None);
 }
 
 ProgramSource* findProgram(std::list<ProgramSource>& programs, const std::string& name)

@@ -1,0 +1,136 @@
+// The shader registry's counted handles: who deletes a shader and when.
+#include "render/RenderState.h"
+#include "render/Shader.h"
+#include "render/ShaderMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+// Records its own deletion.
+class TracedState : public RenderState {
+public:
+    TracedState(std::vector<std::string>& log, std::string name)
+        : RenderState(RenderState::ALPHA), log(log), name(std::move(name))
+    {
+    }
+    ~TracedState() override { log.push_back(name); }
+    void apply() override {}
+    void restore() override {}
+    void write(std::ostream&) override {}
+
+    std::vector<std::string>& log;
+    std::string name;
+};
+
+class ShaderMgrTest : public ::testing::Test {
+protected:
+    void TearDown() override { ShaderMgr::instance->clear(); }
+
+    Shader* add(const std::string& name, const std::string& tag)
+    {
+        auto* shader = new Shader;
+        shader->setName(name);
+        shader->addState(new TracedState(deleted, tag));
+        EXPECT_TRUE(ShaderMgr::instance->addShader(shader));
+        return shader;
+    }
+
+    std::vector<std::string> deleted;
+};
+}
+
+TEST_F(ShaderMgrTest, FoundTwiceAndGivenBackTwiceIsDeleted)
+{
+    Shader* shader = add("glass", "glass");
+    EXPECT_EQ(shader->refCount, 1);
+    Ref a = ShaderMgr::instance->findShader("glass");
+    Ref b = ShaderMgr::instance->findShader("glass");
+    EXPECT_EQ(a.get(), shader);
+    EXPECT_EQ(shader->refCount, 3);
+
+    EXPECT_TRUE(ShaderMgr::instance->releaseShader(a));
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_TRUE(ShaderMgr::instance->releaseShader(b));
+    EXPECT_EQ(deleted, std::vector<std::string>{"glass"});
+    EXPECT_TRUE(ShaderMgr::instance->findShader("glass").isNull());
+    EXPECT_EQ(ShaderMgr::instance->shaderCount(), 0);
+}
+
+TEST_F(ShaderMgrTest, NullsAreRefused)
+{
+    Ref none;
+    EXPECT_FALSE(ShaderMgr::instance->addShader(nullptr));
+    EXPECT_FALSE(ShaderMgr::instance->releaseShader(none));
+    EXPECT_TRUE(ShaderMgr::instance->findShader("").isNull());
+    add("", "unnamed");
+    Ref unnamed = ShaderMgr::instance->findShader("");
+    EXPECT_FALSE(unnamed.isNull()); // an empty name equals only an empty name
+    EXPECT_TRUE(ShaderMgr::instance->findShader(" ").isNull());
+    ShaderMgr::instance->releaseShader(unnamed);
+    EXPECT_EQ(ShaderMgr::instance->removeShader("nothing"), nullptr);
+}
+
+TEST_F(ShaderMgrTest, ReleasingTheLaterOfTwoNamesakesDeletesThatOne)
+{
+    Shader* first = add("twin", "first");
+    Shader* later = add("twin", "later");
+    Ref handle(later);
+    EXPECT_TRUE(ShaderMgr::instance->releaseShader(handle));
+
+    EXPECT_EQ(deleted, std::vector<std::string>{"later"});
+    EXPECT_EQ(ShaderMgr::instance->shaderCount(), 1);
+    EXPECT_EQ(ShaderMgr::instance->shaders.first->value, first);
+    EXPECT_EQ(first->refCount, 1);
+    Ref found = ShaderMgr::instance->findShader("twin");
+    EXPECT_EQ(found.get(), first);
+    ShaderMgr::instance->releaseShader(found);
+    // Its last user gave it back: only the registry held it, so it went too.
+    EXPECT_EQ(deleted, (std::vector<std::string>{"later", "first"}));
+}
+
+TEST_F(ShaderMgrTest, ClearDeletesShadersStillInUse)
+{
+    add("a", "a");
+    Shader* b = add("b", "b");
+    b->addRef(); // two users that never give it back
+    b->addRef();
+    ShaderMgr::instance->clear();
+    EXPECT_EQ(deleted, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ShaderMgr::instance->shaderCount(), 0);
+}
+
+TEST_F(ShaderMgrTest, RemoveShaderDropsTheRegistrysReferenceAndUnlinksAtZero)
+{
+    Shader* shared = add("shared", "shared");
+    shared->addRef(); // a user
+    EXPECT_EQ(ShaderMgr::instance->removeShader("shared"), shared);
+    EXPECT_EQ(shared->refCount, 1);
+    EXPECT_EQ(ShaderMgr::instance->shaderCount(), 1); // still linked while the user holds it
+
+    Shader* loose = add("loose", "loose");
+    EXPECT_EQ(ShaderMgr::instance->removeShader("loose"), loose);
+    EXPECT_EQ(ShaderMgr::instance->shaderCount(), 1);
+    EXPECT_TRUE(ShaderMgr::instance->findShader("loose").isNull());
+    EXPECT_TRUE(deleted.empty()); // the caller owns it now
+    delete loose;
+    EXPECT_EQ(deleted, std::vector<std::string>{"loose"});
+}
+
+TEST(Shader, DeletesItsStatesInListOrder)
+{
+    std::vector<std::string> deleted;
+    auto* shader = new Shader;
+    EXPECT_TRUE(shader->lighting);
+    EXPECT_FALSE(shader->blended);
+    EXPECT_EQ(shader->refCount, 0);
+    shader->addState(new TracedState(deleted, "1"));
+    shader->addState(nullptr);
+    shader->addState(new TracedState(deleted, "2"));
+    EXPECT_EQ(shader->states.count, 2);
+    delete shader;
+    EXPECT_EQ(deleted, (std::vector<std::string>{"1", "2"}));
+}
