@@ -2,6 +2,7 @@
 
 #include "app/Extensions.h"
 #include "render/Image2D.h"
+#include "render/PixelFormat.h"
 
 #include <GL/glu.h>
 
@@ -39,7 +40,7 @@ bool CubeMapImage::create()
             continue;
         GLenum faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + i;
         GLenum internal = glInternalFormat(face->getFormat());
-        GLenum external = glFormat(face->getFormat());
+        GLenum external = pixelFormatUploadFormat(face->getFormat());
         if (mipmaps)
             gluBuild2DMipmaps(faceTarget, GLint(internal), face->getWidth(), face->getHeight(), external,
                 GL_UNSIGNED_BYTE, face->getPixels());

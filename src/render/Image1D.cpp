@@ -44,9 +44,9 @@ bool Image1D::create()
         : bytesPerPixel;
     if (state.minFilter > GL_LINEAR) {
         if (pixels)
-            gluBuild1DMipmaps(GL_TEXTURE_1D, components, width, glFormat(format), GL_UNSIGNED_BYTE, pixels);
+            gluBuild1DMipmaps(GL_TEXTURE_1D, components, width, pixelFormatUploadFormat(format), GL_UNSIGNED_BYTE, pixels);
     } else {
-        glTexImage1D(GL_TEXTURE_1D, 0, components, width, 0, glFormat(format), GL_UNSIGNED_BYTE, pixels);
+        glTexImage1D(GL_TEXTURE_1D, 0, components, width, 0, pixelFormatUploadFormat(format), GL_UNSIGNED_BYTE, pixels);
     }
     glPopClientAttrib();
     unbind(GL_TEXTURE0_ARB);

@@ -84,14 +84,14 @@ bool Image2D::create()
             ? GLint(glInternalFormat(format))
             : bytesPerPixel;
         if (pixels)
-            gluBuild2DMipmaps(target, components, width, height, glFormat(format), GL_UNSIGNED_BYTE, pixels);
+            gluBuild2DMipmaps(target, components, width, height, pixelFormatUploadFormat(format), GL_UNSIGNED_BYTE, pixels);
     } else if (isCompressedFormat(format)) {
         int blockBytes = format == PF_COMPRESSED_RGBA_DXT1 ? 8 : 16;
         GLsizei size = blockBytes * ((height + 3) / 4) * ((width + 3) / 4);
         if (glCompressedTexImage2DARB)
-            glCompressedTexImage2DARB(target, 0, glFormat(format), width, height, 0, size, pixels);
+            glCompressedTexImage2DARB(target, 0, pixelFormatUploadFormat(format), width, height, 0, size, pixels);
     } else {
-        glTexImage2D(target, 0, glInternalFormat(format), width, height, 0, glFormat(format),
+        glTexImage2D(target, 0, glInternalFormat(format), width, height, 0, pixelFormatUploadFormat(format),
             GL_UNSIGNED_BYTE, pixels);
     }
     unbind(GL_TEXTURE0_ARB);
@@ -104,7 +104,7 @@ bool Image2D::update(int, int, int, int)
         return false;
     {
         TightPixelStore store;
-        glTexSubImage2D(target, 0, 0, 0, width, height, glFormat(format), GL_UNSIGNED_BYTE, pixels);
+        glTexSubImage2D(target, 0, 0, 0, width, height, pixelFormatUploadFormat(format), GL_UNSIGNED_BYTE, pixels);
     }
     unbind(GL_TEXTURE0_ARB);
     return true;
@@ -133,7 +133,7 @@ bool Image2D::makePowerOfTwo()
     GLint result;
     {
         TightPixelStore store;
-        result = gluScaleImage(glFormat(format), width, height, GL_UNSIGNED_BYTE, pixels, side, side,
+        result = gluScaleImage(pixelFormatUploadFormat(format), width, height, GL_UNSIGNED_BYTE, pixels, side, side,
             GL_UNSIGNED_BYTE, scaled);
     }
     if (result != 0) {

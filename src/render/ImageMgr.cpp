@@ -138,7 +138,7 @@ bool ImageMgr::releaseImage(Ref& handle)
         // Only an image of the registry is given up here; one that addImage
         // refused has no node to unlink.
         if (ListNode* node = nodeOf(image)) {
-            image->release();
+            image->RefCounted::release(); // the count, not the texture
             deleteNode(node);
         }
     }
@@ -151,7 +151,7 @@ bool ImageMgr::releaseByName(const std::string& key)
     if (!node)
         return false;
     Image* image = imageOf(node);
-    image->release();
+    image->RefCounted::release(); // the count, not the texture
     if (image->refCount > 0)
         return true;
     deleteNode(node);
@@ -164,9 +164,19 @@ Image* ImageMgr::removeImage(const std::string& key)
     if (!node)
         return nullptr;
     Image* image = imageOf(node);
-    image->release();
+    image->RefCounted::release(); // the count, not the texture
     images.erase(node);
     return image;
+}
+
+bool ImageMgr::removeImage(Image* image)
+{
+    ListNode* node = nodeOf(image);
+    if (!node)
+        return false;
+    image->RefCounted::release(); // the count, not the texture
+    images.erase(node);
+    return true;
 }
 
 std::string ImageMgr::findFile(const std::string& name) const
@@ -255,7 +265,7 @@ void ImageMgr::clear()
     while (images.first) {
         Image* image = imageOf(images.first);
         images.erase(images.first);
-        image->release();
+        image->RefCounted::release(); // the count, not the texture
         delete image;
     }
     for (ListNode* node = readers.first; node; node = node->next)

@@ -86,6 +86,11 @@ GLenum pixelFormatGLInternalFormat(int format)
     return row ? row->glInternalFormat : 0;
 }
 
+GLenum pixelFormatUploadFormat(int format)
+{
+    return format == PF_INTENSITY ? GLenum(GL_LUMINANCE) : pixelFormatGLFormat(format);
+}
+
 bool isCompressedFormat(int format)
 {
     return format >= PF_COMPRESSED_RGBA_DXT1 && format <= PF_COMPRESSED_RGBA_DXT5;

@@ -32,6 +32,10 @@ int pixelFormatBytes(int format, int previous);
 // glFormat and glInternalFormat; 0 outside the table.
 GLenum pixelFormatGLFormat(int format);
 GLenum pixelFormatGLInternalFormat(int format);
+// The format of pixel data handed to OpenGL and GLU: glFormat, except
+// INTENSITY, whose one byte per texel is passed as luminance (GL_INTENSITY
+// is an internal format only).
+GLenum pixelFormatUploadFormat(int format);
 bool isCompressedFormat(int format);
 // Bytes that packPixel writes: 1 to 4, 0 for formats without a packing.
 int pixelPackedBytes(int format);
