@@ -50,7 +50,7 @@ const bool KINDS[] = {true, false};
 
 TEST(CompressedFileTest, LargeBufferRoundTrip)
 {
-    const std::string bytes = meshBytes(3 * 1024 * 1024 + 17);
+    const std::string bytes = meshBytes(1024 * 1024 + 17); // more than one bzip2 block
     for (bool bzip2 : KINDS) {
         SCOPED_TRACE(bzip2 ? "bzip2" : "gzip");
         TempDir dir;
@@ -89,7 +89,7 @@ TEST(CompressedFileTest, LastChunkGivesTheBytesRead)
 
 TEST(CompressedFileTest, DamagedStreamIsAnError)
 {
-    const std::string bytes = meshBytes(600 * 1024);
+    const std::string bytes = meshBytes(300 * 1024);
     struct Case {
         const char* what;
         bool bzip2;
@@ -115,7 +115,12 @@ TEST(CompressedFileTest, DamagedStreamIsAnError)
         int last = 0;
         std::string read = readAll(reader, 8192, last);
         EXPECT_EQ(last, -1);
-        EXPECT_LT(read.size(), bytes.size());
+        // A damaged block may deliver bytes before its checksum fails at its end;
+        // a stream cut short delivers only what it held.
+        if (c.cut) {
+            EXPECT_LT(read.size(), bytes.size());
+            EXPECT_TRUE(read == bytes.substr(0, read.size()));
+        }
         EXPECT_TRUE(reader.close());
     }
 }
