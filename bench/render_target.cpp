@@ -1,0 +1,108 @@
+// The cost of drawing through a render target: a full-screen quad drawn
+// into a 512x512 target and the target drawn back into the window, beside
+// the same quad drawn straight into the window.
+#include "app/Extensions.h"
+#include "platform/GLContext.h"
+#include "platform/Window.h"
+#include "render/PBufferImage.h"
+#include "render/RenderTarget.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int SIZE = 512;
+
+intptr_t windowProc(platform::Window* w, unsigned id, uintptr_t wp, intptr_t lp)
+{
+    return platform::defWindowProc(w, id, wp, lp);
+}
+
+// A hidden window with a context, made once.
+bool haveContext()
+{
+    static bool ok = [] {
+        platform::WindowDesc desc;
+        desc.clientWidth = SIZE;
+        desc.clientHeight = SIZE;
+        platform::Window* window = platform::createWindow(desc, windowProc, nullptr);
+        if (!window)
+            return false;
+        platform::DeviceContext* dc = platform::getDC(window);
+        platform::PixelFormatDescriptor pf;
+        pf.depthBits = 24;
+        pf.stencilBits = 8;
+        int format = platform::choosePixelFormat(dc, pf);
+        if (!format || !platform::setPixelFormat(dc, format, pf))
+            return false;
+        platform::RenderContext* rc = platform::createContext(dc);
+        if (!rc || !platform::makeCurrent(dc, rc))
+            return false;
+        initExtensions();
+        return true;
+    }();
+    return ok;
+}
+
+void quad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
+void finish()
+{
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    benchmark::DoNotOptimize(pixel[0]);
+}
+
+void BM_QuadIntoWindow(benchmark::State& state)
+{
+    if (!haveContext()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    for (auto _ : state) {
+        glColor3f(1, 0, 0);
+        quad();
+        finish();
+    }
+}
+BENCHMARK(BM_QuadIntoWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_QuadThroughRenderTarget(benchmark::State& state)
+{
+    if (!haveContext()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    PBufferImage* target = static_cast<PBufferImage*>(createPBuffer(SIZE, SIZE));
+    if (!target) {
+        state.SkipWithError("no render target");
+        return;
+    }
+    for (auto _ : state) {
+        target->beginRender(SIZE, SIZE);
+        glColor3f(1, 0, 0);
+        quad();
+        target->endRender(SIZE, SIZE);
+        target->bind(GL_TEXTURE0_ARB);
+        glColor3f(1, 1, 1);
+        quad();
+        target->unbind(GL_TEXTURE0_ARB);
+        finish();
+    }
+    destroyRenderTarget(target);
+}
+BENCHMARK(BM_QuadThroughRenderTarget)->Unit(benchmark::kMicrosecond);
+
+} // namespace

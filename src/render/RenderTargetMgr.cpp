@@ -1,0 +1,41 @@
+#include "render/RenderTargetMgr.h"
+
+#include "render/Image.h"
+#include "render/ImageMgr.h"
+#include "render/RenderTarget.h"
+
+RenderTargetMgr::RenderTargetMgr()
+    : Singleton(this)
+{
+}
+
+RenderTargetMgr::~RenderTargetMgr()
+{
+    if (targets.count > 0)
+        clear();
+    targets.freeNodes();
+}
+
+bool RenderTargetMgr::add(Image* image)
+{
+    if (!image)
+        return false;
+    image->addRef();
+    targets.pushBack(image);
+    return true;
+}
+
+void RenderTargetMgr::clear()
+{
+    // The same target added twice is destroyed once.
+    while (targets.first) {
+        Image* image = static_cast<Image*>(targets.first->value);
+        targets.erase(targets.first);
+        for (ListNode* n = targets.first; n;)
+            n = n->value == image ? targets.erase(n) : n->next;
+        // Taken out of the image registry by identity: a name may be shared or empty.
+        if (ImageMgr::instance)
+            ImageMgr::instance->removeImage(image);
+        destroyRenderTarget(image);
+    }
+}
