@@ -34,6 +34,8 @@ public:
     bool releaseByName(const std::string& key);
     // Unregisters without deleting; the caller owns the image.
     Image* removeImage(const std::string& key);
+    // The same by identity; false when the image is not registered.
+    bool removeImage(Image* image);
     std::string findFile(const std::string& name) const;
     // format: a PixelFormat; target: GL_TEXTURE_1D, _2D or the rectangle target.
     Ref loadImage(const std::string& name, int format, GLenum target);
