@@ -217,7 +217,8 @@ TEST_F(ImageMgrLoadTest, NonSquarePicturesBecomeSquareForTwoDimensionalTargets)
     EXPECT_EQ(wide.as<Image2D>()->getWidth(), 256);
     EXPECT_EQ(wide.as<Image2D>()->getHeight(), 256);
     EXPECT_EQ(square.as<Image2D>()->getWidth(), 300);
-    Ref row = mgr.loadImage("wide.tga", PF_RGB, GL_TEXTURE_1D);
+    dir.write("art/row.tga", fixtures::str(flat(512, 2, 3)));
+    Ref row = mgr.loadImage("row.tga", PF_RGB, GL_TEXTURE_1D);
     ASSERT_TRUE(row);
     EXPECT_EQ(row.as<Image>()->getTarget(), GLenum(GL_TEXTURE_1D));
     mgr.releaseImage(wide);
