@@ -2,7 +2,8 @@
 
 #include "effects/Effect.h"
 #include "render/CameraMgr.h"
-#include "render/Image.h"
+#include "render/PBufferImage.h"
+#include "render/RenderTargetMgr.h"
 
 #include <GL/gl.h>
 
@@ -33,16 +34,24 @@ void EffectMgr::addEffect(Effect* effect)
     pending.pushBack(effect);
 }
 
-void EffectMgr::addRenderTarget(Image* target)
+void EffectMgr::addRenderTarget(PBufferImage* target)
 {
     if (target)
         renderTargets.pushBack(target);
 }
 
-Image* EffectMgr::findRenderTarget(const std::string& name) const
+void EffectMgr::copyRenderTargets()
+{
+    if (!RenderTargetMgr::instance)
+        return;
+    for (ListNode* node = RenderTargetMgr::instance->targets.first; node; node = node->next)
+        renderTargets.pushBack(static_cast<PBufferImage*>(static_cast<Image*>(node->value)));
+}
+
+PBufferImage* EffectMgr::findRenderTarget(const std::string& name) const
 {
     for (ListNode* node = renderTargets.first; node; node = node->next) {
-        Image* target = static_cast<Image*>(node->value);
+        PBufferImage* target = static_cast<PBufferImage*>(node->value);
         if (target->getName() == name || target->getAlias() == name)
             return target;
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 class Effect;
-class Image;
+class PBufferImage;
 
 // The timeline: effects waiting for their window (pending) and the playing
 // ones sorted by layer (active), moved between the two by show time; the
@@ -19,9 +19,11 @@ public:
     // Takes ownership; widens the timeline's start and end. Null is ignored.
     void addEffect(Effect* effect);
     // Not owned. Null is ignored.
-    void addRenderTarget(Image* target);
+    void addRenderTarget(PBufferImage* target);
+    // Appends every target of RenderTargetMgr in its order.
+    void copyRenderTargets();
     // First target whose name, or else alias, equals the text; no reference added.
-    Image* findRenderTarget(const std::string& name) const;
+    PBufferImage* findRenderTarget(const std::string& name) const;
 
     // init of every pending effect; results are not looked at.
     void initAll();

@@ -1,0 +1,561 @@
+#include "render/ShaderLoader.h"
+
+#include "core/Bzip2InputStream.h"
+#include "core/DataArchive.h"
+#include "core/GzipInputStream.h"
+#include "core/List.h"
+#include "core/Logger.h"
+#include "effects/EffectMgr.h"
+#include "platform/FileOpen.h"
+#include "render/AlphaState.h"
+#include "render/BlendState.h"
+#include "render/CubeMapImage.h"
+#include "render/CullState.h"
+#include "render/DepthMap.h"
+#include "render/FogState.h"
+#include "render/FragmentProgramState.h"
+#include "render/ImageMgr.h"
+#include "render/ImageState.h"
+#include "render/LogicOpState.h"
+#include "render/MaterialState.h"
+#include "render/PBufferImage.h"
+#include "render/PixelFormat.h"
+#include "render/PolygonState.h"
+#include "render/RenderTarget.h"
+#include "render/RenderTargetMgr.h"
+#include "render/Shader.h"
+#include "render/ShaderMgr.h"
+#include "render/StateReader.h"
+#include "render/StencilState.h"
+#include "render/TextureState.h"
+#include "render/VertexProgramState.h"
+#include "render/ZBufferState.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <streambuf>
+
+// Counts the line feeds that the readers have taken from a stream, so that
+// the loader can say on which line a script stopped. One character of the
+// previous chunk is kept in front of each new one for putback.
+class LineCounter : public std::streambuf {
+public:
+    explicit LineCounter(std::streambuf* source) : source(source) { setg(buffer, buffer + 1, buffer + 1); }
+
+    int lines() const
+    {
+        if (gptr() < fresh)
+            return counted - (*eback() == '\n' ? 1 : 0);
+        return counted + static_cast<int>(std::count(fresh, gptr(), '\n'));
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        counted += static_cast<int>(std::count(fresh, egptr(), '\n'));
+        buffer[0] = egptr() > eback() ? egptr()[-1] : '\0';
+        std::streamsize n = source ? source->sgetn(buffer + 1, SIZE) : 0;
+        fresh = buffer + 1;
+        setg(buffer, fresh, fresh + std::max<std::streamsize>(n, 0));
+        if (n <= 0)
+            return traits_type::eof();
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    static constexpr int SIZE = 4096;
+    std::streambuf* source;
+    char buffer[SIZE + 1] = {};
+    char* fresh = buffer + 1;
+    int counted = 0;
+};
+
+namespace {
+
+// A read-only stream buffer over bytes held elsewhere.
+class MemoryBuffer : public std::streambuf {
+public:
+    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
+};
+
+typedef bool (*StateParser)(std::istream& in, Shader& shader);
+
+struct StateBlock {
+    const char* keyword;
+    StateParser parse;
+};
+
+// The sub-blocks of "Shader {", in the order they are tested.
+const StateBlock stateBlocks[] = {
+    {"Alpha {", &AlphaState::parse},
+    {"Blend {", &BlendState::parse},
+    {"Cull {", &CullState::parse},
+    {"Fog {", &FogState::parse},
+    {"Texture {", &TextureState::parse},
+    {"Stencil {", &StencilState::parse},
+    {"ZBuffer {", &ZBufferState::parse},
+    {"Vertex {", &VertexProgramState::parse},
+    {"Fragment {", &FragmentProgramState::parse},
+    {"Material {", &MaterialState::parse},
+    {"Polygon {", &PolygonState::parse},
+    {"LogicOp {", &LogicOpState::parse},
+};
+
+constexpr GLenum TEXTURE_RECTANGLE = 0x84F5;
+
+// "Type " words of "Image {", tested in order against the last word.
+const StateWord imageTypes[] = {
+    {"1D", GL_TEXTURE_1D},
+    {"RECT_2D", static_cast<int>(TEXTURE_RECTANGLE)},
+    {"2D", GL_TEXTURE_2D},
+    {"CUBEMAP", GL_TEXTURE_CUBE_MAP},
+};
+
+// "Format " words: longer words before the shorter ones they contain.
+const StateWord imageFormats[] = {
+    {"RED", PF_RED},
+    {"GREEN", PF_GREEN},
+    {"BLUE", PF_BLUE},
+    {"LUMINANCE_ALPHA", PF_LUMINANCE_ALPHA},
+    {"ALPHA", PF_ALPHA},
+    {"LUMINANCE", PF_LUMINANCE},
+    {"INTENSITY", PF_INTENSITY},
+    {"RGBA", PF_RGBA},
+    {"RGB", PF_RGB},
+};
+
+// Cube faces +X, -X, +Y, -Y, +Z, -Z.
+const char* const cubeFaceSuffixes[CubeMapImage::FACES] = {"_pos_x", "_neg_x", "_pos_y", "_neg_y", "_pos_z", "_neg_z"};
+
+void readTwoInts(const std::string& line, int& a, int& b)
+{
+    std::sscanf(line.c_str(), "%*s %d %d", &a, &b);
+}
+
+// A target that a block dropped half-read goes back as at shutdown.
+struct TargetDeleter {
+    void operator()(Image* image) const { destroyRenderTarget(image); }
+};
+
+// Registers a new target everywhere it is looked up and clears it once.
+void registerRenderTarget(PBufferImage* target)
+{
+    RenderTargetMgr::instance->add(target);
+    ImageMgr::instance->addImage(target);
+    if (EffectMgr::instance)
+        EffectMgr::instance->addRenderTarget(target);
+
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    target->beginRender(target->getWidth(), target->getHeight());
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    target->endRender(viewport[2], viewport[3]);
+}
+
+} // namespace
+
+ShaderLoader::ShaderLoader() = default;
+
+ShaderLoader::~ShaderLoader() = default;
+
+bool ShaderLoader::load(const std::string& name, ProgressCallback callback)
+{
+    progress = callback;
+    fileName = name;
+    std::string::size_type dot = name.rfind('.');
+    std::string ending = dot == std::string::npos ? name : name.substr(dot + 1);
+
+    std::unique_ptr<std::istream> stream;
+    if (ending == "gshader") {
+        stream = std::make_unique<GzipInputStream>(name);
+    } else if (ending == "bshader") {
+        stream = std::make_unique<Bzip2InputStream>(name);
+    } else {
+        auto file = std::make_unique<std::ifstream>();
+        platform::openInput(*file, name, false);
+        stream = std::move(file);
+    }
+    if (!stream->good())
+        throw std::runtime_error("Unable to open scriptfile => " + name);
+    return parse(*stream);
+}
+
+bool ShaderLoader::loadFromArchive(const std::string& name, DataArchive* source, ProgressCallback callback)
+{
+    progress = callback;
+    archive = source;
+    fileName = name;
+
+    char* data = nullptr;
+    std::size_t size = 0;
+    if (!archive || !archive->readFile(name, data, size)) {
+        // Not in the archive: the disk copy, when there is one.
+        std::error_code error;
+        if (!name.empty() && std::filesystem::is_regular_file(platform::resolvePath(name), error))
+            return load(name, callback);
+        return false;
+    }
+    // Freed on every way out, thrown errors included.
+    std::unique_ptr<char[]> bytes(data);
+    MemoryBuffer memory(bytes.get(), size);
+    std::istream in(&memory);
+    if (!in.good())
+        return false;
+    return parse(in);
+}
+
+bool ShaderLoader::next(std::istream& in)
+{
+    if (!in.good())
+        return false;
+    std::string text = readLine(in);
+    if (text.empty() && in.eof())
+        return false;
+    line = text;
+    if (counter)
+        lineNumber = counter->lines() + (in.eof() ? 1 : 0);
+    return true;
+}
+
+void ShaderLoader::logStop()
+{
+    if (Logger::instance)
+        Logger::instance->printf("Shader script %s stopped at line %d: %s", fileName.c_str(), lineNumber,
+                                 line.c_str());
+}
+
+bool ShaderLoader::parse(std::istream& source)
+{
+    LineCounter counting(source.rdbuf());
+    std::istream in(&counting);
+    if (!source.good())
+        in.setstate(std::ios::failbit);
+    struct Restore {
+        LineCounter*& slot;
+        LineCounter* saved;
+        ~Restore() { slot = saved; }
+    } restore{counter, counter};
+    counter = &counting;
+
+    while (next(in)) {
+        bool ok;
+        if (contains(line, "Include ")) {
+            if (!include(quoted(line))) {
+                logStop();
+                return false;
+            }
+            continue;
+        } else if (contains(line, "PBuffer {")) {
+            ok = parsePBuffer(in);
+        } else if (contains(line, "DepthMap {")) {
+            ok = parseDepthMap(in);
+        } else if (contains(line, "Image {")) {
+            ok = parseImage(in);
+        } else if (contains(line, "Shader {")) {
+            ok = parseShader(in);
+        } else if (contains(line, "Program {")) {
+            ok = parseProgram(in);
+        } else {
+            continue;
+        }
+        if (!ok) {
+            logStop();
+            return false;
+        }
+        if (progress)
+            progress();
+    }
+    return true;
+}
+
+bool ShaderLoader::include(const std::string& name)
+{
+    if (name.empty() && Logger::instance)
+        Logger::instance->printf("ERROR: image script include: %s", line.c_str());
+
+    std::string key = archive ? DataArchive::normalizePath(name) : platform::resolvePath(name);
+    for (const ShaderLoader* loader = this; loader && !name.empty(); loader = loader->parent) {
+        if (loader->fileName.empty())
+            continue;
+        std::string other = archive ? DataArchive::normalizePath(loader->fileName)
+                                    : platform::resolvePath(loader->fileName);
+        if (other == key)
+            throw std::runtime_error("PARSE ERROR! Shader script includes itself: " + name);
+    }
+    if (depth + 1 > MAX_INCLUDE_DEPTH)
+        throw std::runtime_error("PARSE ERROR! Shader script includes nested too deeply: " + name);
+
+    ShaderLoader nested;
+    nested.parent = this;
+    nested.depth = depth + 1;
+    if (archive)
+        return nested.loadFromArchive(name, archive, progress);
+    return nested.load(name, progress);
+}
+
+bool ShaderLoader::parseShader(std::istream& in)
+{
+    Shader* current = nullptr;
+    while (next(in)) {
+        if (contains(line, "Info "))
+            continue;
+        if (contains(line, "Name ")) {
+            current = new Shader;
+            current->setName(quoted(line));
+            ShaderMgr::instance->addShader(current);
+            continue;
+        }
+        if (contains(line, "Lighting ")) {
+            if (!current)
+                throw std::runtime_error("PARSE ERROR! Unknown Shader Token");
+            current->setLighting(contains(line, "yes"));
+            continue;
+        }
+        const StateBlock* block = nullptr;
+        for (const StateBlock& b : stateBlocks) {
+            if (contains(line, b.keyword)) {
+                block = &b;
+                break;
+            }
+        }
+        if (block) {
+            // Lighting and states need the shader of a "Name " line first.
+            if (!current)
+                throw std::runtime_error("PARSE ERROR! Unknown Shader Token");
+            block->parse(in, *current);
+            continue;
+        }
+        if (contains(line, "}"))
+            return true;
+        throw std::runtime_error("PARSE ERROR! Unknown Shader Token");
+    }
+    return true;
+}
+
+bool ShaderLoader::parseProgram(std::istream& in)
+{
+    if (!next(in))
+        return false;
+    if (!contains(line, "Type"))
+        throw std::runtime_error("PARSE ERROR! Unknown Program Token");
+    if (contains(line, "VERTEX"))
+        return parseVertexProgram(in);
+    if (contains(line, "FRAGMENT"))
+        return parseFragmentProgram(in);
+    throw std::runtime_error("PARSE ERROR! Unknown Program Type");
+}
+
+bool ShaderLoader::parseVertexProgram(std::istream& in)
+{
+    return parseProgramBody(in, true);
+}
+
+bool ShaderLoader::parseFragmentProgram(std::istream& in)
+{
+    return parseProgramBody(in, false);
+}
+
+bool ShaderLoader::parseProgramBody(std::istream& in, bool vertex)
+{
+    const char* header = vertex ? "!!ARBvp1.0" : "!!ARBfp1.0";
+    std::string name;
+    std::string text;
+    while (next(in)) {
+        if (contains(line, "Name ")) {
+            name = quoted(line);
+        } else if (contains(line, header)) {
+            text = std::string(header) + "\n" + readProgramText(in);
+        } else if (contains(line, "}")) {
+            break;
+        } else {
+            throw std::runtime_error(std::string(vertex ? "PARSE ERROR! Unknown VertexProgram Token"
+                                                        : "PARSE ERROR! Unknown FragmentProgram Token")
+                                     + line);
+        }
+    }
+    if (vertex)
+        ShaderMgr::instance->addVertexProgram(name, text);
+    else
+        ShaderMgr::instance->addFragmentProgram(name, text);
+    return true;
+}
+
+std::string ShaderLoader::readProgramText(std::istream& in)
+{
+    std::string text;
+    std::string current;
+    int c;
+    while ((c = in.get()) != std::char_traits<char>::eof()) {
+        current += static_cast<char>(c);
+        if (c == '\n') {
+            text += current;
+            bool end = current.find("END") != std::string::npos;
+            current.clear();
+            if (end)
+                return text;
+        }
+    }
+    text += current;
+    if (in.eof())
+        in.clear(std::ios::eofbit);
+    return text;
+}
+
+bool ShaderLoader::parseImage(std::istream& in)
+{
+    int format = PF_RGB;
+    GLenum target = GL_TEXTURE_2D;
+    ImageState state;
+    std::string alias;
+    Ref handle;
+    Image* image = nullptr;
+
+    while (next(in)) {
+        if (contains(line, "Type ")) {
+            int value = 0;
+            if (!StateReader::findWord(StateReader::lastWord(line), imageTypes, value))
+                return false;
+            target = static_cast<GLenum>(value);
+        } else if (contains(line, "Format ")) {
+            if (!StateReader::findWord(StateReader::lastWord(line), imageFormats, format))
+                return false;
+        } else if (contains(line, "Name ")) {
+            std::string name = quoted(line);
+            if (target == GL_TEXTURE_CUBE_MAP) {
+                auto cube = std::make_unique<CubeMapImage>();
+                cube->setName(name);
+                // sky.jpg gives sky_pos_x.jpg ... sky_neg_z.jpg; a name
+                // without a dot gets the suffix at its end.
+                std::string::size_type dot = name.find('.');
+                std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+                std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+                for (int face = 0; face < CubeMapImage::FACES; ++face) {
+                    std::string faceName = stem + cubeFaceSuffixes[face] + extension;
+                    Ref loaded = ImageMgr::instance->loadImage(faceName, format, GL_TEXTURE_2D);
+                    if (!loaded)
+                        throw std::runtime_error("unable to load cubemap image: " + faceName);
+                    cube->setFace(face, loaded);
+                }
+                if (ImageMgr::instance->addImage(cube.get())) {
+                    image = cube.release();
+                    handle = Ref(image);
+                }
+            } else {
+                handle = ImageMgr::instance->loadImage(name, format, target);
+                image = handle.as<Image>();
+            }
+            if (!image)
+                throw std::runtime_error("PARSE ERROR! Image not loaded " + name);
+        } else if (contains(line, "Alias ")) {
+            alias = quoted(line);
+            if (image)
+                image->setAlias(alias);
+        } else if (contains(line, "State {")) {
+            if (!image)
+                return false;
+            ImageStateReader::parseImageState(in, state);
+            image->setState(state);
+        } else if (contains(line, "}")) {
+            return true;
+        } else if (contains(line, "Info ")) {
+            continue;
+        } else {
+            throw std::runtime_error("PARSE ERROR! Unknown Image Token");
+        }
+    }
+    return true;
+}
+
+bool ShaderLoader::parseDepthMap(std::istream& in)
+{
+    ImageState state;
+    std::unique_ptr<DepthMap> map;
+    while (next(in)) {
+        if (contains(line, "Size ")) {
+            if (map)
+                throw std::runtime_error("PARSE ERROR! A DepthMap can only have one size!");
+            int width = 0, height = 0;
+            readTwoInts(line, width, height);
+            map = std::make_unique<DepthMap>(GL_TEXTURE_2D);
+            map->allocate(width, height, PF_DEPTH_COMPONENT);
+        } else if (contains(line, "Name ")) {
+            if (map)
+                map->setName(quoted(line));
+        } else if (contains(line, "Alias ")) {
+            if (map)
+                map->setAlias(quoted(line));
+        } else if (contains(line, "State {")) {
+            ImageStateReader::parseImageState(in, state);
+        } else if (contains(line, "}")) {
+            break;
+        } else {
+            throw std::runtime_error("PARSE ERROR! Unknown DepthMap Token");
+        }
+    }
+    if (map) {
+        map->setState(state);
+        if (ImageMgr::instance->addImage(map.get()))
+            map.release();
+    }
+    return true;
+}
+
+bool ShaderLoader::parsePBuffer(std::istream& in)
+{
+    ImageState state;
+    std::unique_ptr<Image, TargetDeleter> target;
+    while (next(in)) {
+        if (contains(line, "Size ")) {
+            if (target)
+                throw std::runtime_error("PARSE ERROR! A PBuffer can only have one size!");
+            int width = 0, height = 0;
+            readTwoInts(line, width, height);
+            target.reset(createPBuffer(width, height));
+        } else if (contains(line, "Name ")) {
+            if (target)
+                target->setName(quoted(line));
+        } else if (contains(line, "Alias ")) {
+            if (target)
+                target->setAlias(quoted(line));
+        } else if (contains(line, "State {")) {
+            ImageStateReader::parseImageState(in, state);
+        } else if (contains(line, "}")) {
+            break;
+        } else {
+            throw std::runtime_error("PARSE ERROR! Unknown PBuffer Token");
+        }
+    }
+    if (!target)
+        throw std::runtime_error("ERROR! PBuffer was not created");
+    target->setState(state);
+    registerRenderTarget(static_cast<PBufferImage*>(target.release()));
+    return true;
+}
+
+void ShaderLoader::writeShader(std::ostream& out, Shader& shader)
+{
+    out << "Shader {\n";
+    out << "\tName\t\"" << shader.getName() << "\"\n";
+    out << "\tLighting\t" << (shader.getLighting() ? "yes" : "no") << "\n";
+    for (ListNode* node = shader.states.first; node; node = node->next)
+        static_cast<RenderState*>(node->value)->write(out);
+    out << "}\n";
+}
+
+void ShaderLoader::writeScript(std::ostream& out)
+{
+    // The registry keeps the newest image first: write the oldest first.
+    for (ListNode* node = ImageMgr::instance->images.last; node; node = node->prev)
+        static_cast<Image*>(node->value)->write(out);
+    for (ListNode* node = ShaderMgr::instance->shaders.first; node; node = node->next)
+        writeShader(out, *static_cast<Shader*>(node->value));
+}
