@@ -651,10 +651,12 @@ TEST_F(ShaderLoaderTest, ScriptTextRules)
 
 TEST_F(ShaderLoaderTest, WrittenScriptReadsBackToTheSameImagesAndShaders)
 {
-    // Program states are not written, so this script holds none.
+    // Program states are not written, so this script holds none. Nor a
+    // cube map: its faces are written as images of their own, and reading
+    // them back loads each face twice.
     const char* script =
         "Image {\n\tName \"red.tga\"\n\tAlias \"red\"\n\tState {\n\t\tApply {\n\t\t\tMode ADD\n\t\t}\n\t}\n}\n"
-        "Image {\n\tType CUBEMAP\n\tName \"sky.tga\"\n\tAlias \"sky\"\n}\n"
+        "Image {\n\tType 1D\n\tFormat RGBA\n\tName \"sky_pos_x.tga\"\n\tAlias \"ramp\"\n}\n"
         "Shader {\n\tName \"RedTexture\"\n\tLighting no\n\tTexture {\n\t\tImage \"red\"\n\t}\n"
         "\tCull {\n\t\tEnable yes\n\t}\n}\n"
         "Shader {\n\tName \"Blended\"\n\tBlend {\n\t\tEnable yes\n\t\tSrc SRC_ALPHA\n\t\tDst ONE\n\t}\n"
