@@ -1,0 +1,205 @@
+#include "effects/EffectScriptLoader.h"
+
+#include "core/DataArchive.h"
+#include "effects/Effect.h"
+#include "effects/EffectKinds.h"
+#include "effects/EffectLoader.h"
+#include "effects/EffectMgr.h"
+#include "platform/FileOpen.h"
+
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <streambuf>
+
+namespace {
+
+// A read-only stream buffer over bytes held elsewhere.
+class MemoryBuffer : public std::streambuf {
+public:
+    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
+};
+
+} // namespace
+
+EffectScriptLoader::EffectScriptLoader()
+{
+    for (EffectLoader* loader : createEffectLoaders())
+        addLoader(loader);
+}
+
+EffectScriptLoader::EffectScriptLoader(IncludeCopy) {}
+
+EffectScriptLoader::~EffectScriptLoader()
+{
+    if (!isIncludeCopy)
+        for (ListNode* node = loaders.last; node; node = node->prev)
+            delete static_cast<EffectLoader*>(node->value);
+    loaders.freeNodes();
+}
+
+bool EffectScriptLoader::addLoader(EffectLoader* loader)
+{
+    if (!loader)
+        return false;
+    if (archive)
+        loader->setArchive(archive);
+    loaders.pushBack(loader);
+    return true;
+}
+
+void EffectScriptLoader::setArchive(DataArchive* source)
+{
+    archive = source;
+    for (ListNode* node = loaders.first; node; node = node->next)
+        static_cast<EffectLoader*>(node->value)->setArchive(source);
+}
+
+EffectLoader* EffectScriptLoader::findLoader(const std::string& word) const
+{
+    for (ListNode* node = loaders.first; node; node = node->next) {
+        EffectLoader* loader = static_cast<EffectLoader*>(node->value);
+        if (loader->getKeyword() == word)
+            return loader;
+    }
+    return nullptr;
+}
+
+std::string EffectScriptLoader::keywordOf(const std::string& line)
+{
+    if (!contains(line, "{"))
+        return std::string();
+    return line.substr(0, line.find(' '));
+}
+
+void EffectScriptLoader::copyForInclude(const EffectScriptLoader& other)
+{
+    if (!isIncludeCopy)
+        for (ListNode* node = loaders.last; node; node = node->prev)
+            delete static_cast<EffectLoader*>(node->value);
+    loaders.freeNodes();
+    archive = other.archive;
+    for (ListNode* node = other.loaders.first; node; node = node->next)
+        loaders.pushBack(node->value);
+    isIncludeCopy = true;
+    progress = nullptr;
+}
+
+bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback)
+{
+    progress = callback;
+    if (callback)
+        for (ListNode* node = loaders.first; node; node = node->next)
+            static_cast<EffectLoader*>(node->value)->setProgressCallback(callback);
+    fileName = name;
+
+    std::vector<Effect*> effects;
+    struct Collecting {
+        std::vector<Effect*>*& slot;
+        std::vector<Effect*>* saved;
+        ~Collecting() { slot = saved; }
+    } restore{collected, collected};
+    collected = &effects;
+
+    // A thrown error stops the show; what was read before stays in the timeline.
+    try {
+        char* data = nullptr;
+        std::size_t size = 0;
+        if (archive && archive->readFile(name, data, size)) {
+            std::unique_ptr<char[]> bytes(data);
+            MemoryBuffer memory(bytes.get(), size);
+            std::istream in(&memory);
+            if (parse(in)) {
+                deliver(effects);
+                return true;
+            }
+        }
+
+        std::ifstream file;
+        if (!platform::openInput(file, name, false)) {
+            // The archive's partial read is all there is.
+            deliver(effects);
+            return false;
+        }
+        // The disk copy is read whole again: drop what the archive copy gave.
+        discard(effects);
+        bool ok = parse(file);
+        deliver(effects);
+        return ok;
+    } catch (...) {
+        deliver(effects);
+        throw;
+    }
+}
+
+bool EffectScriptLoader::parse(std::istream& in)
+{
+    while (!in.fail() && !in.bad()) {
+        std::string line = readLine(in);
+        if (line.empty() && in.eof())
+            break;
+
+        if (contains(line, "Include ")) {
+            if (!include(quoted(line)))
+                return false;
+            continue;
+        }
+
+        std::string keyword = keywordOf(line);
+        EffectLoader* loader = keyword.empty() ? nullptr : findLoader(keyword);
+        if (loader) {
+            Effect* effect = loader->create();
+            if (!effect)
+                return false;
+            std::unique_ptr<Effect> owned(effect);
+            if (!loader->parseBlock(in, effect))
+                return false;
+            if (collected)
+                collected->push_back(owned.release());
+            else if (EffectMgr::instance)
+                EffectMgr::instance->addEffect(owned.release());
+        }
+        if (progress)
+            progress();
+    }
+    return true;
+}
+
+bool EffectScriptLoader::include(const std::string& name)
+{
+    std::string key = platform::resolvePath(name);
+    for (const EffectScriptLoader* loader = this; loader && !name.empty(); loader = loader->parent)
+        if (!loader->fileName.empty() && platform::resolvePath(loader->fileName) == key)
+            throw std::runtime_error("PARSE ERROR! Effect script includes itself: " + name);
+    if (depth + 1 > MAX_INCLUDE_DEPTH)
+        throw std::runtime_error("PARSE ERROR! Effect script includes nested too deeply: " + name);
+
+    EffectScriptLoader nested(IncludeCopy{});
+    nested.copyForInclude(*this);
+    nested.parent = this;
+    nested.depth = depth + 1;
+    return nested.load(name, nullptr);
+}
+
+void EffectScriptLoader::deliver(std::vector<Effect*>& effects)
+{
+    std::vector<Effect*>* outer = nullptr;
+    if (parent && parent->collected)
+        outer = parent->collected;
+    for (Effect* effect : effects) {
+        if (outer)
+            outer->push_back(effect);
+        else if (EffectMgr::instance)
+            EffectMgr::instance->addEffect(effect);
+        else
+            delete effect;
+    }
+    effects.clear();
+}
+
+void EffectScriptLoader::discard(std::vector<Effect*>& effects)
+{
+    for (Effect* effect : effects)
+        delete effect;
+    effects.clear();
+}

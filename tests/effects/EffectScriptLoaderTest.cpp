@@ -1,0 +1,248 @@
+#include "effects/EffectScriptLoader.h"
+
+#include "core/DataArchive.h"
+#include "effects/EffectMgr.h"
+
+#include "FakeEffect.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// "Stop {" blocks: the common keys; any other line gives the block up.
+class StopLoader : public EffectLoader {
+public:
+    StopLoader() : EffectLoader("Stop") {}
+    Effect* create() override { return new FakeEffect; }
+    bool onToken(const std::string& line, std::istream& in, Effect* effect) override
+    {
+        return EffectLoader::onToken(line, in, effect);
+    }
+};
+
+// A loader whose create fails.
+class NullLoader : public EffectLoader {
+public:
+    NullLoader() : EffectLoader("Null") {}
+};
+
+int progressCalls = 0;
+void countProgress()
+{
+    ++progressCalls;
+}
+
+// Writes a zip of plain entries.
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& entry : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        6, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(zip, entry.second.data(), static_cast<unsigned>(entry.second.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+std::string block(const std::string& name, const std::string& kind = "Fake")
+{
+    return kind + " {\n\tName \"" + name + "\"\n\tStart 1\n\tEnd 2\n}\n";
+}
+
+class EffectScriptLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EffectMgr::instance->clear();
+        takeCalls();
+        progressCalls = 0;
+        loader.addLoader(new FakeEffectLoader);
+        loader.addLoader(new StopLoader);
+        loader.addLoader(new NullLoader);
+    }
+    void TearDown() override
+    {
+        EffectMgr::instance->clear();
+        takeCalls();
+    }
+
+    // The names of the effects in the timeline, in their order.
+    static std::string names()
+    {
+        std::string text;
+        for (ListNode* node = EffectMgr::instance->getPending().first; node; node = node->next)
+            text += (text.empty() ? "" : " ") + static_cast<Effect*>(node->value)->getName();
+        return text;
+    }
+
+    bool parse(const std::string& script)
+    {
+        std::istringstream in(script);
+        return loader.parse(in);
+    }
+
+    TempDir dir;
+    EffectScriptLoader loader;
+};
+
+} // namespace
+
+TEST(EffectScriptLoaderKeyword, IsTheWordBeforeTheFirstBlankOfABlockHead)
+{
+    const struct {
+        const char* line;
+        const char* keyword;
+    } cases[] = {
+        {"Glow {", "Glow"},
+        {"Glow", ""},
+        {"Glow{", "Glow{"},
+        {"Scene    {", "Scene"},
+        {"{", "{"},
+        {"Name \"a { b\"", "Name"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EffectScriptLoader::keywordOf(c.line), c.keyword) << c.line;
+}
+
+TEST_F(EffectScriptLoaderTest, KnownBlocksBecomeEffectsAndTheRestIsSkipped)
+{
+    EXPECT_TRUE(parse(block("a") + "Unknown {\n\tName \"skipped\"\n}\n" + "Fake\nFake{\n"
+                      + "   Fake    {\n\tName \"b\"\n\tSpeed 3\n}\n" + block("a")));
+    EXPECT_EQ(names(), "a b a");
+    // A block cut short by the end of the file stays.
+    EXPECT_TRUE(parse("Fake {\n\tName \"cut\"\n"));
+    EXPECT_EQ(names(), "a b a cut");
+}
+
+TEST_F(EffectScriptLoaderTest, AGivenUpBlockStopsTheScriptAndKeepsWhatCameBefore)
+{
+    EXPECT_FALSE(parse(block("a") + "Stop {\n\tName \"half\"\n\tBogus 1\n}\n" + block("never")));
+    EXPECT_EQ(names(), "a");
+    EXPECT_EQ(takeCalls(), "dhalf"); // deleted without release
+
+    EXPECT_FALSE(parse("Null {\n}\n" + block("never")));
+    EXPECT_EQ(names(), "a");
+}
+
+TEST_F(EffectScriptLoaderTest, AThrowingLoaderPassesItsErrorOnAndTheEffectsBeforeStay)
+{
+    std::string path = dir.write("throws.effect", block("a") + "Fake {\n\tWobble 1\n}\n");
+    try {
+        loader.load(path, nullptr);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "FakeEffect unknown token: Wobble 1");
+    }
+    EXPECT_EQ(names(), "a");
+}
+
+TEST_F(EffectScriptLoaderTest, ProgressCountsTheTopLevelLinesOnly)
+{
+    dir.write("inc.effect", block("i") + "; one\n; two\n");
+    std::string top = "; comment\n\n" + block("a") + "Include \"" + dir.file("inc.effect") + "\"\nFake\n";
+    std::string path = dir.write("top.effect", top);
+    EXPECT_TRUE(loader.load(path, countProgress));
+    EXPECT_EQ(names(), "a i");
+    // The comment line, the block head and the bare word; not the blank
+    // line, the block's own lines, the include line or the included lines.
+    EXPECT_EQ(progressCalls, 3);
+}
+
+TEST_F(EffectScriptLoaderTest, IncludesNestAndAMissingIncludeStopsTheLoad)
+{
+    dir.write("c.effect", block("c"));
+    dir.write("b.effect", block("b") + "Include \"" + dir.file("c.effect") + "\"\n");
+    std::string path = dir.write("a.effect", block("a") + "Include \"" + dir.file("b.effect") + "\"\n" + block("a2"));
+    EXPECT_TRUE(loader.load(path, nullptr));
+    EXPECT_EQ(names(), "a b c a2");
+
+    EffectMgr::instance->clear();
+    path = dir.write("m.effect", block("m") + "Include \"" + dir.file("none.effect") + "\"\n" + block("never"));
+    EXPECT_FALSE(loader.load(path, nullptr));
+    EXPECT_EQ(names(), "m");
+    EXPECT_FALSE(loader.load(dir.file("absent.effect"), nullptr));
+}
+
+TEST_F(EffectScriptLoaderTest, IncludeLoopsAndDeepNestingAreScriptErrors)
+{
+    std::string self = dir.file("self.effect");
+    dir.write("self.effect", block("s") + "Include \"" + self + "\"\n");
+    EXPECT_THROW(loader.load(self, nullptr), std::runtime_error);
+
+    EffectMgr::instance->clear();
+    std::string x = dir.file("x.effect");
+    std::string y = dir.file("y.effect");
+    dir.write("x.effect", "Include \"" + y + "\"\n");
+    dir.write("y.effect", "Include \"" + x + "\"\n");
+    try {
+        loader.load(x, nullptr);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "PARSE ERROR! Effect script includes itself: " + x);
+    }
+
+    // A chain of distinct files one longer than the limit.
+    const int files = EffectScriptLoader::MAX_INCLUDE_DEPTH + 2;
+    for (int i = 0; i < files; ++i) {
+        std::string next = i + 1 < files ? "Include \"" + dir.file("d" + std::to_string(i + 1) + ".effect") + "\"\n" : "";
+        dir.write("d" + std::to_string(i) + ".effect", next);
+    }
+    EXPECT_THROW(loader.load(dir.file("d0.effect"), nullptr), std::runtime_error);
+    // Up to the limit is fine.
+    EXPECT_TRUE(loader.load(dir.file("d2.effect"), nullptr));
+}
+
+TEST_F(EffectScriptLoaderTest, TheArchiveIsReadBeforeTheDisk)
+{
+    std::string zipPath = dir.file("data.zip");
+    writeZip(zipPath, {{"data/effect/demo.effect", block("packed") + "Include \"data\\effect\\inc.effect\"\n"},
+                       {"data/effect/inc.effect", block("packedInc")},
+                       {"data/effect/broken.effect", block("first") + "Stop {\n\tBogus\n}\n"}});
+    DataArchive archive;
+    ASSERT_TRUE(archive.open(zipPath, "password"));
+    loader.setArchive(&archive);
+
+    // The archive copy wins over a disk copy of the same name; its include
+    // comes from the archive too.
+    EXPECT_TRUE(loader.load("data\\effect\\demo.effect", nullptr));
+    EXPECT_EQ(names(), "packed packedInc");
+
+    // Missing in the archive: from disk.
+    EffectMgr::instance->clear();
+    EXPECT_TRUE(loader.load(dir.write("disk.effect", block("disk")), nullptr));
+    EXPECT_EQ(names(), "disk");
+}
+
+TEST_F(EffectScriptLoaderTest, ADiskReadAfterAFailedArchiveReadAddsNoEffectTwice)
+{
+    // The same script name in the archive (failing partway) and on disk.
+    std::string name = "tmp/" + dir.path().substr(dir.path().rfind('/') + 1) + "/broken.effect";
+    dir.write("broken.effect", block("first") + block("second"));
+    std::string zipPath = dir.file("data.zip");
+    writeZip(zipPath, {{name, block("first") + "Stop {\n\tBogus\n}\n"}});
+    DataArchive archive;
+    ASSERT_TRUE(archive.open(zipPath, "password"));
+    loader.setArchive(&archive);
+
+    EXPECT_TRUE(loader.load(name, nullptr));
+    EXPECT_EQ(names(), "first second");
+
+    // Without a disk copy the archive's partial read stays.
+    EffectMgr::instance->clear();
+    writeZip(zipPath, {{"only.effect", block("first") + "Stop {\n\tBogus\n}\n"}});
+    ASSERT_TRUE(archive.open(zipPath, "password"));
+    EXPECT_FALSE(loader.load("only.effect", nullptr));
+    EXPECT_EQ(names(), "first");
+}
