@@ -1,6 +1,14 @@
 #include "effects/EffectKinds.h"
 
+#include "effects/ChangeDrawBufferLoader.h"
+#include "effects/ChangeViewportLoader.h"
+#include "effects/ClearBufferLoader.h"
 #include "effects/EffectLoader.h"
+#include "effects/FlashEffectLoader.h"
+#include "effects/ImageEffectLoader.h"
+#include "effects/InvertEffectLoader.h"
+#include "effects/LinesEffectLoader.h"
+#include "effects/PostProcessingEffectLoader.h"
 
 namespace {
 
@@ -15,7 +23,14 @@ EffectLoader* make()
 // In registration order; a kind joins the table when it is built. Blocks of
 // kinds not in the table are skipped by the script loader.
 const LoaderFactory factories[] = {
-    nullptr,
+    make<FlashEffectLoader>,
+    make<ImageEffectLoader>,
+    make<InvertEffectLoader>,
+    make<LinesEffectLoader>,
+    make<ClearBufferLoader>,
+    make<ChangeViewportLoader>,
+    make<ChangeDrawBufferLoader>,
+    make<PostProcessingEffectLoader>,
 };
 
 } // namespace

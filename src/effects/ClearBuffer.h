@@ -1,0 +1,21 @@
+#pragma once
+
+#include "effects/Effect.h"
+
+// Clears the chosen buffers of the current surface with the clear values the
+// OpenGL state holds.
+class ClearBuffer : public Effect {
+public:
+    enum Flags { COLOR = 1, DEPTH = 2, STENCIL = 4, ACCUM = 8 };
+
+    ClearBuffer();
+
+    bool write(std::ostream& out, int indent) const override;
+    void update(float) override {}
+    void render() override;
+
+    // The OpenGL clear mask of the flags.
+    unsigned glMask() const;
+
+    int clearFlags = 0;
+};

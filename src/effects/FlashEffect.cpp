@@ -1,0 +1,60 @@
+#include "effects/FlashEffect.h"
+
+#include "anim/Envelope.h"
+#include "core/WriteIndent.h"
+#include "effects/EffectType.h"
+#include "effects/OverlayQuad.h"
+
+FlashEffect::FlashEffect() : Effect(EFFECT_FLASH) {}
+
+FlashEffect::~FlashEffect()
+{
+    delete alphaTrack;
+}
+
+void FlashEffect::setAlphaTrack(Envelope* envelope)
+{
+    if (envelope != alphaTrack)
+        delete alphaTrack;
+    alphaTrack = envelope;
+}
+
+bool FlashEffect::release()
+{
+    delete alphaTrack;
+    alphaTrack = nullptr;
+    return Effect::release();
+}
+
+void FlashEffect::update(float time)
+{
+    color[3] = alphaTrack ? alphaTrack->evaluate(time) : 0.0f;
+}
+
+void FlashEffect::render()
+{
+    if (color[3] == 0.0f)
+        return;
+    drawOverlayQuad(*this, color, 0, 0, 640, 480);
+}
+
+bool FlashEffect::write(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent);
+    out << "Flash {\n";
+    if (!Effect::write(out, indent))
+        return false;
+    writeIndent(out, indent + 1);
+    out << "Color\t" << color[0] << " " << color[1] << " " << color[2] << " " << color[3] << "\n";
+    if (alphaTrack) {
+        writeIndent(out, indent + 1);
+        out << "Alpha {\n";
+        if (!alphaTrack->write(out, indent + 2))
+            return false;
+        writeIndent(out, indent + 1);
+        out << "}\n";
+    }
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}

@@ -1,0 +1,188 @@
+#include "effects/ImageEffect.h"
+
+#include "anim/Envelope.h"
+#include "core/WriteIndent.h"
+#include "effects/EffectType.h"
+#include "render/DrawMode.h"
+#include "render/Image.h"
+#include "render/ImageMgr.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+const char* const ImageEffect::trackKeys[TRACK_COUNT] = {
+    "Alpha", "PositionX", "PositionY", "PivotX", "PivotY", "Rotation", "ScaleX", "ScaleY",
+};
+const char* const ImageEffect::trackNames[TRACK_COUNT] = {
+    "alpha", "position x", "position y", "pivot x", "pivot y", "rotation", "scale x", "scale y",
+};
+
+ImageEffect::ImageEffect() : ImageEffect(EFFECT_IMAGE) {}
+
+ImageEffect::ImageEffect(int typeId) : Effect(typeId) {}
+
+ImageEffect::~ImageEffect()
+{
+    ImageEffect::release();
+    image.reset();
+}
+
+Envelope** ImageEffect::trackSlot(int index)
+{
+    Envelope** tracks[TRACK_COUNT] = {&alphaTrack, &positionXTrack, &positionYTrack, &pivotXTrack,
+        &pivotYTrack, &rotationTrack, &scaleXTrack, &scaleYTrack};
+    return tracks[index];
+}
+
+const Envelope* ImageEffect::getTrack(int index) const
+{
+    return *const_cast<ImageEffect*>(this)->trackSlot(index);
+}
+
+float* ImageEffect::trackField(int index)
+{
+    float* fields[TRACK_COUNT] = {&color[3], &positionX, &positionY, &pivotX, &pivotY, &rotation, &scaleX, &scaleY};
+    return fields[index];
+}
+
+void ImageEffect::setTrack(int index, Envelope* envelope)
+{
+    Envelope** slot = trackSlot(index);
+    if (*slot != envelope)
+        delete *slot;
+    *slot = envelope;
+}
+
+void ImageEffect::deleteTracks()
+{
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        setTrack(i, nullptr);
+}
+
+void ImageEffect::setImage(const Ref& handle)
+{
+    if (handle)
+        image = handle;
+}
+
+void ImageEffect::setColor(float r, float g, float b, float a)
+{
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    color[3] = a;
+}
+
+bool ImageEffect::init()
+{
+    Effect::init();
+    return true;
+}
+
+bool ImageEffect::release()
+{
+    Effect::release();
+    if (image && ImageMgr::instance)
+        ImageMgr::instance->releaseImage(image);
+    deleteTracks();
+    return true;
+}
+
+void ImageEffect::update(float time)
+{
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        if (const Envelope* envelope = getTrack(i))
+            *trackField(i) = envelope->evaluate(time);
+}
+
+void ImageEffect::render()
+{
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 640, 0, 480, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glTranslatef(positionX, positionY, 0);
+    glTranslatef(pivotX, pivotY, 0);
+    glRotatef(rotation, 0, 0, 1);
+    glScalef(scaleX, scaleY, 1);
+    glTranslatef(-pivotX, -pivotY, 0);
+
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0);
+    setBlendMode(static_cast<DrawMode>(drawMode));
+    if (drawMode == MULTIPLY)
+        color[0] = color[1] = color[2] = color[3];
+    glColor4fv(color);
+    Image* picture = static_cast<Image*>(image.get());
+    if (picture)
+        picture->bind(GL_TEXTURE0_ARB);
+
+    const float hw = width * 0.5f;
+    const float hh = height * 0.5f;
+    glBegin(GL_QUADS);
+    glTexCoord2f(texRect[0], texRect[3]);
+    glVertex2f(-hw, -hh);
+    glTexCoord2f(texRect[0], texRect[1]);
+    glVertex2f(-hw, hh);
+    glTexCoord2f(texRect[2], texRect[1]);
+    glVertex2f(hw, hh);
+    glTexCoord2f(texRect[2], texRect[3]);
+    glVertex2f(hw, -hh);
+    glEnd();
+
+    if (picture)
+        picture->unbind(GL_TEXTURE0_ARB);
+    endDrawMode();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glDepthMask(GL_TRUE);
+    glPopAttrib();
+}
+
+bool ImageEffect::writeFields(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent + 1);
+    out << "TexRect\t" << texRect[0] << " " << texRect[1] << " " << texRect[2] << " " << texRect[3] << "\n";
+    writeIndent(out, indent + 1);
+    out << "Rect\t" << positionX << " " << positionY << " " << width << " " << height << "\n";
+    if (const Image* picture = static_cast<const Image*>(image.get())) {
+        writeIndent(out, indent + 1);
+        out << "Image\t\"" << picture->getAlias() << "\"\n";
+    }
+    for (int i = 0; i < TRACK_COUNT; ++i) {
+        const Envelope* envelope = getTrack(i);
+        if (!envelope)
+            continue;
+        writeIndent(out, indent + 1);
+        out << trackKeys[i] << " {\n";
+        if (!envelope->write(out, indent + 2))
+            return false;
+        writeIndent(out, indent + 1);
+        out << "}\n";
+    }
+    writeIndent(out, indent + 1);
+    out << "Color\t" << color[0] << " " << color[1] << " " << color[2] << " " << color[3] << "\n";
+    return true;
+}
+
+bool ImageEffect::write(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent);
+    out << "Image {\n";
+    if (!Effect::write(out, indent) || !writeFields(out, indent))
+        return false;
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}

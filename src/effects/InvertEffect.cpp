@@ -1,0 +1,63 @@
+#include "effects/InvertEffect.h"
+
+#include "anim/Envelope.h"
+#include "core/WriteIndent.h"
+#include "effects/EffectType.h"
+#include "effects/OverlayQuad.h"
+#include "render/DrawMode.h"
+
+InvertEffect::InvertEffect() : Effect(EFFECT_INVERT)
+{
+    drawMode = INVERT;
+}
+
+InvertEffect::~InvertEffect()
+{
+    delete alphaTrack;
+}
+
+void InvertEffect::setAlphaTrack(Envelope* envelope)
+{
+    if (envelope != alphaTrack)
+        delete alphaTrack;
+    alphaTrack = envelope;
+}
+
+bool InvertEffect::release()
+{
+    delete alphaTrack;
+    alphaTrack = nullptr;
+    return Effect::release();
+}
+
+void InvertEffect::update(float time)
+{
+    alpha = alphaTrack ? alphaTrack->evaluate(time) : 1.0f;
+}
+
+void InvertEffect::render()
+{
+    const float rgba[4] = {alpha, alpha, alpha, alpha};
+    drawOverlayQuad(*this, rgba, rectX, rectY, rectWidth, rectHeight);
+}
+
+bool InvertEffect::write(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent);
+    out << "Invert {\n";
+    if (!Effect::write(out, indent))
+        return false;
+    writeIndent(out, indent + 1);
+    out << "Rect\t" << rectX << " " << rectY << " " << rectWidth << " " << rectHeight << "\n";
+    if (alphaTrack) {
+        writeIndent(out, indent + 1);
+        out << "Alpha {\n";
+        if (!alphaTrack->write(out, indent + 2))
+            return false;
+        writeIndent(out, indent + 1);
+        out << "}\n";
+    }
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}
