@@ -4,14 +4,13 @@
 
 #include "support/TempDir.h"
 
+#include "../../tools/zip/ZipWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <zip.h>
-#include <zlib.h>
 
 namespace {
 
@@ -25,87 +24,21 @@ struct ZipEntry {
     bool timeCheck = false; // the encryption header checks the time, as when sizes follow the data
 };
 
-// The zip format's traditional encryption, written out here: the system's
-// zip writer gets it wrong on 64-bit machines (archives no reader accepts).
-class Encrypter {
-public:
-    explicit Encrypter(const std::string& password)
-    {
-        for (char c : password)
-            update(static_cast<unsigned char>(c));
-    }
-    std::string encrypt(const std::string& plain)
-    {
-        std::string out = plain;
-        for (char& c : out) {
-            uint32_t t = (keys[2] & 0xffff) | 2;
-            unsigned char p = static_cast<unsigned char>(c);
-            c = static_cast<char>(p ^ (((t * (t ^ 1)) >> 8) & 0xff));
-            update(p);
-        }
-        return out;
-    }
-
-private:
-    static uint32_t crc(uint32_t value, unsigned b) { return get_crc_table()[(value ^ b) & 0xff] ^ (value >> 8); }
-    void update(unsigned char c)
-    {
-        keys[0] = crc(keys[0], c);
-        keys[1] = (keys[1] + (keys[0] & 0xff)) * 134775813u + 1;
-        keys[2] = crc(keys[2], keys[1] >> 24);
-    }
-    uint32_t keys[3] = {305419896u, 591751049u, 878082192u};
-};
-
-std::string deflateRaw(const std::string& data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-// Writes a zip archive with the zip library's writer; encrypted entries are
-// compressed and enciphered here and handed to it raw.
+// Writes a zip archive; encrypted entries are enciphered by the shared
+// writer and handed to the zip library raw.
 std::string writeZip(const TempDir& dir, const std::string& file, const std::vector<ZipEntry>& entries)
 {
-    const uLong DOS_DATE = 0x5a3c1234; // its time's high byte is 0x12
     std::string path = dir.file(file);
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    EXPECT_NE(zip, nullptr);
+    zipwriter::ZipWriter zip(path);
+    EXPECT_TRUE(zip.isOpen());
     for (const ZipEntry& e : entries) {
-        zip_fileinfo info{};
-        info.dosDate = DOS_DATE;
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
-        int method = e.deflated ? Z_DEFLATED : 0;
-        int level = e.deflated ? 9 : 0;
-        if (!e.encrypted) {
-            EXPECT_EQ(zipOpenNewFileInZip64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                            level, 0),
-                      ZIP_OK);
-            if (!e.data.empty())
-                zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size()));
-            zipCloseFileInZip(zip);
-            continue;
-        }
-        std::string header = "0123456789a";
-        header += static_cast<char>(e.timeCheck ? (DOS_DATE >> 8) & 0xff : (crc >> 24) & 0xff);
-        std::string stored = Encrypter(PASSWORD).encrypt(header + (e.deflated ? deflateRaw(e.data) : e.data));
-        uLong flag = e.timeCheck ? 9 : 1;
-        EXPECT_EQ(zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level,
-                                          1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, flag, 0),
-                  ZIP_OK);
-        zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size()));
-        zipCloseFileInZipRaw64(zip, e.data.size(), crc);
+        zipwriter::EntryOptions options;
+        options.encrypted = e.encrypted;
+        options.deflated = e.deflated;
+        options.timeCheck = e.timeCheck;
+        EXPECT_TRUE(zip.add(e.name, e.data, options, PASSWORD, "0123456789a")) << e.name;
     }
-    zipClose(zip, nullptr);
+    EXPECT_TRUE(zip.close());
     return path;
 }
 

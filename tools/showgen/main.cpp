@@ -1,11 +1,109 @@
-// Writes the sample show's generated assets into the show folder.
-#include <cstdio>
+// Writes the sample show's generated assets into the show folder and, given
+// a second folder, packs the show into the password archive there.
+#include "FontPicture.h"
+#include "LoadingPicture.h"
+#include "Music.h"
+#include "Picture.h"
+#include "PictureWriter.h"
+#include "ShowArchive.h"
+#include "ShowSetup.h"
+#include "TextRenderer.h"
+#include "Textures.h"
+#include "WavWriter.h"
 
-int main(int argc, char**)
+#include "core/ArchivePassword.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const char* const FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const char* const TITLE_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+enum class FileKind { Tga, Png };
+
+// The art textures: file under the show folder, size, channels, pattern.
+struct Texture {
+    const char* file;
+    int side;
+    int channels;
+    FileKind kind;
+    void (*draw)(Picture&);
+};
+const Texture TEXTURES[] = {
+    {"data/art/plasma.tga", 256, 3, FileKind::Tga, drawPlasma},
+    {"data/art/flare.png", 64, 4, FileKind::Png, drawFlare},
+    {"data/art/tiles.tga", 64, 4, FileKind::Tga, drawTiles},
+};
+
+bool makeFolders(const std::string& showDir)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: showgen <show folder>\n");
+    std::error_code error;
+    for (const char* folder : {"data/art", "data/fnt"})
+        std::filesystem::create_directories(showDir + "/" + folder, error);
+    if (error)
+        std::fprintf(stderr, "showgen: cannot make the data folders in %s\n", showDir.c_str());
+    return !error;
+}
+
+bool makeTextures(const std::string& showDir)
+{
+    for (const Texture& t : TEXTURES) {
+        Picture picture(t.side, t.side, t.channels);
+        t.draw(picture);
+        std::string path = showDir + "/" + t.file;
+        if (!(t.kind == FileKind::Tga ? writeTga(path, picture) : writePng(path, picture)))
+            return false;
+    }
+    return true;
+}
+
+bool makeFont(const std::string& showDir)
+{
+    TextRenderer text(FONT_FILE);
+    Picture picture(FONT_PICTURE_SIDE, FONT_PICTURE_SIDE, 4);
+    return text.ok() && drawFontPicture(text, picture) && writePng(showDir + "/data/fnt/font.png", picture);
+}
+
+bool makeLoadingPicture(const std::string& showDir, const std::string& title)
+{
+    TextRenderer text(TITLE_FONT_FILE);
+    Picture picture(LOADING_WIDTH, LOADING_HEIGHT, 3);
+    return drawLoadingPicture(text, title, picture) && writeJpeg(showDir + "/demo_loading.jpg", picture, 90);
+}
+
+bool makeMusic(const std::string& showDir, std::string music)
+{
+    for (char& c : music)
+        if (c == '\\')
+            c = '/';
+    std::filesystem::path path = std::filesystem::path(showDir) / music;
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    return !error && writeWav(path.string(), synthesiseMusic(), MUSIC_CHANNELS, MUSIC_RATE);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: showgen <show folder> [<archive show folder>]\n");
         return 2;
     }
+    const std::string showDir = argv[1];
+    ShowSetup setup;
+    if (!setup.read(showDir + "/setup.ini") || setup.music.empty()) {
+        std::fprintf(stderr, "showgen: %s/setup.ini names no music\n", showDir.c_str());
+        return 1;
+    }
+    if (!makeFolders(showDir) || !makeTextures(showDir) || !makeFont(showDir)
+        || !makeLoadingPicture(showDir, setup.title.empty() ? "Demo" : setup.title)
+        || !makeMusic(showDir, setup.music))
+        return 1;
+    if (argc == 3 && !packShow(showDir, argv[2], archivePassword()))
+        return 1;
     return 0;
 }

@@ -1,0 +1,99 @@
+; The sample show's pictures and shaders.
+; Pictures are found in data/art/ and data/fnt/ (or the same entries of the
+; data archive). Render targets and programs of the effects follow below.
+
+; ---- Pictures ----------------------------------------------------------
+
+; The overlay font: 16 by 16 cells of 32 by 32 texels, '!' in the first.
+Image {
+	Type	2D
+	Format	RGBA
+	Name	"font.png"
+	Alias	"7zo_viruzev-font"
+	State {
+		Wrap	CLAMP_EDGE_S_CLAMP_EDGE_T
+		Filter	LINEAR
+		Mipmap	LINEAR
+	}
+}
+
+; Colour waves that tile.
+Image {
+	Type	2D
+	Format	RGB
+	Name	"plasma.tga"
+	Alias	"plasma"
+	State {
+		Wrap	WRAP_S_WRAP_T
+		Filter	LINEAR
+		Mipmap	LINEAR_LINEAR
+	}
+}
+
+; A white glow, alpha fading outwards.
+Image {
+	Type	2D
+	Format	RGBA
+	Name	"flare.png"
+	Alias	"flare"
+	State {
+		Wrap	CLAMP_EDGE_S_CLAMP_EDGE_T
+		Filter	LINEAR
+		Mipmap	LINEAR
+	}
+}
+
+; Bevelled tiles with transparent gaps, tiling.
+Image {
+	Type	2D
+	Format	RGBA
+	Name	"tiles.tga"
+	Alias	"tiles"
+	State {
+		Wrap	WRAP_S_WRAP_T
+		Filter	NEAREST
+		Mipmap	NEAREST
+	}
+}
+
+; ---- Shaders -----------------------------------------------------------
+
+; The plasma, unlit.
+Shader {
+	Name	"plasma"
+	Lighting	no
+	Texture {
+		Image	"plasma"
+	}
+}
+
+; The glow added onto the picture.
+Shader {
+	Name	"flare.additive"
+	Lighting	no
+	Blend {
+		Enable	yes
+		Src	SRC_ALPHA
+		Dst	ONE
+	}
+	Texture {
+		Image	"flare"
+	}
+}
+
+; The tiles over the picture, their gaps cut out.
+Shader {
+	Name	"tiles.cutout"
+	Lighting	no
+	Alpha {
+		Enable	yes
+		Function	GREATER
+		Reference	0.5
+	}
+	Cull {
+		Enable	no
+	}
+	Texture {
+		Image	"tiles"
+	}
+}
