@@ -4,6 +4,7 @@
 #include "core/ArchivePassword.h"
 #include "core/DataArchive.h"
 #include "effects/EffectMgr.h"
+#include "render/Font.h"
 #include "render/Image.h"
 #include "render/Image2D.h"
 #include "render/ImageMgr.h"
@@ -113,4 +114,28 @@ TEST_F(ShowScriptTest, LoadsFromTheArchiveAlone)
     ShaderLoader loader;
     EXPECT_TRUE(loader.loadFromArchive("data\\shader\\demo.shader", &archive, countProgress));
     expectShowDefinitions();
+}
+
+TEST_F(ShowScriptTest, OverlayFontDrawsGlyphsAndEmptyBlanks)
+{
+    std::filesystem::current_path(showFolder());
+    ShaderLoader loader;
+    loader.load("data\\shader\\demo.shader", nullptr);
+    ASSERT_TRUE(Font::instance->load());
+    glColor4f(1, 1, 1, 1);
+    Font::instance->begin();
+    Font::instance->drawString(0, 0, "MMMM");
+    Font::instance->drawString(0, 200, "    "); // the blank samples the left edge of cell 0
+    Font::instance->end();
+    Font::instance->release();
+
+    // The overlay's 640 by 480 space over the 256 by 256 window.
+    auto lit = [this](int x, int y, int w, int h) {
+        int count = 0;
+        for (const RGBA& p : readPixels(x, y, w, h))
+            count += p.r > 64 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(lit(0, 0, 26, 9), 20);
+    EXPECT_EQ(lit(0, 105, 30, 14), 0);
 }
