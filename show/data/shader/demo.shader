@@ -1,6 +1,6 @@
 ; The sample show's pictures and shaders.
 ; Pictures are found in data/art/ and data/fnt/ (or the same entries of the
-; data archive). Render targets and programs of the effects follow below.
+; data archive).
 
 ; ---- Pictures ----------------------------------------------------------
 
@@ -97,3 +97,5 @@ Shader {
 		Image	"tiles"
 	}
 }
+
+; ---- Render targets and programs of the effects -------------------------
