@@ -7,11 +7,13 @@
 #include "render/Font.h"
 #include "render/ImageMgr.h"
 #include "render/ShaderMgr.h"
+#include "render/RenderTargetMgr.h"
 
 Font font;
 CameraMgr cameraMgr;
 ImageMgr imageMgr;
 ShaderMgr shaderMgr;
 Noise noise;
+RenderTargetMgr renderTargetMgr;
 Logger logger;
 EffectMgr effectMgr;
