@@ -71,7 +71,10 @@ bool makeLoadingPicture(const std::string& showDir, const std::string& title)
 {
     TextRenderer text(TITLE_FONT_FILE);
     Picture picture(LOADING_WIDTH, LOADING_HEIGHT, 3);
-    return drawLoadingPicture(text, title, picture) && writeJpeg(showDir + "/demo_loading.jpg", picture, 90);
+    // In the show folder's root for the disk, and under data/art/ too, where
+    // the image registry looks pictures up in the archive.
+    return drawLoadingPicture(text, title, picture) && writeJpeg(showDir + "/demo_loading.jpg", picture, 90) &&
+           writeJpeg(showDir + "/data/art/demo_loading.jpg", picture, 90);
 }
 
 bool makeMusic(const std::string& showDir, std::string music)
