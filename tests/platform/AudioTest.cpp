@@ -543,7 +543,9 @@ TEST_F(AudioDiskTest, MixesAtTheChannelFrequencyVolumeAndPan)
             int a = ramp8(half / 2, 0) * 256;
             int b = ramp8(half / 2 + 1, 0) * 256;
             int value = half % 2 ? a + (b - a) / 2 : a;
-            ASSERT_EQ(out[first + 2 * k], value * c.leftPercent / 100) << "left " << k;
+            ASSERT_EQ(out[first + 2 * k], value * c.leftPercent / 100)
+                << "left " << k << ", heard from output frame " << first / 2 << ", before: "
+                << (k ? out[first + 2 * k - 2] : 0);
             ASSERT_EQ(out[first + 2 * k + 1], value * c.rightPercent / 100) << "right " << k;
         }
     }
