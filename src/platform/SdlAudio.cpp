@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The output is one SDL device in 16-bit stereo; its callback mixes every
@@ -137,11 +138,8 @@ void SDLCALL mixAudio(void*, Uint8* stream, int length)
 platform::AudioSample addSample(platform::DecodedSound& sound)
 {
     std::unique_ptr<Sample> sample(new Sample);
-    sample->sound.data.swap(sound.data);
-    sample->sound.frequency = sound.frequency;
-    sample->sound.channels = sound.channels;
-    sample->sound.bytesPerValue = sound.bytesPerValue;
-    sample->channel.frequency = sound.frequency;
+    sample->sound = std::move(sound);
+    sample->channel.frequency = sample->sound.frequency;
     DeviceLock lock;
     output.lastHandle += 2;
     sample->handle = output.lastHandle - 1;
@@ -217,8 +215,8 @@ bool audioSampleGetInfo(AudioSample sample, AudioSampleInfo& info)
     if (!found)
         return false;
     info.frequency = found->sound.frequency;
-    info.flags = (found->sound.bytesPerValue == 1 ? AUDIO_SAMPLE_8BITS : 0)
-        | (found->sound.channels == 1 ? AUDIO_SAMPLE_MONO : 0);
+    info.flags = (found->sound.bytesPerValue == 1 ? uint32_t(AUDIO_SAMPLE_8BITS) : 0u)
+        | (found->sound.channels == 1 ? uint32_t(AUDIO_SAMPLE_MONO) : 0u);
     info.length = uint32_t(found->sound.data.size());
     return true;
 }
