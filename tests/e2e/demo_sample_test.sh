@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The sample show end to end, from its folder and from its password
+# archive, when the build has assembled them: the setup dialog, the show
+# with its music, the overlay, seeking to the end, and the program ending
+# by itself with status 0 and the start-up lines in their order.
+# Usage: demo_sample_test.sh <build dir>   (DISPLAY must name a running X server)
+set -u
+BUILD="$(cd "${1:?build dir}" && pwd)"
+. "$(dirname "$0")/demo_common.sh"
+
+# play <name> <show folder> <archive line>
+play() {
+    local name="$1" source="$2" archive="$3"
+    if [ ! -f "$source/setup.ini" ]; then
+        echo "SKIP: $name: no show at $source"
+        return 0
+    fi
+    local dir="$WORK/$name"
+    cp -r "$source" "$dir" || fail "$name: cannot copy the show"
+    start_demo "$dir"
+    wait_window
+    sleep 1
+
+    # The overlay: white text at the top left on '1', gone on '2'.
+    shot "$WORK/$name-plain.png"
+    hold 0.3 1
+    sleep 0.3
+    shot "$WORK/$name-stats.png"
+    local white
+    white="$(convert "$WORK/$name-stats.png" -crop 320x30+0+0 -fill black -fuzz 6% +opaque white -fill white -opaque white \
+        -format "%[fx:int(mean*w*h+0.5)]" info:)"
+    ((white > 300)) || fail "$name: '1' shows no overlay text ($white white pixels)"
+    hold 0.3 2
+
+    # Shift+Right: fifty-one times real speed, past the last effect.
+    focus
+    xdotool keydown Shift_L Right
+    wait_for 30 not_running
+    xdotool keyup Right Shift_L
+    finish 5
+    [ "$STATUS" -eq 0 ] || fail "$name: exit status $STATUS"
+
+    local log="$dir/application.log"
+    local expected="initiate demo system
+check if data archive is present
+$archive
+setup loading screen
+loading from disk"
+    [ "$(startup_lines "$log")" = "$expected" ] || fail "$name: start-up lines: $(startup_lines "$log" | tr '\n' '|')"
+    if grep -q "MESSAGEBOX" "$dir/stderr"; then
+        fail "$name: a message box: $(grep MESSAGEBOX "$dir/stderr" | head -3)"
+    fi
+    echo "ok: $name"
+}
+
+play folder "$BUILD/show" "data archive is __not__ present"
+play archive "$BUILD/show-archive" "using data archive"
+echo "PASS"
