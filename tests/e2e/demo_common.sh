@@ -9,7 +9,7 @@ command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing"; exit 1; }
 command -v import >/dev/null || { echo "FAIL: ImageMagick is missing"; exit 1; }
 
 # Message boxes go to standard error instead of waiting for a click.
-export DEMO_HEADLESS=1
+export DEMO_HEADLESS=1 NO_AT_BRIDGE=1
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/demo_e2e.XXXXXX")"
 PID=""
@@ -89,7 +89,10 @@ start_demo() {
     wait_for 20 find_window "$DIALOG_W" "$DIALOG_H" || fail "no setup dialog"
     local dialog="$FOUND"
     sleep 0.5
-    xdotool mousemove --sync --window "$dialog" "$WINDOWED_X" "$WINDOWED_Y" click 1 || fail "click on \"Windowed\" failed"
+    # No --sync: it waits in vain when the pointer is already there.
+    xdotool mousemove --window "$dialog" "$WINDOWED_X" "$WINDOWED_Y" || fail "pointer move failed"
+    sleep 0.2
+    xdotool click 1 || fail "click on \"Windowed\" failed"
 }
 
 # wait_window: the 640x480 show window; sets GLWIN and focuses it.
