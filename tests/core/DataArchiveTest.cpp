@@ -4,7 +4,7 @@
 
 #include "support/TempDir.h"
 
-#include "../../tools/zip/ZipWriter.h"
+#include "zip/ZipWriter.h"
 
 #include <gtest/gtest.h>
 

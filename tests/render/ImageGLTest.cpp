@@ -191,8 +191,9 @@ TEST_F(ImageGLTest, AlphaAndIntensityKeepTheirFormatWithAndWithoutMipmaps)
                 EXPECT_EQ(luminance, 0);
             }
             glGetTexLevelParameteriv(target, 1, GL_TEXTURE_WIDTH, &level1);
-            if (mipmaps)
+            if (mipmaps) {
                 EXPECT_EQ(level1, 2) << "mipmaps were built";
+            }
             EXPECT_TRUE(takeGLErrors().empty());
             glBindTexture(target, 0);
         }
@@ -228,8 +229,9 @@ TEST_F(ImageGLTest, MakePowerOfTwoSteps)
         if (c.result || c.format == PF_RGB) {
             uint32_t value = 0;
             image.getPixel(value, image.getWidth() - 1, image.getHeight() - 1);
-            if (c.format == PF_RGB)
+            if (c.format == PF_RGB) {
                 EXPECT_EQ(value, 0x4080c0u);
+            }
         }
     }
 }

@@ -49,8 +49,9 @@ TEST(PixelFormat, PackingWritesTheValueMostSignificantByteFirst)
         EXPECT_EQ(rest, Bytes(rest.size(), 0)) << "only pixel (1, 1) is written";
         uint32_t back = 0;
         image.getPixel(back, 1, 1);
-        if (row.format != PF_BGRA && row.format != PF_BGR)
+        if (row.format != PF_BGRA && row.format != PF_BGR) {
             EXPECT_EQ(back, 0x11223344u & (0xffffffffu >> (32 - 8 * row.bytes.size())));
+        }
     }
 }
 

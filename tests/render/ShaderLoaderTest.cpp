@@ -14,6 +14,7 @@
 #include "render/ShaderMgr.h"
 #include "support/GLTestContext.h"
 #include "support/TempDir.h"
+#include "zip/ZipWriter.h"
 
 #include <bzlib.h>
 #include <gtest/gtest.h>
@@ -73,57 +74,16 @@ std::string bzip2Bytes(const std::string& text)
     return out;
 }
 
-// The zip format's traditional encryption, written out: stored entries,
-// enciphered here and handed to the zip writer raw.
-class Encrypter {
-public:
-    explicit Encrypter(const std::string& password)
-    {
-        for (char c : password)
-            update(static_cast<unsigned char>(c));
-    }
-    std::string encrypt(const std::string& plain)
-    {
-        std::string out = plain;
-        for (char& c : out) {
-            uint32_t t = (keys[2] & 0xffff) | 2;
-            unsigned char p = static_cast<unsigned char>(c);
-            c = static_cast<char>(p ^ (((t * (t ^ 1)) >> 8) & 0xff));
-            update(p);
-        }
-        return out;
-    }
-
-private:
-    static uint32_t crc(uint32_t value, unsigned b) { return get_crc_table()[(value ^ b) & 0xff] ^ (value >> 8); }
-    void update(unsigned char c)
-    {
-        keys[0] = crc(keys[0], c);
-        keys[1] = (keys[1] + (keys[0] & 0xff)) * 134775813u + 1;
-        keys[2] = crc(keys[2], keys[1] >> 24);
-    }
-    uint32_t keys[3] = {305419896u, 591751049u, 878082192u};
-};
-
 void writeEncryptedZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& entry : entries) {
-        zip_fileinfo info{};
-        info.dosDate = 0x5a3c1234;
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(entry.second.data()),
-                          static_cast<uInt>(entry.second.size()));
-        std::string header = "0123456789a";
-        header += static_cast<char>((crc >> 24) & 0xff);
-        std::string stored = Encrypter(PASSWORD).encrypt(header + entry.second);
-        ASSERT_EQ(zipOpenNewFileInZip4_64(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1,
-                                          -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1, 0),
-                  ZIP_OK);
-        zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size()));
-        zipCloseFileInZipRaw64(zip, entry.second.size(), crc);
-    }
-    zipClose(zip, nullptr);
+    zipwriter::ZipWriter zip(path);
+    ASSERT_TRUE(zip.isOpen());
+    zipwriter::EntryOptions options;
+    options.encrypted = true;
+    options.deflated = false;
+    for (const auto& entry : entries)
+        ASSERT_TRUE(zip.add(entry.first, entry.second, options, PASSWORD, "0123456789a"));
+    ASSERT_TRUE(zip.close());
 }
 
 int progressCalls = 0;

@@ -2,7 +2,7 @@
 
 #include "ShowSetup.h"
 
-#include "../zip/ZipWriter.h"
+#include "zip/ZipWriter.h"
 
 #include <algorithm>
 #include <cstdio>
