@@ -94,6 +94,7 @@ DIALOG=""
 start() {
     local dir="$WORK/$1"
     mkdir -p "$dir"
+    cp -r "$BUILD/show/." "$dir/"  # the sample show: the program needs its scripts
     (cd "$dir" && exec "$DEMO" >"$dir/stdout" 2>"$dir/stderr") &
     PID=$!
     wait_for 20 find_window "$DIALOG_W" "$DIALOG_H" || fail "$1: no setup dialog of ${DIALOG_W}x${DIALOG_H}"
@@ -155,8 +156,14 @@ EXT_GOOD="$(printf '%s\n' "$EXT_LINES" | grep -cE '^	[A-Za-z0-9_]+ *	(SUCCESS|FA
 [ "$EXT_COUNT" -gt 0 ] && [ "$EXT_COUNT" -eq "$EXT_GOOD" ] \
     || fail "windowed: Extensions holds $EXT_COUNT lines, $EXT_GOOD of them name SUCCESS/FAILED"
 [ "$EXT_COUNT" -eq 76 ] || fail "windowed: $EXT_COUNT extension lines, one per requested name expected"
-SHUTDOWNS="$(grep -cx "shutdown" "$LOG")"
-[ "$SHUTDOWNS" -eq 1 ] || fail "windowed: \"shutdown\" logged $SHUTDOWNS times"
+# Shutdown destroys every render target exactly once, after the last frame.
+shutdown_ran_once() {
+    local made destroyed
+    made="$(grep -c "Creating PBuffer" "$1")"
+    destroyed="$(grep -cE "PBufferATI::destroy\(\) this=0x[0-9a-f]+ OK$" "$1")"
+    [ "$made" -gt 0 ] && [ "$made" -eq "$destroyed" ]
+}
+shutdown_ran_once "$LOG" || fail "windowed: shutdown did not destroy each render target once"
 
 # ---- Escape in the dialog is "Windowed" ----
 start escape
@@ -167,7 +174,7 @@ GLWIN="$FOUND"
 escape_until_end "$GLWIN"
 finish escape
 [ "$STATUS" -eq 0 ] || fail "escape: exit status $STATUS"
-[ "$(grep -cx "shutdown" "$WORK/escape/application.log")" -eq 1 ] || fail "escape: \"shutdown\" not logged once"
+shutdown_ran_once "$WORK/escape/application.log" || fail "escape: shutdown did not run once"
 
 # ---- "Reboot": no window, the program ends ----
 start reboot
@@ -182,7 +189,7 @@ grep -qxF -- "--==[VideoModes]==--" "$LOG" || fail "reboot: the dialog logged no
 if grep -qF -- "--==[OpenGL]==--" "$LOG"; then
     fail "reboot: a context was made"
 fi
-if grep -qx "shutdown" "$LOG"; then
+if grep -q "PBufferATI::destroy" "$LOG"; then
     fail "reboot: shutdown ran"
 fi
 
