@@ -99,3 +99,31 @@ Shader {
 }
 
 ; ---- Render targets and programs of the effects -------------------------
+
+; What the post-processing passes draw into, then read back as a picture.
+PBuffer {
+	Size	512 512
+	Name	"fx"
+	Alias	"fx"
+	State {
+		Wrap	CLAMP_EDGE_S_CLAMP_EDGE_T
+		Filter	LINEAR
+		Mipmap	LINEAR
+	}
+}
+
+; The post-processing pass: the picture tinted by local 0, lifted by local 1,
+; faded by the vertex colour.
+Program {
+	Type	FRAGMENT
+	Name	"fx.tint"
+	!!ARBfp1.0
+	PARAM tint = program.local[0];
+	PARAM lift = program.local[1];
+	TEMP c;
+	TEX c, fragment.texcoord[0], texture[0], 2D;
+	MUL c, c, tint;
+	ADD c.xyz, c, lift;
+	MUL result.color, c, fragment.color;
+	END
+}

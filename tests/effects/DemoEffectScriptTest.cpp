@@ -1,0 +1,59 @@
+// The sample show's effect script, read as the demo reads it from the built
+// show folder: every kind built is in it, in step with the 72 s music.
+#include "effects/ChangeDrawBuffer.h"
+#include "effects/Effect.h"
+#include "effects/EffectMgr.h"
+#include "effects/EffectScriptLoader.h"
+#include "effects/EffectType.h"
+#include "effects/PostProcessingEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
+{
+    const std::string show = std::string(DEMO_BUILD_DIR) + "/show";
+    if (!std::filesystem::exists(show + "/data/effect/demo.effect"))
+        GTEST_SKIP() << "the sample show is not built";
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(show);
+    EffectMgr::instance->clear();
+    bool loaded = false;
+    {
+        EffectScriptLoader effects;
+        loaded = effects.load("data\\effect\\demo.effect", nullptr);
+    }
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(loaded);
+
+    // The music is 36 bars of 2 seconds.
+    EffectMgr& timeline = *EffectMgr::instance;
+    EXPECT_EQ(timeline.getStart(), 0.0f);
+    EXPECT_EQ(timeline.getEnd(), 72.0f);
+    std::set<int> kinds;
+    int intoTarget = 0, backToScreen = 0;
+    for (ListNode* node = timeline.getPending().first; node; node = node->next) {
+        Effect* effect = static_cast<Effect*>(node->value);
+        kinds.insert(effect->getTypeId());
+        if (effect->getTypeId() == EFFECT_POST_PROCESSING)
+            EXPECT_EQ(static_cast<PostProcessingEffect*>(effect)->getProgramName(), "fx.tint");
+        if (effect->getTypeId() == EFFECT_CHANGE_DRAW_BUFFER) {
+            const std::string& target = static_cast<ChangeDrawBuffer*>(effect)->getTargetName();
+            (target == "Screen" ? backToScreen : intoTarget)++;
+        }
+    }
+    const std::set<int> expected = {EFFECT_CHANGE_DRAW_BUFFER, EFFECT_CHANGE_VIEWPORT, EFFECT_CLEAR_BUFFER,
+        EFFECT_FLASH, EFFECT_IMAGE, EFFECT_INVERT, EFFECT_LINES, EFFECT_POST_PROCESSING};
+    EXPECT_EQ(kinds, expected);
+    // Every pass into the render target returns to the window.
+    EXPECT_GT(intoTarget, 0);
+    EXPECT_EQ(intoTarget, backToScreen);
+    timeline.clear();
+}
+
+} // namespace
