@@ -40,8 +40,9 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     for (ListNode* node = timeline.getPending().first; node; node = node->next) {
         Effect* effect = static_cast<Effect*>(node->value);
         kinds.insert(effect->getTypeId());
-        if (effect->getTypeId() == EFFECT_POST_PROCESSING)
+        if (effect->getTypeId() == EFFECT_POST_PROCESSING) {
             EXPECT_EQ(static_cast<PostProcessingEffect*>(effect)->getProgramName(), "fx.tint");
+        }
         if (effect->getTypeId() == EFFECT_CHANGE_DRAW_BUFFER) {
             const std::string& target = static_cast<ChangeDrawBuffer*>(effect)->getTargetName();
             (target == "Screen" ? backToScreen : intoTarget)++;
