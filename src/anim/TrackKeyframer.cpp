@@ -66,6 +66,47 @@ void replace(Track*& slot, Track* track)
     delete slot;
     slot = track;
 }
+
+// Reads one key-track sub-block up to its "}": "Type " lines (when the track
+// has types), "NumKeys " (a new track of that size in the slot) and "Key "
+// lines. False at a line it does not know, a bad type or count, or a key
+// before the count.
+template <class Track, class OnType, class Create, class AddKey>
+bool loadTrackBlock(std::istream& in, Track*& slot, OnType onType, Create create, AddKey addKey)
+{
+    Track* track = nullptr;
+    while (true) {
+        std::string line = ScriptReader::readLine(in);
+        if (streamEnded(line, in))
+            return true;
+        if (ScriptReader::contains(line, "Type ")) {
+            if (!onType(ScriptReader::quoted(line)))
+                return false;
+        } else if (ScriptReader::contains(line, "NumKeys ")) {
+            int n = readCount(line);
+            if (n < 1)
+                return false;
+            track = create();
+            replace(slot, track);
+            if (!track->allocate(n))
+                return false;
+        } else if (ScriptReader::contains(line, "Key ")) {
+            if (!track)
+                return false;
+            addKey(*track, line);
+        } else if (ScriptReader::contains(line, "}")) {
+            return true;
+        } else {
+            return false;
+        }
+    }
+}
+
+// Tracks without types take no "Type " line.
+bool noType(const std::string&)
+{
+    return false;
+}
 }
 
 TrackKeyframer::TrackKeyframer() = default;
@@ -202,64 +243,33 @@ bool TrackKeyframer::load(std::istream& in)
 bool TrackKeyframer::loadTranslate(std::istream& in)
 {
     int type = DEFAULT_TRANSLATE_TYPE;
-    LinearTrack* track = nullptr;
-    while (true) {
-        std::string line = readLine(in);
-        if (streamEnded(line, in))
-            return true;
-        if (contains(line, "Type ")) {
-            type = findTranslateType(quoted(line));
-            if (type < 0)
-                return false;
-        } else if (contains(line, "NumKeys ")) {
-            int n = readCount(line);
-            if (n < 1)
-                return false;
-            track = translateTypes[type].create();
-            replace(translateTrack, track);
-            if (!track->allocate(n))
-                return false;
-        } else if (contains(line, "Key ")) {
-            if (!track)
-                return false;
+    return loadTrackBlock(
+        in, translateTrack,
+        [&type](const std::string& name) {
+            type = findTranslateType(name);
+            return type >= 0;
+        },
+        [&type] { return translateTypes[type].create(); },
+        [](LinearTrack& track, const std::string& line) {
             float time = 0, x = 0, y = 0, z = 0;
             std::sscanf(line.c_str(), "%*s %f %f %f %f", &time, &x, &y, &z);
-            track->addKey(time, Vector3(x, y, z));
-        } else if (contains(line, "}")) {
-            return true;
-        } else {
-            return false;
-        }
-    }
+            track.addKey(time, Vector3(x, y, z));
+        });
 }
 
 bool TrackKeyframer::loadRotate(std::istream& in)
 {
     bool hpr = false;
-    RotationTrack* track = nullptr;
-    while (true) {
-        std::string line = readLine(in);
-        if (streamEnded(line, in))
+    return loadTrackBlock(
+        in, rotateTrack,
+        [&hpr](const std::string& name) {
+            if (name != "Slerp" && name != "HPR")
+                return false;
+            hpr = name == "HPR";
             return true;
-        if (contains(line, "Type ")) {
-            std::string name = quoted(line);
-            if (name == "Slerp")
-                hpr = false;
-            else if (name == "HPR")
-                hpr = true;
-            else
-                return false;
-        } else if (contains(line, "NumKeys ")) {
-            int n = readCount(line);
-            if (n < 1)
-                return false;
-            track = new RotationTrack();
-            replace(rotateTrack, track);
-            if (!track->allocate(n))
-                return false;
-        } else if (contains(line, "Key ")) {
-            if (!track)
-                return false;
+        },
+        [] { return new RotationTrack(); },
+        [&hpr](RotationTrack& track, const std::string& line) {
             float time = 0, a = 0, b = 0, c = 0, d = 0;
             Quaternion key;
             if (hpr) {
@@ -271,71 +281,30 @@ bool TrackKeyframer::loadRotate(std::istream& in)
                 std::sscanf(line.c_str(), "%*s %f %f %f %f %f", &time, &a, &b, &c, &d);
                 key.fromAxisAngle(d * DEG_TO_RAD, Vector3(a, b, c));
             }
-            track->addKey(time, key);
-        } else if (contains(line, "}")) {
-            return true;
-        } else {
-            return false;
-        }
-    }
+            track.addKey(time, key);
+        });
 }
 
 bool TrackKeyframer::loadScale(std::istream& in)
 {
-    ScalarTrack* track = nullptr;
-    while (true) {
-        std::string line = readLine(in);
-        if (streamEnded(line, in))
-            return true;
-        if (contains(line, "NumKeys ")) {
-            int n = readCount(line);
-            if (n <= 0)
-                return false;
-            track = new ScalarTrack();
-            replace(scaleTrack, track);
-            if (!track->allocate(n))
-                return false;
-        } else if (contains(line, "Key ")) {
-            if (!track)
-                return false;
+    return loadTrackBlock(
+        in, scaleTrack, noType, [] { return new ScalarTrack(); },
+        [](ScalarTrack& track, const std::string& line) {
             float time = 0, value = 0;
             std::sscanf(line.c_str(), "%*s %f %f", &time, &value);
-            track->addKey(time, value);
-        } else if (contains(line, "}")) {
-            return true;
-        } else {
-            return false;
-        }
-    }
+            track.addKey(time, value);
+        });
 }
 
 bool TrackKeyframer::loadVisible(std::istream& in)
 {
-    VisibilityTrack* track = nullptr;
-    while (true) {
-        std::string line = readLine(in);
-        if (streamEnded(line, in))
-            return true;
-        if (contains(line, "NumKeys ")) {
-            int n = readCount(line);
-            if (n <= 0)
-                return false;
-            track = new VisibilityTrack();
-            replace(visibleTrack, track);
-            if (!track->allocate(n))
-                return false;
-        } else if (contains(line, "Key ")) {
-            if (!track)
-                return false;
+    return loadTrackBlock(
+        in, visibleTrack, noType, [] { return new VisibilityTrack(); },
+        [](VisibilityTrack& track, const std::string& line) {
             float time = 0;
             std::sscanf(line.c_str(), "%*s %f", &time);
-            track->addKey(time);
-        } else if (contains(line, "}")) {
-            return true;
-        } else {
-            return false;
-        }
-    }
+            track.addKey(time);
+        });
 }
 
 bool TrackKeyframer::write(std::ostream& out) const
