@@ -6,93 +6,22 @@
 set -u
 
 BUILD="$(cd "${1:?build dir}" && pwd)"
-DEMO="$BUILD/demo"
-[ -x "$DEMO" ] || { echo "FAIL: no program at $DEMO"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set"; exit 1; }
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing"; exit 1; }
-
-# Message boxes go to standard error instead of waiting for a click.
-export DEMO_HEADLESS=1
-
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/shell_e2e.XXXXXX")"
-PID=""
-
-stop_demo() {
-    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
-        kill "$PID" 2>/dev/null
-        for _ in 1 2 3 4 5 6 7 8 9 10; do
-            running "$PID" || break
-            sleep 0.2
-        done
-        kill -9 "$PID" 2>/dev/null
-        wait "$PID" 2>/dev/null
-    fi
-    PID=""
-}
-cleanup() {
-    stop_demo
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for f in "$WORK"/*/application.log "$WORK"/*/stderr; do
-        [ -f "$f" ] && { echo "---- $f"; cut -c1-200 "$f"; }
-    done
-    exit 1
-}
-
-# Alive and not yet reaped.
-running() {
-    local state
-    state="$(ps -o stat= -p "$1" 2>/dev/null)" || return 1
-    [[ "$state" != Z* ]]
-}
-
-# wait_for <seconds> <command...>: polls the command until it succeeds.
-wait_for() {
-    local timeout="$1"
-    shift
-    local end=$((SECONDS + timeout))
-    while ((SECONDS < end)); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
-# A visible window of the program with the size, by id. (Titles are not
-# searched: xdotool does not read the UTF-8 names SDL gives its windows.)
-FOUND=""
-find_window() {
-    local width="$1" height="$2" id geometry
-    FOUND=""
-    for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
-        geometry="$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')"
-        if [ "$geometry" = "${width}x${height}" ]; then
-            FOUND="$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
-not_running() { ! running "$PID"; }
+# The program, the display, the scratch folder, stop_demo, fail, running,
+# wait_for, find_window and the dialog's size.
+. "$(dirname "$0")/demo_common.sh"
 
 # The dialog: 185 by 118 dialog units, 6/4 pixels across and 13/8 down per unit.
-DIALOG_W=$((185 * 6 / 4))
-DIALOG_H=$((118 * 13 / 8))
 # Centre of a button at (128, y) sized 50 by 14 units.
 button_x() { echo $(((128 + 25) * 6 / 4)); }
 button_y() { echo $((($1 + 7) * 13 / 8)); }
-WINDOWED_Y=82
-REBOOT_Y=97
+WINDOWED_ROW=82
+REBOOT_ROW=97
 
 # start <folder>: runs the program there and waits for its setup dialog.
 DIALOG=""
 start() {
     local dir="$WORK/$1"
+    RUNDIR="$dir"
     mkdir -p "$dir"
     cp -r "$BUILD/show/." "$dir/"  # the sample show: the program needs its scripts
     (cd "$dir" && exec "$DEMO" >"$dir/stdout" 2>"$dir/stderr") &
@@ -103,7 +32,10 @@ start() {
 }
 
 click() {
-    xdotool mousemove --sync --window "$1" "$2" "$3" click 1 || fail "click at $2,$3 failed"
+    # No --sync: it waits in vain when the pointer is already there.
+    xdotool mousemove --window "$1" "$2" "$3" || fail "pointer move to $2,$3 failed"
+    sleep 0.2
+    xdotool click 1 || fail "click at $2,$3 failed"
 }
 
 # finish <name>: waits for the program to end; sets STATUS.
@@ -133,7 +65,7 @@ section_lines() { # the lines between a section's two heading lines at the outer
 
 # ---- windowed run, ended by Escape ----
 start windowed
-click "$DIALOG" "$(button_x)" "$(button_y $WINDOWED_Y)"
+click "$DIALOG" "$(button_x)" "$(button_y $WINDOWED_ROW)"
 wait_for 20 find_window 640 480 || fail "windowed: no 640x480 window after \"Windowed\""
 GLWIN="$FOUND"
 sleep 1 # frames run
@@ -178,7 +110,7 @@ shutdown_ran_once "$WORK/escape/application.log" || fail "escape: shutdown did n
 
 # ---- "Reboot": no window, the program ends ----
 start reboot
-click "$DIALOG" "$(button_x)" "$(button_y $REBOOT_Y)"
+click "$DIALOG" "$(button_x)" "$(button_y $REBOOT_ROW)"
 if wait_for 3 find_window 640 480; then
     fail "reboot: a window opened"
 fi
