@@ -1,11 +1,12 @@
 // The sample show's effect script, read as the demo reads it from the built
-// show folder: every kind built is in it, in step with the 72 s music.
+// show folder: every kind built is in it, in step with the music.
 #include "effects/ChangeDrawBuffer.h"
 #include "effects/Effect.h"
 #include "effects/EffectMgr.h"
 #include "effects/EffectScriptLoader.h"
 #include "effects/EffectType.h"
 #include "effects/PostProcessingEffect.h"
+#include "showgen/Music.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,11 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     std::filesystem::current_path(cwd);
     ASSERT_TRUE(loaded);
 
-    // The music is 36 bars of 2 seconds.
+    // The first part fills 36 bars of 2 seconds; what follows stays inside the music.
     EffectMgr& timeline = *EffectMgr::instance;
     EXPECT_EQ(timeline.getStart(), 0.0f);
-    EXPECT_EQ(timeline.getEnd(), 72.0f);
+    EXPECT_GE(timeline.getEnd(), 72.0f);
+    EXPECT_LE(timeline.getEnd(), MUSIC_BARS * MUSIC_BAR_SECONDS);
     std::set<int> kinds;
     int intoTarget = 0, backToScreen = 0;
     for (ListNode* node = timeline.getPending().first; node; node = node->next) {

@@ -6,6 +6,7 @@
 #include "render/PixelFormat.h"
 #include "render/PngReader.h"
 #include "render/TgaReader.h"
+#include "showgen/Music.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST(ShowAssetsTest, MusicIsA16BitStereoWavOfAMinuteOrMore)
     ASSERT_EQ(bytes, wav.size() - 44);
     double seconds = bytes / (44100.0 * 4);
     EXPECT_GE(seconds, 60.0);
-    EXPECT_LE(seconds, 90.0);
+    EXPECT_EQ(seconds, MUSIC_BARS * MUSIC_BAR_SECONDS);
 
     // Sound in every ten seconds but the last, never a full-scale sample.
     int peak = 0;

@@ -65,7 +65,12 @@ const Section SECTIONS[] = {
     {20, 25, false, false, true, false, true, true, true},   // break
     {26, 27, true, true, true, true, true, true, false},     // build
     {28, 33, true, true, true, true, true, true, true},      // theme again
-    {34, 35, false, false, false, false, true, false, false}, // outro
+    {34, 35, false, false, false, false, true, false, false}, // breath
+    {36, 37, true, false, true, true, true, true, false},    // second part: build
+    {38, 49, true, true, true, true, true, true, true},      // theme
+    {50, 55, true, false, true, true, true, true, false},    // groove
+    {56, 61, true, true, true, true, true, true, true},      // theme
+    {62, 63, false, false, false, false, true, false, false}, // outro
 };
 
 void scoreBar(int bar, const Section& s, std::vector<Note>& notes)
@@ -93,7 +98,7 @@ void scoreBar(int bar, const Section& s, std::vector<Note>& notes)
     }
     if (s.pad)
         for (int i = 0; i < 3; ++i)
-            notes.push_back({Voice::Pad, t0, MUSIC_BAR_SECONDS, chord.notes[i], bar >= 34 ? 0.12f : 0.09f,
+            notes.push_back({Voice::Pad, t0, MUSIC_BAR_SECONDS, chord.notes[i], (bar >= 34 && bar <= 35) || bar >= 62 ? 0.12f : 0.09f,
                 (i - 1) * 0.4f});
     if (s.lead) {
         int phraseBar = bar % 4;
