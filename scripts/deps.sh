@@ -21,11 +21,16 @@ demo_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
 }
 
-# Configures and builds one build folder: demo_build <folder> [cmake options...]
-demo_build() {
+# Configures one build folder: demo_configure <folder> [cmake options...]
+demo_configure() {
     local dir="$1"; shift
     cmake -S "$DEMO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    ninja -C "$dir"
+}
+
+# Configures and builds one build folder: demo_build <folder> [cmake options...]
+demo_build() {
+    demo_configure "$@"
+    ninja -C "$1"
 }
 
 # Starts a virtual display when there is none; sets DISPLAY.
