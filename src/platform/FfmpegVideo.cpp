@@ -1,0 +1,455 @@
+#include "platform/Video.h"
+
+#include "platform/FileOpen.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Largest picture side the layer handles.
+constexpr int MAX_SIDE = 4096;
+
+// One packet of the video stream as the demuxer gave it; frame n is packet n.
+struct PacketEntry {
+    int64_t dts;
+    int size;
+    bool key;
+};
+
+struct PacketTable {
+    std::vector<PacketEntry> packets;
+    bool dtsIncreasing = true;  // packets can be found again by their dts
+
+    // The packet with this dts, or −1.
+    int find(int64_t dts) const
+    {
+        if (!dtsIncreasing || dts == AV_NOPTS_VALUE)
+            return -1;
+        auto it = std::lower_bound(packets.begin(), packets.end(), dts,
+            [](const PacketEntry& e, int64_t value) { return e.dts < value; });
+        return it != packets.end() && it->dts == dts ? int(it - packets.begin()) : -1;
+    }
+    // The last key frame at or before n (0 when there is none).
+    int keyBefore(int n) const
+    {
+        for (int i = n; i > 0; --i)
+            if (packets[size_t(i)].key)
+                return i;
+        return 0;
+    }
+};
+
+void quietLibraries()
+{
+    av_log_set_level(AV_LOG_QUIET);  // damaged files are reported by results
+}
+
+// An open AVI file and the index of its first video stream.
+struct Demuxer {
+    AVFormatContext* format = nullptr;
+    int stream = -1;
+
+    Demuxer() = default;
+    Demuxer(const Demuxer&) = delete;
+    Demuxer& operator=(const Demuxer&) = delete;
+    ~Demuxer() { close(); }
+
+    bool open(const std::string& path)
+    {
+        close();
+        quietLibraries();
+        const AVInputFormat* avi = av_find_input_format("avi");
+        if (!avi || avformat_open_input(&format, path.c_str(), avi, nullptr) < 0) {
+            format = nullptr;
+            return false;
+        }
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                stream = int(i);
+                break;
+            }
+        if (stream < 0) {
+            close();
+            return false;
+        }
+        // Only the video stream is read.
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            if (int(i) != stream)
+                format->streams[i]->discard = AVDISCARD_ALL;
+        return true;
+    }
+    void close()
+    {
+        if (format)
+            avformat_close_input(&format);
+        format = nullptr;
+        stream = -1;
+    }
+    AVStream* video() const { return format->streams[stream]; }
+
+    // The next packet of the video stream; false at the end or on a read error.
+    bool read(AVPacket* packet)
+    {
+        for (;;) {
+            if (av_read_frame(format, packet) < 0)
+                return false;
+            if (packet->stream_index == stream)
+                return true;
+            av_packet_unref(packet);
+        }
+    }
+};
+
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+} // namespace
+
+namespace platform {
+
+struct VideoStream {
+    std::string path;
+    VideoStreamInfo info;
+    std::shared_ptr<const PacketTable> table;
+    AVCodecParameters* parameters = nullptr;
+
+    ~VideoStream() { avcodec_parameters_free(&parameters); }
+};
+
+struct VideoFrameGetter {
+    std::string path;
+    std::shared_ptr<const PacketTable> table;
+    Demuxer demuxer;
+    AVCodecContext* codec = nullptr;
+    std::unique_ptr<AVPacket, PacketDeleter> packet{av_packet_alloc()};
+    std::unique_ptr<AVFrame, FrameDeleter> picture{av_frame_alloc()};   // the last frame decoded
+    std::unique_ptr<AVFrame, FrameDeleter> received{av_frame_alloc()};
+    int decoded = -1;      // index of `picture`, −1 for none
+    int nextPacket = 0;    // index of the packet the demuxer reads next, −1 unknown
+    bool draining = false; // the decoder was told the stream ended
+    SwsContext* converter = nullptr;
+    std::unique_ptr<uint8_t[]> bitmap;  // header and rows
+    std::size_t bitmapSize = 0;
+    int converted = -1;    // index of the frame in `bitmap`
+
+    ~VideoFrameGetter()
+    {
+        sws_freeContext(converter);
+        avcodec_free_context(&codec);
+    }
+
+    bool seekTo(int key)
+    {
+        const PacketTable& t = *table;
+        avcodec_flush_buffers(codec);
+        draining = false;
+        decoded = -1;
+        if (t.dtsIncreasing
+            && av_seek_frame(demuxer.format, demuxer.stream, t.packets[size_t(key)].dts, AVSEEK_FLAG_BACKWARD) >= 0) {
+            nextPacket = -1;  // known again by the first packet's dts
+            return true;
+        }
+        // Packets that cannot be found by time: read the file again from its start.
+        nextPacket = 0;
+        return demuxer.open(path);
+    }
+
+    // Reads the next packet into `packet` with its index; false at the end.
+    bool readPacket(int& index)
+    {
+        for (;;) {
+            if (!demuxer.read(packet.get()))
+                return false;
+            int found = table->find(packet->dts);
+            index = found >= 0 ? found : nextPacket;
+            if (index >= 0 && index < int(table->packets.size())) {
+                nextPacket = index + 1;
+                return true;
+            }
+            av_packet_unref(packet.get());  // a packet the table does not know
+        }
+    }
+
+    // Takes the frames the decoder has ready, stopping at frame `target`.
+    void receive(int target)
+    {
+        while (decoded < target && avcodec_receive_frame(codec, received.get()) == 0) {
+            int64_t when = received->best_effort_timestamp;
+            if (when == AV_NOPTS_VALUE)
+                when = received->pts;
+            int index = when != AV_NOPTS_VALUE ? int(when) : decoded + 1;
+            av_frame_unref(picture.get());
+            av_frame_move_ref(picture.get(), received.get());
+            decoded = index;
+        }
+    }
+
+    // Decodes forward until `picture` holds frame n.
+    bool decodeTo(int n)
+    {
+        while (decoded < n) {
+            if (draining)
+                return false;
+            int index = 0;
+            if (!readPacket(index)) {
+                avcodec_send_packet(codec, nullptr);
+                draining = true;
+                receive(n);
+                continue;
+            }
+            if (packet->size == 0) {
+                // An empty frame repeats the one before it.
+                if (decoded == index - 1 && decoded >= 0)
+                    decoded = index;
+                av_packet_unref(packet.get());
+                continue;
+            }
+            packet->pts = packet->dts = index;
+            int result = avcodec_send_packet(codec, packet.get());
+            if (result == AVERROR(EAGAIN)) {
+                receive(n);
+                result = avcodec_send_packet(codec, packet.get());
+            }
+            av_packet_unref(packet.get());
+            receive(n);
+        }
+        return decoded == n;
+    }
+
+    // The picture as a packed bottom-up 24-bit bitmap.
+    bool convert()
+    {
+        const int w = picture->width, h = picture->height;
+        if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE)
+            return false;
+        const int stride = bitmapStride(w);
+        const std::size_t size = sizeof(BitmapHeader) + std::size_t(stride) * std::size_t(h);
+        if (size != bitmapSize) {
+            bitmap.reset(new uint8_t[size]());
+            bitmapSize = size;
+        }
+        BitmapHeader* header = new (bitmap.get()) BitmapHeader;
+        header->width = w;
+        header->height = h;
+        header->sizeImage = uint32_t(std::size_t(stride) * std::size_t(h));
+        converter = sws_getCachedContext(converter, w, h, AVPixelFormat(picture->format), w, h, AV_PIX_FMT_BGR24,
+            SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!converter)
+            return false;
+        uint8_t* bottomRow = bitmap.get() + sizeof(BitmapHeader);
+        uint8_t* rows[4] = {bottomRow + std::size_t(stride) * std::size_t(h - 1), nullptr, nullptr, nullptr};
+        int strides[4] = {-stride, 0, 0, 0};
+        return sws_scale(converter, picture->data, picture->linesize, 0, h, rows, strides) == h;
+    }
+};
+
+struct VideoSurface {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::unique_ptr<uint8_t[]> bits;
+    SwsContext* scaler = nullptr;
+
+    ~VideoSurface() { sws_freeContext(scaler); }
+};
+
+VideoStream* videoStreamOpen(const char* path)
+{
+    if (!path)
+        return nullptr;
+    auto stream = std::make_unique<VideoStream>();
+    stream->path = resolvePath(path);
+    Demuxer demuxer;
+    if (!demuxer.open(stream->path))
+        return nullptr;
+    AVStream* video = demuxer.video();
+
+    // The packets present, read once: the frame count and the key frames.
+    auto table = std::make_shared<PacketTable>();
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    int largest = 0;
+    while (packet && demuxer.read(packet.get())) {
+        if (!table->packets.empty() && packet->dts != AV_NOPTS_VALUE && packet->dts <= table->packets.back().dts)
+            table->dtsIncreasing = false;
+        if (packet->dts == AV_NOPTS_VALUE)
+            table->dtsIncreasing = false;
+        table->packets.push_back({packet->dts, packet->size, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        largest = std::max(largest, packet->size);
+        av_packet_unref(packet.get());
+    }
+    stream->parameters = avcodec_parameters_alloc();
+    if (!stream->parameters || avcodec_parameters_copy(stream->parameters, video->codecpar) < 0)
+        return nullptr;
+
+    VideoStreamInfo& info = stream->info;
+    info.type = VIDEO_STREAM_TYPE;
+    info.handler = video->codecpar->codec_tag;
+    info.scale = video->time_base.num > 0 ? uint32_t(video->time_base.num) : 1;
+    info.rate = video->time_base.den > 0 ? uint32_t(video->time_base.den) : 1;
+    info.start = 0;
+    info.length = uint32_t(table->packets.size());
+    info.suggestedBufferSize = uint32_t(largest);
+    info.frame.right = std::clamp(video->codecpar->width, 0, MAX_SIDE);
+    info.frame.bottom = std::clamp(video->codecpar->height, 0, MAX_SIDE);
+    stream->table = std::move(table);
+    return stream.release();
+}
+
+bool videoStreamInfo(VideoStream* stream, VideoStreamInfo& info)
+{
+    if (!stream)
+        return false;
+    info = stream->info;
+    return true;
+}
+
+int videoStreamLength(VideoStream* stream)
+{
+    return stream ? int(stream->info.length) : 0;
+}
+
+int videoSampleToTime(VideoStream* stream, int sample)
+{
+    if (!stream)
+        return -1;
+    const VideoStreamInfo& i = stream->info;
+    return int(std::llround(double(sample) * double(i.scale) * 1000.0 / double(i.rate)));
+}
+
+void videoStreamRelease(VideoStream* stream)
+{
+    delete stream;
+}
+
+VideoFrameGetter* videoFrameOpen(VideoStream* stream)
+{
+    if (!stream || stream->table->packets.empty())
+        return nullptr;
+    const AVCodecParameters* p = stream->parameters;
+    if (p->width < 0 || p->height < 0 || p->width > MAX_SIDE || p->height > MAX_SIDE)
+        return nullptr;
+    const AVCodec* decoder = avcodec_find_decoder(p->codec_id);
+    if (!decoder)
+        return nullptr;
+    auto getter = std::make_unique<VideoFrameGetter>();
+    if (!getter->packet || !getter->picture || !getter->received)
+        return nullptr;
+    getter->path = stream->path;
+    getter->table = stream->table;
+    getter->codec = avcodec_alloc_context3(decoder);
+    if (!getter->codec || avcodec_parameters_to_context(getter->codec, stream->parameters) < 0)
+        return nullptr;
+    getter->codec->thread_count = 1;  // a frame out for each packet in
+    getter->codec->max_pixels = int64_t(MAX_SIDE) * MAX_SIDE;
+    if (avcodec_open2(getter->codec, decoder, nullptr) < 0 || !getter->demuxer.open(getter->path))
+        return nullptr;
+    return getter.release();
+}
+
+const BitmapHeader* videoFrameGet(VideoFrameGetter* getter, int n)
+{
+    if (!getter || n < 0 || n >= int(getter->table->packets.size()))
+        return nullptr;
+    if (getter->converted == n)
+        return reinterpret_cast<const BitmapHeader*>(getter->bitmap.get());
+    if (getter->decoded != n) {
+        // Go on forward when no key frame lies between here and n.
+        const int key = getter->table->keyBefore(n);
+        const bool forward = !getter->draining && getter->decoded < n && getter->decoded >= key
+            && (getter->nextPacket < 0 || getter->nextPacket <= n);
+        if (!forward && !(getter->decoded < 0 && getter->nextPacket == 0 && key == 0) && !getter->seekTo(key))
+            return nullptr;
+        if (!getter->decodeTo(n))
+            return nullptr;
+    }
+    getter->converted = -1;
+    if (!getter->convert())
+        return nullptr;
+    getter->converted = n;
+    return reinterpret_cast<const BitmapHeader*>(getter->bitmap.get());
+}
+
+void videoFrameClose(VideoFrameGetter* getter)
+{
+    delete getter;
+}
+
+VideoSurface* videoSurfaceCreate(int width, int height, uint8_t** bits)
+{
+    if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE)
+        return nullptr;
+    auto surface = std::make_unique<VideoSurface>();
+    surface->width = width;
+    surface->height = height;
+    surface->stride = bitmapStride(width);
+    surface->bits.reset(new uint8_t[std::size_t(surface->stride) * std::size_t(height)]());
+    if (bits)
+        *bits = surface->bits.get();
+    return surface.release();
+}
+
+bool videoSurfaceDraw(VideoSurface* surface, const BitmapHeader* bitmap, int x, int y, int width, int height)
+{
+    if (!surface || !bitmap || bitmap->size < sizeof(BitmapHeader) || bitmap->bitCount != 24
+        || bitmap->compression != BITMAP_RGB || bitmap->planes != 1)
+        return false;
+    const int sourceWidth = bitmap->width;
+    const bool bottomUp = bitmap->height > 0;
+    const int sourceHeight = bottomUp ? bitmap->height : -bitmap->height;
+    if (sourceWidth < 1 || sourceHeight < 1 || sourceWidth > MAX_SIDE || sourceHeight > MAX_SIDE || x < 0 || y < 0
+        || width < 1 || height < 1 || x + width > sourceWidth || y + height > sourceHeight)
+        return false;
+
+    // Both pictures walked from their bottom row up.
+    const int sourceStride = bitmapStride(sourceWidth);
+    const uint8_t* bits = bitmapBits(bitmap);
+    const uint8_t* from;
+    int fromStride;
+    if (bottomUp) {
+        from = bits + std::size_t(sourceHeight - y - height) * std::size_t(sourceStride) + std::size_t(x) * 3;
+        fromStride = sourceStride;
+    } else {
+        from = bits + std::size_t(y + height - 1) * std::size_t(sourceStride) + std::size_t(x) * 3;
+        fromStride = -sourceStride;
+    }
+    uint8_t* to = surface->bits.get();
+    if (width == surface->width && height == surface->height) {
+        for (int row = 0; row < height; ++row)
+            std::memcpy(to + std::size_t(row) * std::size_t(surface->stride),
+                from + std::ptrdiff_t(row) * fromStride, std::size_t(width) * 3);
+        return true;
+    }
+    surface->scaler = sws_getCachedContext(surface->scaler, width, height, AV_PIX_FMT_BGR24, surface->width,
+        surface->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!surface->scaler)
+        return false;
+    const uint8_t* source[4] = {from, nullptr, nullptr, nullptr};
+    int sourceStrides[4] = {fromStride, 0, 0, 0};
+    uint8_t* target[4] = {to, nullptr, nullptr, nullptr};
+    int targetStrides[4] = {surface->stride, 0, 0, 0};
+    return sws_scale(surface->scaler, source, sourceStrides, 0, height, target, targetStrides) == surface->height;
+}
+
+void videoSurfaceDestroy(VideoSurface* surface)
+{
+    delete surface;
+}
+
+} // namespace platform

@@ -1,0 +1,307 @@
+// The video layer alone, on AVI files the test writes: the stream's record,
+// frames as packed bottom-up bitmaps in any order, the scaled surface, and
+// files that are no good.
+#include "platform/Video.h"
+
+#include "support/TempDir.h"
+#include "video/AviWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Odd rows of 126 pixels are 378 bytes, padded to 380.
+constexpr int W = 126;
+constexpr int H = 94;
+constexpr int FRAMES = 64;
+
+struct VideoCase {
+    const char* title;
+    aviwriter::Codec codec;
+    int keyInterval;
+    int rate, scale;
+    uint32_t handler;
+    int timeOfLast;  // milliseconds of frame 64
+};
+const VideoCase videoCases[] = {
+    {"key frames only", aviwriter::Codec::Mjpeg, 1, 25, 1, fourCC('M', 'J', 'P', 'G'), 2560},
+    {"predicted frames", aviwriter::Codec::Mpeg4, 8, 30000, 1001, fourCC('F', 'M', 'P', '4'), 2135},
+};
+
+std::string writeVideo(const TempDir& dir, const VideoCase& c, const std::string& name = "video.avi")
+{
+    aviwriter::VideoOptions o;
+    o.width = W;
+    o.height = H;
+    o.frames = FRAMES;
+    o.codec = c.codec;
+    o.keyInterval = c.keyInterval;
+    o.rate = c.rate;
+    o.scale = c.scale;
+    std::string path = dir.file(name);
+    EXPECT_TRUE(aviwriter::writeNumberedVideo(path, o));
+    return path;
+}
+
+// Blue, green, red of pixel (x, y from the top) of a bottom-up 24-bit picture.
+const uint8_t* pixelAt(const uint8_t* bits, int stride, int height, int x, int y)
+{
+    return bits + size_t(height - 1 - y) * size_t(stride) + size_t(x) * 3;
+}
+
+void expectColour(const uint8_t* bgr, int r, int g, int b, const char* what, int cell)
+{
+    const int tolerance = 48;  // the codecs lose detail
+    EXPECT_NEAR(bgr[2], r, tolerance) << what << " " << cell;
+    EXPECT_NEAR(bgr[1], g, tolerance) << what << " " << cell;
+    EXPECT_NEAR(bgr[0], b, tolerance) << what << " " << cell;
+}
+
+// The picture shows frame k's pattern, sampled at its cells and bands.
+void expectPattern(const uint8_t* bits, int stride, int width, int height, int k)
+{
+    for (int bit = 0; bit < 8; ++bit) {
+        aviwriter::Point p = aviwriter::bitCellCentre(bit, width, height);
+        int v = (k >> bit) & 1 ? 255 : 0;
+        expectColour(pixelAt(bits, stride, height, p.x, p.y), v, v, v, "bit", bit);
+    }
+    for (int band = 0; band < 3; ++band) {
+        aviwriter::Point p = aviwriter::bandCentre(band, width, height);
+        expectColour(pixelAt(bits, stride, height, p.x, p.y), band == 0 ? 255 : 0, band == 1 ? 255 : 0,
+            band == 2 ? 255 : 0, "band", band);
+    }
+}
+
+void expectFrame(VideoFrameGetter* getter, int k)
+{
+    SCOPED_TRACE("frame " + std::to_string(k));
+    const BitmapHeader* header = videoFrameGet(getter, k);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->size, 40u);
+    EXPECT_EQ(header->width, W);
+    EXPECT_EQ(header->height, H);
+    EXPECT_EQ(header->planes, 1);
+    EXPECT_EQ(header->bitCount, 24);
+    EXPECT_EQ(header->compression, BITMAP_RGB);
+    EXPECT_EQ(bitmapStride(W), 380);
+    EXPECT_EQ(header->sizeImage, 380u * H);
+    expectPattern(bitmapBits(header), 380, W, H, k);
+}
+
+struct Opened {
+    VideoStream* stream = nullptr;
+    VideoFrameGetter* getter = nullptr;
+    ~Opened()
+    {
+        videoFrameClose(getter);
+        videoStreamRelease(stream);
+    }
+};
+
+} // namespace
+
+TEST(VideoTest, StreamRecordLengthAndFrameTimes)
+{
+    TempDir dir;
+    for (const VideoCase& c : videoCases) {
+        SCOPED_TRACE(c.title);
+        Opened v;
+        v.stream = videoStreamOpen(writeVideo(dir, c).c_str());
+        ASSERT_NE(v.stream, nullptr);
+        VideoStreamInfo info;
+        ASSERT_TRUE(videoStreamInfo(v.stream, info));
+        EXPECT_EQ(info.type, VIDEO_STREAM_TYPE);
+        EXPECT_EQ(info.handler, c.handler);
+        EXPECT_EQ(info.scale, uint32_t(c.scale));
+        EXPECT_EQ(info.rate, uint32_t(c.rate));
+        EXPECT_EQ(info.length, uint32_t(FRAMES));
+        EXPECT_EQ(info.frame.left, 0);
+        EXPECT_EQ(info.frame.top, 0);
+        EXPECT_EQ(info.frame.right, W);
+        EXPECT_EQ(info.frame.bottom, H);
+        EXPECT_EQ(videoStreamLength(v.stream), FRAMES);
+        EXPECT_EQ(videoSampleToTime(v.stream, 0), 0);
+        EXPECT_EQ(videoSampleToTime(v.stream, FRAMES), c.timeOfLast);
+        EXPECT_EQ(videoSampleToTime(nullptr, 1), -1);
+    }
+}
+
+TEST(VideoTest, FramesInAnyOrderHoldTheirPattern)
+{
+    TempDir dir;
+    std::vector<int> forward, backward;
+    for (int k = 0; k < FRAMES; ++k)
+        forward.push_back(k);
+    for (int k = FRAMES - 1; k >= 0; k -= 3)
+        backward.push_back(k);
+    const std::vector<int> random = {37, 3, 50, 50, 12, 63, 0, 9, 8, 62, 17, 16, 15};
+    for (const VideoCase& c : videoCases) {
+        SCOPED_TRACE(c.title);
+        const std::string path = writeVideo(dir, c);
+        for (const std::vector<int>* order : std::vector<const std::vector<int>*>{&forward, &backward, &random}) {
+            Opened v;
+            v.stream = videoStreamOpen(path.c_str());
+            ASSERT_NE(v.stream, nullptr);
+            v.getter = videoFrameOpen(v.stream);
+            ASSERT_NE(v.getter, nullptr);
+            for (int k : *order)
+                expectFrame(v.getter, k);
+            // Past either end there is no frame; the getter still works after.
+            EXPECT_EQ(videoFrameGet(v.getter, -1), nullptr);
+            EXPECT_EQ(videoFrameGet(v.getter, FRAMES), nullptr);
+            expectFrame(v.getter, 5);
+        }
+    }
+}
+
+TEST(VideoTest, TheGetterOutlivesItsStream)
+{
+    TempDir dir;
+    VideoStream* stream = videoStreamOpen(writeVideo(dir, videoCases[1]).c_str());
+    ASSERT_NE(stream, nullptr);
+    VideoFrameGetter* getter = videoFrameOpen(stream);
+    videoStreamRelease(stream);
+    ASSERT_NE(getter, nullptr);
+    expectFrame(getter, 40);
+    expectFrame(getter, 2);
+    videoFrameClose(getter);
+}
+
+TEST(VideoTest, FramesScaleOntoTheSurface)
+{
+    TempDir dir;
+    Opened v;
+    v.stream = videoStreamOpen(writeVideo(dir, videoCases[0]).c_str());
+    ASSERT_NE(v.stream, nullptr);
+    v.getter = videoFrameOpen(v.stream);
+    ASSERT_NE(v.getter, nullptr);
+
+    uint8_t* bits = nullptr;
+    VideoSurface* surface = videoSurfaceCreate(256, 256, &bits);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bitmapStride(256), 768);
+    for (int k : {21, 6}) {
+        SCOPED_TRACE(k);
+        const BitmapHeader* frame = videoFrameGet(v.getter, k);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(videoSurfaceDraw(surface, frame, 0, 0, W, H));
+        expectPattern(bits, 768, 256, 256, k);
+    }
+    // A rectangle outside the picture, or a bitmap of another depth, draws nothing.
+    const BitmapHeader* frame = videoFrameGet(v.getter, 6);
+    EXPECT_FALSE(videoSurfaceDraw(surface, frame, 1, 0, W, H));
+    EXPECT_FALSE(videoSurfaceDraw(surface, frame, 0, 0, W, H + 1));
+    BitmapHeader other = *frame;
+    other.bitCount = 32;
+    EXPECT_FALSE(videoSurfaceDraw(surface, &other, 0, 0, W, H));
+    expectPattern(bits, 768, 256, 256, 6);
+    videoSurfaceDestroy(surface);
+
+    EXPECT_EQ(videoSurfaceCreate(0, 256, &bits), nullptr);
+    EXPECT_EQ(videoSurfaceCreate(256, 100000, &bits), nullptr);
+}
+
+namespace {
+
+// Replaces every occurrence of a four-character code in the file's first bytes.
+void replaceCode(std::string& bytes, const char* from, const char* to, size_t within)
+{
+    for (size_t at = bytes.find(from); at != std::string::npos && at < within; at = bytes.find(from, at + 4))
+        std::memcpy(&bytes[at], to, 4);
+}
+
+// The 32-bit little-endian field `offset` bytes after the first chunk id.
+void setField(std::string& bytes, const char* chunk, size_t offset, uint32_t value)
+{
+    size_t at = bytes.find(chunk);
+    ASSERT_NE(at, std::string::npos) << chunk;
+    for (int i = 0; i < 4; ++i)
+        bytes[at + offset + size_t(i)] = char((value >> (8 * i)) & 0xff);
+}
+
+enum Outcome { NO_STREAM, NO_DECODER, READS };
+
+struct BadCase {
+    const char* title;
+    Outcome outcome;
+    std::string bytes;
+};
+
+} // namespace
+
+TEST(VideoTest, BadFilesAreRefusedWithoutACrash)
+{
+    TempDir dir;
+    const std::string good = readWholeFile(writeVideo(dir, videoCases[1], "good.avi"));
+    ASSERT_GT(good.size(), 2000u);
+    ASSERT_TRUE(aviwriter::writeSoundOnlyAvi(dir.file("sound.avi")));
+
+    std::vector<BadCase> cases = {
+        {"empty", NO_STREAM, ""},
+        {"not a video", NO_STREAM, std::string(3000, 'x')},
+        {"sound only", NO_STREAM, readWholeFile(dir.file("sound.avi"))},
+        {"a wave file's header", NO_STREAM, "RIFF\x24\x00\x00\x00WAVEfmt " + std::string(40, '\0')},
+        {"cut inside the header", NO_STREAM, good.substr(0, 64)},
+        {"cut after a few frames", READS, good.substr(0, good.find("movi") + 1500)},
+        {"cut in half", READS, good.substr(0, good.size() / 2)},
+        {"without its index", READS, good.substr(0, good.size() - 1200)},
+    };
+    std::string unknown = good;
+    replaceCode(unknown, "FMP4", "ZZZZ", 2000);
+    cases.push_back({"an unknown codec", NO_DECODER, unknown});
+    std::string huge = good;
+    setField(huge, "strf", 12, 60000);
+    cases.push_back({"a frame claiming 60000 columns", NO_DECODER, huge});
+    std::string damaged = good;
+    std::srand(7);
+    for (size_t i = 3000; i < damaged.size() - 2000; i += 97)
+        damaged[i] = char(std::rand() & 0xff);
+    cases.push_back({"damaged frames", READS, damaged});
+    std::string lying = good;
+    setField(lying, "avih", 24, 0x7fffffff);  // the header's frame count
+    cases.push_back({"a header claiming 2^31 frames", READS, lying});
+
+    EXPECT_EQ(videoStreamOpen(dir.file("missing.avi").c_str()), nullptr);
+    EXPECT_EQ(videoStreamOpen(nullptr), nullptr);
+    EXPECT_EQ(videoFrameOpen(nullptr), nullptr);
+    EXPECT_EQ(videoFrameGet(nullptr, 0), nullptr);
+
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        Opened v;
+        v.stream = videoStreamOpen(dir.write("bad.avi", c.bytes).c_str());
+        if (c.outcome == NO_STREAM) {
+            EXPECT_EQ(v.stream, nullptr);
+            continue;
+        }
+        ASSERT_NE(v.stream, nullptr);
+        const int length = videoStreamLength(v.stream);
+        EXPECT_LE(length, FRAMES);
+        v.getter = videoFrameOpen(v.stream);
+        if (c.outcome == NO_DECODER) {
+            EXPECT_EQ(v.getter, nullptr);
+            continue;
+        }
+        if (length == 0) {
+            EXPECT_EQ(v.getter, nullptr);
+            continue;
+        }
+        ASSERT_NE(v.getter, nullptr);
+        // Every frame either decodes to a whole bitmap or is refused.
+        for (int k : {0, length - 1, length / 2, 1, length - 2, 0}) {
+            const BitmapHeader* frame = videoFrameGet(v.getter, k);
+            if (frame) {
+                EXPECT_EQ(frame->width, W);
+                EXPECT_EQ(frame->height, H);
+            }
+        }
+    }
+}
