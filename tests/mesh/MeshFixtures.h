@@ -1,0 +1,16 @@
+#pragma once
+
+#include "render/Ref.h"
+
+#include <string>
+
+class Mesh;
+class Shader;
+
+// A closed cube of 8 shared vertices at ±half and 12 outward-facing
+// triangles, two per face in the order +x, -x, +y, -y, +z, -z; planes and
+// bounds computed. Every triangle takes the shader (may be null).
+void fillCube(Mesh& mesh, const Ref& shader = Ref(), float half = 1.0f);
+
+// A registered shader of this name (made when the registry has none).
+Ref registeredShader(const std::string& name, bool blended = false);
