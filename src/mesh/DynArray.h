@@ -42,6 +42,9 @@ public:
             items[count++] = element;
     }
 
+    // Count back to 0 with the storage kept: for arrays refilled every frame.
+    void resetCount() { count = 0; }
+
     int getCount() const { return count; }
     int getCapacity() const { return capacity; }
 

@@ -1,0 +1,321 @@
+#include "mesh/EdgeMesh.h"
+
+#include "app/Extensions.h"
+#include "core/Logger.h"
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+namespace {
+uint64_t pairKey(int a, int b)
+{
+    uint32_t low = uint32_t(a < b ? a : b), high = uint32_t(a < b ? b : a);
+    return (uint64_t(high) << 32) | low;
+}
+
+Vector3 normalized(Vector3 v)
+{
+    return v.normalize();
+}
+
+void putFirstUnset(int (&slots)[3], int value)
+{
+    for (int& slot : slots) {
+        if (slot == value)
+            return;
+        if (slot < 0) {
+            slot = value;
+            return;
+        }
+    }
+}
+
+bool pairwiseDistinctAndSet(const int (&values)[3])
+{
+    return values[0] >= 0 && values[1] >= 0 && values[2] >= 0 && values[0] != values[1]
+        && values[0] != values[2] && values[1] != values[2];
+}
+}
+
+bool EdgeMesh::allocate(int vertexCount, int triangleCount)
+{
+    bool result = Mesh::allocate(vertexCount, triangleCount);
+    if (result) {
+        flags |= MESH_EDGES;
+        edgeTriangles.reserve(triangleCount);
+        if (triangleCount <= (INT32_MAX - 1) / 3)
+            edges.reserve(3 * triangleCount);
+    }
+    return result;
+}
+
+void EdgeMesh::buildEdges()
+{
+    const int count = triangles.getCount();
+    if (count <= (INT32_MAX - 1) / 12) {
+        shadowSides.reserve(12 * count);
+        shadowCaps.reserve(12 * count);
+    }
+    // Arrays sized for every corner, whoever allocated the mesh.
+    edgeTriangles.reserve(count);
+    if (count <= (INT32_MAX - 1) / 3)
+        edges.reserve(3 * count);
+    const int firstTriangle = edgeTriangles.getCount();
+    for (int i = 0; i < count; ++i) {
+        EdgeTriangle entry;
+        entry.triangle = &triangles[i];
+        edgeTriangles.add(entry);
+    }
+    if (firstTriangle != 0)
+        return; // built before
+
+    // The first edge with both vertices of a corner, as a search from the
+    // front of the edge list would find it: an edge of two distinct vertices
+    // by their pair; a corner whose two vertices are equal by the first edge
+    // that has the vertex at all.
+    std::unordered_map<uint64_t, int> edgeOfPair;
+    std::unordered_map<int, int> firstEdgeOfVertex;
+    edgeOfPair.reserve(size_t(count) * 2);
+    firstEdgeOfVertex.reserve(size_t(count));
+    auto findEdge = [&](int a, int b) -> int {
+        if (a < 0 || b < 0)
+            return -1;
+        if (a == b) {
+            auto found = firstEdgeOfVertex.find(a);
+            return found == firstEdgeOfVertex.end() ? -1 : found->second;
+        }
+        auto found = edgeOfPair.find(pairKey(a, b));
+        return found == edgeOfPair.end() ? -1 : found->second;
+    };
+
+    for (int i = 0; i < count; ++i) {
+        EdgeTriangle& entry = edgeTriangles[i];
+        const int* corner = triangles[i].vertexIndex;
+        for (int j = 0; j < 3; ++j) {
+            int a = corner[j], b = corner[(j + 1) % 3];
+            int id = findEdge(a, b);
+            if (id < 0) {
+                if (edges.getCount() == edges.getCapacity())
+                    continue;
+                id = edges.getCount();
+                Edge edge(id);
+                edge.vertex[0] = a;
+                edge.vertex[1] = b;
+                edges.add(edge);
+                if (a >= 0 && b >= 0 && a != b)
+                    edgeOfPair.emplace(pairKey(a, b), id);
+                for (int v : { a, b }) {
+                    if (v >= 0)
+                        firstEdgeOfVertex.emplace(v, id);
+                }
+            }
+            putFirstUnset(entry.edge, id);
+            Edge& edge = edges[id];
+            if (edge.triangle[0] < 0)
+                edge.triangle[0] = i;
+            else
+                edge.triangle[1] = i;
+        }
+    }
+
+    for (int i = 0; i < count; ++i) {
+        EdgeTriangle& entry = edgeTriangles[i];
+        for (int id : entry.edge) {
+            if (id < 0)
+                continue;
+            const Edge& edge = edges[id];
+            int other = edge.triangle[0] == i ? edge.triangle[1] : edge.triangle[0];
+            if (other >= 0)
+                putFirstUnset(entry.neighbour, other);
+        }
+    }
+
+    int invalidEdges = 0;
+    for (int e = 0; e < edges.getCount(); ++e) {
+        const Edge& edge = edges[e];
+        bool valid = edge.id >= 0 && edge.vertex[0] >= 0 && edge.vertex[1] >= 0 && edge.triangle[0] >= 0
+            && edge.triangle[1] >= 0 && edge.vertex[0] != edge.vertex[1] && edge.triangle[0] != edge.triangle[1];
+        if (!valid)
+            ++invalidEdges;
+    }
+    int invalidTriangles = 0;
+    for (int i = 0; i < count; ++i) {
+        const EdgeTriangle& entry = edgeTriangles[i];
+        if (!pairwiseDistinctAndSet(entry.edge) || !pairwiseDistinctAndSet(entry.neighbour))
+            ++invalidTriangles;
+    }
+    if ((invalidEdges || invalidTriangles) && Logger::instance) {
+        Logger::instance->printf("%d of %d edges are not valid", invalidEdges, edges.getCount());
+        Logger::instance->printf("%d of %d edge triangles are not valid", invalidTriangles, count);
+    }
+}
+
+void EdgeMesh::buildVolume(Light kind, const Vector3& light, const Vector3& direction, float k)
+{
+    shadowSides.resetCount();
+    shadowCaps.resetCount();
+    if (kind == Light::Point && edgeTriangles.getCount() == 0) {
+        // Built every frame: report once, never block the frame.
+        if (!reportedNoEdgeTriangles && Logger::instance)
+            Logger::instance->line("no edge triangles");
+        reportedNoEdgeTriangles = true;
+        return;
+    }
+    auto positionOf = [this](int index) {
+        const float* p = vertices[index].position;
+        return Vector3(p[0], p[1], p[2]);
+    };
+    auto extruded = [&](const Vector3& p) {
+        ShadowPoint point;
+        switch (kind) {
+        case Light::Point:
+            point = { (1.0f + k) * p.x - k * light.x, (1.0f + k) * p.y - k * light.y,
+                (1.0f + k) * p.z - k * light.z, 0.0f };
+            break;
+        case Light::Spot: {
+            Vector3 away = normalized(p.subtract(light));
+            Vector3 offset = normalized(Vector3(away.x + direction.x, away.y + direction.y, away.z + direction.z));
+            point = { p.x + k * offset.x, p.y + k * offset.y, p.z + k * offset.z, 1.0f };
+            break;
+        }
+        case Light::Directional:
+            point = { p.x - k * direction.x, p.y - k * direction.y, p.z - k * direction.z, 1.0f };
+            break;
+        }
+        return point;
+    };
+    auto atPosition = [](const Vector3& p) { return ShadowPoint{ p.x, p.y, p.z, 1.0f }; };
+
+    for (int i = 0; i < edgeTriangles.getCount(); ++i) {
+        EdgeTriangle& entry = edgeTriangles[i];
+        const Plane& plane = entry.triangle->plane;
+        switch (kind) {
+        case Light::Point:
+            entry.lit = plane.distance(light) >= 0.0f;
+            break;
+        case Light::Spot:
+            entry.lit = plane.distance(light) > 0.0f;
+            break;
+        case Light::Directional:
+            entry.lit = plane.a * direction.x + plane.b * direction.y + plane.c * direction.z >= 0.0f;
+            break;
+        }
+        const int* corner = entry.triangle->vertexIndex;
+        if (entry.lit) {
+            for (int j = 0; j < 3; ++j) {
+                Vector3 p = positionOf(corner[j]), q = positionOf(corner[(j + 1) % 3]);
+                shadowSides.add(atPosition(p));
+                shadowSides.add(extruded(p));
+                shadowSides.add(extruded(q));
+                shadowSides.add(atPosition(q));
+            }
+        }
+        if (!entry.lit) {
+            for (int j = 0; j < 3; ++j)
+                shadowCaps.add(extruded(positionOf(corner[j])));
+        } else if (kind == Light::Point) {
+            for (int j = 0; j < 3; ++j)
+                shadowCaps.add(atPosition(positionOf(corner[j])));
+        }
+    }
+}
+
+void EdgeMesh::buildPointLightVolume(const Vector3& light, float extrusion)
+{
+    buildVolume(Light::Point, light, Vector3(), extrusion);
+}
+
+void EdgeMesh::buildSpotLightVolume(const Vector3& light, const Vector3& direction, float, float extrusion)
+{
+    buildVolume(Light::Spot, light, direction, extrusion);
+}
+
+void EdgeMesh::buildDirectionalLightVolume(const Vector3& direction, float extrusion)
+{
+    buildVolume(Light::Directional, Vector3(), direction, extrusion);
+}
+
+void EdgeMesh::drawPoints(DynArray<ShadowPoint>& points, unsigned mode)
+{
+    const int count = points.getCount();
+    if (count == 0)
+        return;
+    glVertexPointer(4, GL_FLOAT, 0, points.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    if (GL_EXT_compiled_vertex_array_Flag)
+        glLockArraysEXT(0, count);
+    glDrawArrays(mode, 0, count);
+    if (GL_EXT_compiled_vertex_array_Flag)
+        glUnlockArraysEXT();
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void EdgeMesh::drawShadowSides()
+{
+    drawPoints(shadowSides, GL_QUADS);
+}
+
+void EdgeMesh::drawShadowCaps()
+{
+    drawPoints(shadowCaps, GL_TRIANGLES);
+}
+
+void EdgeMesh::drawVolume()
+{
+    drawShadowSides();
+    drawShadowCaps();
+}
+
+void EdgeMesh::renderShadowVolume()
+{
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LESS);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(~0u);
+
+    if (GL_ATI_separate_stencil_Flag) {
+        glDisable(GL_CULL_FACE);
+        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        glStencilOpSeparateATI(GL_BACK, GL_KEEP, GL_DECR_WRAP_EXT, GL_KEEP);
+        glStencilOpSeparateATI(GL_FRONT, GL_KEEP, GL_INCR_WRAP_EXT, GL_KEEP);
+        drawVolume();
+        glStencilFunc(GL_ALWAYS, 0, ~0u);
+        glStencilOpSeparateATI(GL_FRONT_AND_BACK, GL_KEEP, GL_KEEP, GL_KEEP);
+        glEnable(GL_CULL_FACE);
+    } else if (GL_EXT_stencil_two_side_Flag == 1) {
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_STENCIL_TEST_TWO_SIDE_EXT);
+        glActiveStencilFaceEXT(GL_FRONT);
+        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        glStencilOp(GL_KEEP, GL_DECR_WRAP_EXT, GL_KEEP);
+        glActiveStencilFaceEXT(GL_BACK);
+        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        glStencilMask(~0u);
+        glStencilOp(GL_KEEP, GL_INCR_WRAP_EXT, GL_KEEP);
+        drawVolume();
+        glDisable(GL_STENCIL_TEST_TWO_SIDE_EXT);
+        glEnable(GL_CULL_FACE);
+        glStencilFunc(GL_ALWAYS, 0, ~0u);
+    } else {
+        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        glFrontFace(GL_CW);
+        glStencilOp(GL_KEEP, GL_INCR_WRAP_EXT, GL_KEEP);
+        drawVolume();
+        glFrontFace(GL_CCW);
+        glStencilOp(GL_KEEP, GL_DECR_WRAP_EXT, GL_KEEP);
+        drawVolume();
+        glStencilFunc(GL_ALWAYS, 0, ~0u);
+    }
+
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glPopAttrib();
+}
