@@ -1,6 +1,7 @@
 #include "effects/EffectScriptLoader.h"
 
-#include "core/DataArchive.h"
+#include "core/FileBytes.h"
+#include "core/MemoryBuffer.h"
 #include "effects/Effect.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectLoader.h"
@@ -10,17 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <streambuf>
-
-namespace {
-
-// A read-only stream buffer over bytes held elsewhere.
-class MemoryBuffer : public std::streambuf {
-public:
-    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
-};
-
-} // namespace
 
 EffectScriptLoader::EffectScriptLoader()
 {
@@ -103,11 +93,9 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
 
     // A thrown error stops the show; what was read before stays in the timeline.
     try {
-        char* data = nullptr;
-        std::size_t size = 0;
-        if (archive && archive->readFile(name, data, size)) {
-            std::unique_ptr<char[]> bytes(data);
-            MemoryBuffer memory(bytes.get(), size);
+        FileBytes bytes;
+        if (bytes.readEntry(archive, name)) {
+            MemoryBuffer memory(bytes.data(), bytes.size());
             std::istream in(&memory);
             if (parse(in)) {
                 deliver(effects);
@@ -115,6 +103,7 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
             }
         }
 
+        // The disk copy is read as a stream, as the lines arrive.
         std::ifstream file;
         if (!platform::openInput(file, name, false)) {
             // The archive's partial read is all there is.

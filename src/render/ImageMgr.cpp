@@ -2,6 +2,7 @@
 
 #include "app/Extensions.h"
 #include "core/DataArchive.h"
+#include "core/FileBytes.h"
 #include "core/Logger.h"
 #include "core/Random.h"
 #include "math/Noise.h"
@@ -190,23 +191,31 @@ std::string ImageMgr::findFile(const std::string& name) const
     return std::string();
 }
 
+ImageReader* ImageMgr::readerFor(const std::string& name) const
+{
+    for (ListNode* node = readers.first; node; node = node->next)
+        if (static_cast<ImageReader*>(node->value)->canRead(name))
+            return static_cast<ImageReader*>(node->value);
+    return nullptr;
+}
+
 Ref ImageMgr::loadFromReader(ImageReader* reader, const std::string& name, int format, GLenum target,
-    const uint8_t* buffer, size_t size, const std::string& path)
+    const uint8_t* buffer, size_t size)
 {
     Image* image = nullptr;
     Image2D* image2D = nullptr;
     switch (target) {
     case GL_TEXTURE_1D:
-        image = buffer ? reader->load1D(buffer, size, format) : reader->load1D(path, format);
+        image = reader->load1D(buffer, size, format);
         break;
     case GL_TEXTURE_2D:
-        image2D = buffer ? reader->load2D(buffer, size, format) : reader->load2D(path, format);
+        image2D = reader->load2D(buffer, size, format);
         if (image2D && image2D->getWidth() != image2D->getHeight())
             image2D->makePowerOfTwo();
         image = image2D;
         break;
     case GL_TEXTURE_RECTANGLE_ARB:
-        image2D = buffer ? reader->load2D(buffer, size, format) : reader->load2D(path, format);
+        image2D = reader->load2D(buffer, size, format);
         if (image2D) {
             if (GL_EXT_texture_rectangle_Flag)
                 image2D->setTarget(GL_TEXTURE_RECTANGLE_ARB);
@@ -216,7 +225,7 @@ Ref ImageMgr::loadFromReader(ImageReader* reader, const std::string& name, int f
         image = image2D;
         break;
     case GL_TEXTURE_3D:
-        image = buffer ? reader->load3D(buffer, size, format) : reader->load3D(path, format);
+        image = reader->load3D(buffer, size, format);
         break;
     default:
         break;
@@ -230,34 +239,18 @@ Ref ImageMgr::loadFromReader(ImageReader* reader, const std::string& name, int f
 
 Ref ImageMgr::loadImage(const std::string& name, int format, GLenum target)
 {
-    if (archive) {
-        char* data = nullptr;
-        size_t size = 0;
-        bool read = archive->readFile("data/art/" + name, data, size);
-        if (!read)
-            read = archive->readFile("data/fnt/" + name, data, size);
-        if (read && data && size > 0) {
-            ImageReader* reader = nullptr;
-            for (ListNode* node = readers.first; node && !reader; node = node->next)
-                if (static_cast<ImageReader*>(node->value)->canRead(name))
-                    reader = static_cast<ImageReader*>(node->value);
-            if (reader) {
-                Ref result = loadFromReader(reader, name, format, target,
-                    reinterpret_cast<const uint8_t*>(data), size, std::string());
-                delete[] data;
-                return result;
-            }
-        }
-        delete[] data;
-    }
+    ImageReader* reader = readerFor(name);
+    FileBytes bytes;
 
-    std::string path = findFile(name) + name;
-    for (ListNode* node = readers.first; node; node = node->next) {
-        ImageReader* reader = static_cast<ImageReader*>(node->value);
-        if (reader->canRead(name))
-            return loadFromReader(reader, name, format, target, nullptr, 0, path);
-    }
-    return Ref();
+    // The archive's two fixed folders first; a copy found there is the only one tried.
+    if (archive && (bytes.readEntry(archive, "data/art/" + name) || bytes.readEntry(archive, "data/fnt/" + name))
+        && !bytes.empty() && reader)
+        return loadFromReader(reader, name, format, target, bytes.bytes(), bytes.size());
+
+    // Then the disk: the first search folder that holds the file, else the working folder.
+    if (!reader || !bytes.readFile(findFile(name) + name) || bytes.empty())
+        return Ref();
+    return loadFromReader(reader, name, format, target, bytes.bytes(), bytes.size());
 }
 
 void ImageMgr::clear()

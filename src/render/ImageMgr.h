@@ -55,6 +55,8 @@ private:
     ListNode* findNode(const std::string& key) const;
     ListNode* nodeOf(const Image* image) const;
     void deleteNode(ListNode* node);
+    class ImageReader* readerFor(const std::string& name) const;
+    // Decodes the bytes of a picture file by target and registers the image.
     Ref loadFromReader(class ImageReader* reader, const std::string& name, int format,
-        GLenum target, const uint8_t* buffer, size_t size, const std::string& path);
+        GLenum target, const uint8_t* buffer, size_t size);
 };

@@ -2,8 +2,10 @@
 
 #include "core/Bzip2InputStream.h"
 #include "core/DataArchive.h"
+#include "core/FileBytes.h"
 #include "core/GzipInputStream.h"
 #include "core/List.h"
+#include "core/MemoryBuffer.h"
 #include "core/Logger.h"
 #include "effects/EffectMgr.h"
 #include "platform/FileOpen.h"
@@ -79,12 +81,6 @@ private:
 };
 
 namespace {
-
-// A read-only stream buffer over bytes held elsewhere.
-class MemoryBuffer : public std::streambuf {
-public:
-    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
-};
 
 typedef bool (*StateParser)(std::istream& in, Shader& shader);
 
@@ -174,6 +170,7 @@ bool ShaderLoader::load(const std::string& name, ProgressCallback callback)
     std::string::size_type dot = name.rfind('.');
     std::string ending = dot == std::string::npos ? name : name.substr(dot + 1);
 
+    // Read as a stream, so that each block is handled as it arrives.
     std::unique_ptr<std::istream> stream;
     if (ending == "gshader") {
         stream = std::make_unique<GzipInputStream>(name);
@@ -195,18 +192,15 @@ bool ShaderLoader::loadFromArchive(const std::string& name, DataArchive* source,
     archive = source;
     fileName = name;
 
-    char* data = nullptr;
-    std::size_t size = 0;
-    if (!archive || !archive->readFile(name, data, size)) {
+    FileBytes bytes;
+    if (!bytes.readEntry(archive, name)) {
         // Not in the archive: the disk copy, when there is one.
         std::error_code error;
         if (!name.empty() && std::filesystem::is_regular_file(platform::resolvePath(name), error))
             return load(name, callback);
         return false;
     }
-    // Freed on every way out, thrown errors included.
-    std::unique_ptr<char[]> bytes(data);
-    MemoryBuffer memory(bytes.get(), size);
+    MemoryBuffer memory(bytes.data(), bytes.size());
     std::istream in(&memory);
     if (!in.good())
         return false;

@@ -1,0 +1,109 @@
+#include "core/FileBytes.h"
+
+#include "core/DataArchive.h"
+#include "core/MemoryBuffer.h"
+
+#include "support/TempDir.h"
+
+#include "zip/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <istream>
+#include <string>
+
+namespace {
+
+const char* const PASSWORD = "kamor315";
+
+std::string text(const FileBytes& bytes)
+{
+    return std::string(bytes.data(), bytes.size());
+}
+
+class FileBytesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string path = dir.file("data.zip");
+        zipwriter::ZipWriter zip(path);
+        zipwriter::EntryOptions options;
+        options.encrypted = true;
+        options.deflated = true;
+        ASSERT_TRUE(zip.add("data/art/both.txt", "from the archive", options, PASSWORD, "0123456789a"));
+        ASSERT_TRUE(zip.close());
+        ASSERT_TRUE(archive.open(path, PASSWORD));
+        dir.write("data/art/Both.txt", "from the disk");
+        dir.write("data/art/disk.txt", std::string("a\0b", 3));
+        dir.write("data/art/empty.txt", "");
+    }
+
+    std::string onDisk(const std::string& name) const { return dir.path() + "/" + name; }
+
+    TempDir dir;
+    DataArchive archive;
+};
+
+TEST_F(FileBytesTest, ReadsTheArchiveEntryElseTheDiskFile)
+{
+    FileBytes bytes;
+    EXPECT_TRUE(bytes.readEntry(&archive, "data\\art\\both.txt"));
+    EXPECT_EQ(text(bytes), "from the archive");
+
+    // The disk name is resolved as every script name is: '\' and case.
+    EXPECT_TRUE(bytes.readFile(onDisk("data\\Art\\both.txt")));
+    EXPECT_EQ(text(bytes), "from the disk");
+
+    EXPECT_TRUE(bytes.readFile(onDisk("data/art/disk.txt")));
+    EXPECT_EQ(text(bytes), std::string("a\0b", 3));
+
+    EXPECT_TRUE(bytes.readFile(onDisk("data/art/empty.txt")));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileBytesTest, AFailedReadLeavesNothing)
+{
+    FileBytes bytes;
+    ASSERT_TRUE(bytes.readFile(onDisk("data/art/disk.txt")));
+    EXPECT_FALSE(bytes.readEntry(&archive, "data/art/missing.txt"));
+    EXPECT_TRUE(bytes.empty());
+
+    ASSERT_TRUE(bytes.readFile(onDisk("data/art/disk.txt")));
+    EXPECT_FALSE(bytes.readEntry(nullptr, "data/art/both.txt"));
+    EXPECT_TRUE(bytes.empty());
+
+    ASSERT_TRUE(bytes.readFile(onDisk("data/art/disk.txt")));
+    EXPECT_FALSE(bytes.readFile(onDisk("data/art/missing.txt")));
+    EXPECT_TRUE(bytes.empty());
+
+    // A folder opens for reading on this system but holds no bytes to read.
+    EXPECT_FALSE(bytes.readFile(onDisk("data/art")));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileBytesTest, ReadTriesTheArchiveThenTheSameNameOnDisk)
+{
+    FileBytes bytes;
+    EXPECT_TRUE(bytes.read(&archive, "data/art/both.txt"));
+    EXPECT_EQ(text(bytes), "from the archive");
+    EXPECT_TRUE(bytes.read(&archive, onDisk("data/art/disk.txt")));
+    EXPECT_EQ(bytes.size(), 3u);
+    EXPECT_TRUE(bytes.read(nullptr, onDisk("data/art/Both.txt")));
+    EXPECT_EQ(text(bytes), "from the disk");
+    EXPECT_FALSE(bytes.read(&archive, onDisk("data/art/missing.txt")));
+}
+
+TEST(MemoryBufferTest, StreamsTheBytesItIsGiven)
+{
+    const char bytes[] = "first line\nsecond";
+    MemoryBuffer memory(bytes, sizeof bytes - 1);
+    std::istream in(&memory);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "first line");
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "second");
+    EXPECT_FALSE(std::getline(in, line));
+}
+
+} // namespace
