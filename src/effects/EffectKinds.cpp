@@ -1,10 +1,12 @@
 #include "effects/EffectKinds.h"
 
+#include "effects/BlurEffect.h"
 #include "effects/ChangeDrawBufferLoader.h"
 #include "effects/ChangeViewportLoader.h"
 #include "effects/ClearBufferLoader.h"
 #include "effects/EffectLoader.h"
 #include "effects/FlashEffectLoader.h"
+#include "effects/GlowEffect.h"
 #include "effects/ImageEffectLoader.h"
 #include "effects/InvertEffectLoader.h"
 #include "effects/LinesEffectLoader.h"
@@ -31,6 +33,8 @@ const LoaderFactory factories[] = {
     make<ChangeViewportLoader>,
     make<ChangeDrawBufferLoader>,
     make<PostProcessingEffectLoader>,
+    make<BlurEffectLoader>,
+    make<GlowEffectLoader>,
 };
 
 } // namespace

@@ -368,7 +368,7 @@ TEST(EffectKindLoaderTest, TheTableListsTheKindsInRegistrationOrder)
         delete loader;
     }
     const std::vector<std::string> expected = {"Flash", "Image", "Invert", "Lines", "ClearBuffer", "ChangeViewport",
-        "ChangeDrawBuffer", "PostProcessing"};
+        "ChangeDrawBuffer", "PostProcessing", "Blur", "Glow"};
     EXPECT_EQ(words, expected);
 }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// A hidden window with a current OpenGL context and the extensions loaded,
+// made once per bench program.
+#include "app/Extensions.h"
+#include "platform/GLContext.h"
+#include "platform/Window.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+inline intptr_t benchWindowProc(platform::Window* w, unsigned id, uintptr_t wp, intptr_t lp)
+{
+    return platform::defWindowProc(w, id, wp, lp);
+}
+
+inline bool haveBenchContext(int width, int height)
+{
+    static bool ok = [width, height] {
+        platform::WindowDesc desc;
+        desc.clientWidth = width;
+        desc.clientHeight = height;
+        platform::Window* window = platform::createWindow(desc, benchWindowProc, nullptr);
+        if (!window)
+            return false;
+        platform::DeviceContext* dc = platform::getDC(window);
+        platform::PixelFormatDescriptor pf;
+        pf.depthBits = 24;
+        pf.stencilBits = 8;
+        int format = platform::choosePixelFormat(dc, pf);
+        if (!format || !platform::setPixelFormat(dc, format, pf))
+            return false;
+        platform::RenderContext* rc = platform::createContext(dc);
+        if (!rc || !platform::makeCurrent(dc, rc))
+            return false;
+        initExtensions();
+        glViewport(0, 0, width, height);
+        return true;
+    }();
+    return ok;
+}
+
+// Waits for the drawing to end by reading one pixel back.
+inline void finishDrawing()
+{
+    unsigned char pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    benchmark::DoNotOptimize(pixel[0]);
+}

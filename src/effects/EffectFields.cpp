@@ -1,0 +1,77 @@
+#include "effects/EffectFields.h"
+
+#include "anim/Envelope.h"
+#include "core/ScriptReader.h"
+#include "core/WriteIndent.h"
+#include "render/Image.h"
+#include "render/ImageMgr.h"
+#include "render/Ref.h"
+
+#include <cstdio>
+
+void replaceTrack(Envelope*& slot, Envelope* envelope)
+{
+    if (slot != envelope)
+        delete slot;
+    slot = envelope;
+}
+
+int scanFloats(const std::string& line, float* const* fields, int count)
+{
+    float r[4];
+    int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+    if (n < 0)
+        n = 0;
+    if (n > count)
+        n = count;
+    for (int i = 0; i < n; ++i)
+        *fields[i] = r[i];
+    return n;
+}
+
+int scanFloats(const std::string& line, float* values, int count)
+{
+    float* fields[4] = {&values[0], &values[count > 1 ? 1 : 0], &values[count > 2 ? 2 : 0], &values[count > 3 ? 3 : 0]};
+    return scanFloats(line, fields, count);
+}
+
+Ref findQuotedImage(const std::string& line)
+{
+    return ImageMgr::instance ? ImageMgr::instance->findImage(ScriptReader::quoted(line)) : Ref();
+}
+
+void releaseHeldImage(Ref& handle)
+{
+    if (handle && ImageMgr::instance)
+        ImageMgr::instance->releaseImage(handle);
+}
+
+void writeFloats(std::ostream& out, int indent, const char* key, const float* values, int count)
+{
+    writeIndent(out, indent + 1);
+    out << key << "\t";
+    for (int i = 0; i < count; ++i)
+        out << (i ? " " : "") << values[i];
+    out << "\n";
+}
+
+void writeImageAlias(std::ostream& out, int indent, const char* key, const Ref& image)
+{
+    if (const Image* picture = static_cast<const Image*>(image.get())) {
+        writeIndent(out, indent + 1);
+        out << key << "\t\"" << picture->getAlias() << "\"\n";
+    }
+}
+
+bool writeTrack(std::ostream& out, int indent, const char* key, const Envelope* envelope)
+{
+    if (!envelope)
+        return true;
+    writeIndent(out, indent + 1);
+    out << key << " {\n";
+    if (!envelope->write(out, indent + 2))
+        return false;
+    writeIndent(out, indent + 1);
+    out << "}\n";
+    return true;
+}

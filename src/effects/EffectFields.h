@@ -1,0 +1,32 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+class Envelope;
+class Image;
+class Ref;
+
+// The small steps the effect kinds share when they hold, read and write
+// their fields.
+
+// An owned-envelope setter: a different previous envelope is deleted.
+void replaceTrack(Envelope*& slot, Envelope* envelope);
+
+// Reads up to count floats after the line's first word into fields; values
+// missing from the line leave their fields unchanged. The number read.
+int scanFloats(const std::string& line, float* const* fields, int count);
+int scanFloats(const std::string& line, float* values, int count);
+
+// The image registry's image for the line's quoted name; null when none.
+Ref findQuotedImage(const std::string& line);
+// Gives a held image back to the registry.
+void releaseHeldImage(Ref& handle);
+
+// "key\tv0 v1 ..." at indent + 1.
+void writeFloats(std::ostream& out, int indent, const char* key, const float* values, int count);
+// "key\t\"alias\"" at indent + 1 when an image is held.
+void writeImageAlias(std::ostream& out, int indent, const char* key, const Ref& image);
+// "key {", the envelope one level deeper, "}" at indent + 1; nothing without
+// an envelope. False when the envelope's writer fails.
+bool writeTrack(std::ostream& out, int indent, const char* key, const Envelope* envelope);
