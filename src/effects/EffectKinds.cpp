@@ -11,6 +11,8 @@
 #include "effects/InvertEffectLoader.h"
 #include "effects/LinesEffectLoader.h"
 #include "effects/PostProcessingEffectLoader.h"
+#include "effects/TextEffect.h"
+#include "effects/TextFadeEffect.h"
 
 namespace {
 
@@ -29,9 +31,11 @@ const LoaderFactory factories[] = {
     make<ImageEffectLoader>,
     make<InvertEffectLoader>,
     make<LinesEffectLoader>,
+    make<TextFadeEffectLoader>,
     make<ClearBufferLoader>,
     make<ChangeViewportLoader>,
     make<ChangeDrawBufferLoader>,
+    make<TextEffectLoader>,
     make<PostProcessingEffectLoader>,
     make<BlurEffectLoader>,
     make<GlowEffectLoader>,

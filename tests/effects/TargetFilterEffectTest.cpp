@@ -1,5 +1,6 @@
 // The glow and blur kinds: their blocks, writers and what they leave on the
 // window after a frame over a source target holding a bright square.
+#include "EffectBlockTable.h"
 #include "EffectKindGLFixture.h"
 #include "effects/BlurEffect.h"
 #include "effects/EffectType.h"
@@ -43,17 +44,8 @@ TEST(TargetFilterEffectTest, BlocksOfBothKinds)
                                                     : new BlurEffectLoader);
         std::unique_ptr<Effect> effect(loader->create());
         EXPECT_EQ(effect->getTypeId(), c.glow ? EFFECT_GLOW : EFFECT_BLUR);
-        std::istringstream in(c.block);
-        if (c.thrown) {
-            try {
-                loader->parseBlock(in, effect.get());
-                ADD_FAILURE() << "no exception";
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), c.thrown);
-            }
+        if (!readBlockExpecting(*loader, *effect, c.block, c.thrown ? BLOCK_THROWN : BLOCK_READ, c.thrown))
             continue;
-        }
-        ASSERT_TRUE(loader->parseBlock(in, effect.get()));
         auto& filter = static_cast<TargetFilterEffect&>(*effect);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(filter.color[i], c.color[i]) << i;

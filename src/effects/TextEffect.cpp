@@ -1,0 +1,198 @@
+#include "effects/TextEffect.h"
+
+#include "anim/Envelope.h"
+#include "app/Extensions.h"
+#include "core/WriteIndent.h"
+#include "effects/EffectEnvelope.h"
+#include "effects/EffectFields.h"
+#include "effects/EffectOverlay.h"
+#include "effects/EffectType.h"
+#include "render/DrawMode.h"
+#include "render/Image.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+const char* const TextEffect::trackKeys[TRACK_COUNT] = {
+    "Alpha", "PositionX", "PositionY", "FontRotation", "Rotation", "FontScaleX", "FontScaleY", "ScaleX", "ScaleY",
+};
+
+TextEffect::TextEffect() : Effect(EFFECT_TEXT) {}
+
+TextEffect::~TextEffect()
+{
+    TextEffect::release();
+    font.reset();
+}
+
+float* TextEffect::trackField(int index)
+{
+    float* fields[TRACK_COUNT] = {&alpha, &positionX, &positionY, &fontRotation, &rotation, &fontScaleX, &fontScaleY,
+        &scaleX, &scaleY};
+    return fields[index];
+}
+
+void TextEffect::setTrack(int index, Envelope* envelope)
+{
+    replaceTrack(tracks[index], envelope);
+}
+
+void TextEffect::setFont(const Ref& handle)
+{
+    if (handle)
+        font = handle;
+}
+
+void TextEffect::setColor(float r, float g, float b, float a)
+{
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    color[3] = a;
+}
+
+bool TextEffect::init()
+{
+    Effect::init();
+    return !font.isNull();
+}
+
+bool TextEffect::release()
+{
+    Effect::release();
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        setTrack(i, nullptr);
+    return true;
+}
+
+void TextEffect::update(float time)
+{
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        if (tracks[i])
+            *trackField(i) = tracks[i]->evaluate(time);
+}
+
+void TextEffect::glyphCell(char c, float* window)
+{
+    // Cells of 32 texels in a 512 layout, row-major from '!'.
+    int e = int(static_cast<signed char>(c)) - 33;
+    int column = e % 16;
+    int row = e / 16;
+    window[0] = float(column) * 32.0f / 512.0f;
+    window[1] = float(row) * 32.0f / 512.0f;
+    window[2] = (window[0] * 512.0f + 32.0f) / 512.0f;
+    if (window[2] > 1.0f)
+        window[2] = 1.0f;
+    window[3] = (window[1] * 512.0f + 32.0f) / 512.0f;
+}
+
+void TextEffect::render()
+{
+    beginEffectOverlay({0, 640, 0, 480, -1, 1}, OVERLAY_KEEP_CULL | OVERLAY_KEEP_DEPTH_MASK);
+    // The whole line: position, rotation and scale.
+    glTranslatef(positionX, positionY, 0);
+    glRotatef(rotation, 0, 0, 1);
+    glScalef(scaleX, scaleY, 1);
+    setBlendMode(static_cast<DrawMode>(drawMode));
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glColor4f(color[0], color[1], color[2], color[3] * alpha);
+    Image* picture = font.as<Image>();
+    if (picture)
+        picture->bind(GL_TEXTURE0_ARB);
+
+    // One glyph per character, centred on the line's origin; blanks only advance.
+    const float hw = fontSizeX * fontScaleX * 0.5f;
+    const float hh = fontSizeY * fontScaleY * 0.5f;
+    float x = float(message.size()) * fontSizeX * -0.5f;
+    const float y = fontSizeY * -0.5f;
+    for (char c : message) {
+        if (c != ' ') {
+            float w[4];
+            glyphCell(c, w);
+            glPushMatrix();
+            glTranslatef(x, y, 0);
+            glRotatef(fontRotation, 0, 0, 1);
+            glBegin(GL_QUADS);
+            glTexCoord2f(w[0], w[1]);
+            glVertex2f(-hw, hh);
+            glTexCoord2f(w[0], w[3]);
+            glVertex2f(-hw, -hh);
+            glTexCoord2f(w[2], w[3]);
+            glVertex2f(hw, -hh);
+            glTexCoord2f(w[2], w[1]);
+            glVertex2f(hw, hh);
+            glEnd();
+            glPopMatrix();
+        }
+        x += fontSizeX;
+    }
+
+    if (picture)
+        picture->unbind(GL_TEXTURE0_ARB);
+    endDrawMode();
+    glDepthMask(GL_TRUE);
+    endEffectOverlay(OVERLAY_KEEP_DEPTH_MASK);
+}
+
+bool TextEffect::write(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent);
+    out << "Text {\n";
+    if (!Effect::write(out, indent))
+        return false;
+    writeIndent(out, indent + 1);
+    out << "Message\t\"" << message << "\"\n";
+    writeImageAlias(out, indent, "Font", font);
+    const float size[2] = {fontSizeX, fontSizeY};
+    writeFloats(out, indent, "FontSize", size, 2);
+    writeFloats(out, indent, "Color", color, 4);
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        if (!writeTrack(out, indent, trackKeys[i], tracks[i]))
+            return false;
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}
+
+Effect* TextEffectLoader::create()
+{
+    return new TextEffect;
+}
+
+bool TextEffectLoader::onToken(const std::string& line, std::istream& in, Effect* effect)
+{
+    if (EffectLoader::onToken(line, in, effect))
+        return true;
+    TextEffect* text = static_cast<TextEffect*>(effect);
+    if (contains(line, "Message ")) {
+        text->message = quoted(line);
+        return true;
+    }
+    if (contains(line, "Font ")) {
+        text->setFont(findQuotedImage(line));
+        return true;
+    }
+    if (contains(line, "FontSize ")) {
+        float* fields[2] = {&text->fontSizeX, &text->fontSizeY};
+        scanFloats(line, fields, 2);
+        return true;
+    }
+    if (contains(line, "Color ")) {
+        scanFloats(line, text->color, 4);
+        return true;
+    }
+    for (int i = 0; i < TextEffect::TRACK_COUNT; ++i) {
+        if (!contains(line, std::string(TextEffect::trackKeys[i]) + " {"))
+            continue;
+        Envelope* envelope = readEffectEnvelope(in);
+        if (!envelope)
+            return false;
+        text->setTrack(i, envelope);
+        return true;
+    }
+    throw std::runtime_error(line);
+}
