@@ -20,6 +20,7 @@
 #include "render/RenderTargetMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
+#include "sg/SceneMgr.h"
 
 #include <GL/gl.h>
 
@@ -288,7 +289,7 @@ bool DemoApp::shutdown()
     sample = 0;
     Font::instance->release();
     EffectMgr::instance->clear();
-    // Scene registry: clear.
+    SG::SceneMgr::instance->clear();
     // Particle systems: clear.
     // Mesh registry: clear.
     CameraMgr::instance->clear();

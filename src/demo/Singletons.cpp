@@ -8,6 +8,7 @@
 #include "render/ImageMgr.h"
 #include "render/ShaderMgr.h"
 #include "render/RenderTargetMgr.h"
+#include "sg/SceneMgr.h"
 
 Font font;
 CameraMgr cameraMgr;
@@ -17,3 +18,4 @@ Noise noise;
 RenderTargetMgr renderTargetMgr;
 Logger logger;
 EffectMgr effectMgr;
+SG::SceneMgr sceneMgr;

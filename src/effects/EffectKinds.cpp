@@ -11,6 +11,7 @@
 #include "effects/InvertEffectLoader.h"
 #include "effects/LinesEffectLoader.h"
 #include "effects/PostProcessingEffectLoader.h"
+#include "effects/SceneEffect.h"
 #include "effects/TextEffect.h"
 #include "effects/TextFadeEffect.h"
 
@@ -33,6 +34,7 @@ const LoaderFactory factories[] = {
     make<LinesEffectLoader>,
     make<TextFadeEffectLoader>,
     make<ClearBufferLoader>,
+    make<SceneEffectLoader>,
     make<ChangeViewportLoader>,
     make<ChangeDrawBufferLoader>,
     make<TextEffectLoader>,

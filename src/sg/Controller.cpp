@@ -1,0 +1,7 @@
+#include "sg/Controller.h"
+
+namespace SG {
+
+Controller::~Controller() = default;
+
+} // namespace SG

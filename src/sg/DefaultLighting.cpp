@@ -1,0 +1,146 @@
+#include "sg/DefaultLighting.h"
+
+#include "core/Logger.h"
+#include "core/WriteIndent.h"
+#include "render/ImageMgr.h"
+#include "sg/NodeListPasses.h"
+#include "sg/SceneLoader.h"
+#include "sg/ShadowMap.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace SG {
+
+DefaultLighting::DefaultLighting() : Group(NODE_DEFAULT_LIGHTING) {}
+
+DefaultLighting::~DefaultLighting()
+{
+    delete shadowMap;
+}
+
+void DefaultLighting::copyTo(NamedObject& other) const
+{
+    Group::copyTo(other);
+    DefaultLighting* root = dynamic_cast<DefaultLighting*>(&other);
+    if (!root)
+        return;
+    if (shadowMap) {
+        float r, g, b, a;
+        shadowMap->getColor(r, g, b, a);
+        root->setShadows(shadowMap->getShadows());
+        root->setShadowColor(r, g, b, a);
+    }
+    root->casterName = casterName;
+}
+
+bool DefaultLighting::write(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent);
+    out << "DefaultLighting {\n";
+    if (shadowMap && !shadowMap->write(out, indent))
+        return false;
+    if (!Group::write(out, indent))
+        return false;
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}
+
+void DefaultLighting::resolveCaster()
+{
+    if (!shadowMap || !shadowMap->getShadows() || shadowMap->getCaster())
+        return;
+    Group* caster = find(casterName);
+    shadowMap->setCaster(caster);
+    if (Logger::instance)
+        Logger::instance->printf(caster ? "found shadow caster \"%s\"" : "unable to find shadow caster \"%s\"",
+                                 casterName.c_str());
+    if (!caster)
+        shadowMap->setShadows(false);
+}
+
+// The shadowed draw itself is not built yet: with shadows on, the tree is
+// drawn in the two plain passes.
+void DefaultLighting::renderCulled(const Frustum& frustum)
+{
+    List nodes;
+    collectVisible(frustum, nodes);
+    resolveCaster();
+    drawOpaqueNodes(nodes);
+    drawRemainingNodes(nodes);
+    nodes.freeNodes();
+}
+
+void DefaultLighting::render()
+{
+    List nodes;
+    collectAll(nodes);
+    if (shadowMap && shadowMap->getShadows() && !shadowMap->getCaster()) {
+        shadowMap->setCaster(find(casterName));
+        if (!shadowMap->getCaster())
+            shadowMap->setShadows(false);
+    }
+    drawOpaqueNodes(nodes);
+    drawRemainingNodes(nodes);
+    nodes.freeNodes();
+}
+
+ShadowMap& DefaultLighting::shadows()
+{
+    if (!shadowMap)
+        shadowMap = new ShadowMap;
+    return *shadowMap;
+}
+
+void DefaultLighting::setShadows(bool on)
+{
+    shadows().setShadows(on);
+}
+
+void DefaultLighting::setShadowColor(float r, float g, float b, float a)
+{
+    shadows().setColor(r, g, b, a);
+}
+
+void DefaultLighting::setShadowImage(const Ref& image)
+{
+    shadows().setImage(image);
+}
+
+void DefaultLighting::setShadowCaster(const std::string& name)
+{
+    casterName = name;
+    if (shadowMap)
+        shadowMap->setCaster(nullptr);
+}
+
+Group* DefaultLighting::read(SceneLoader& loader, std::istream& in)
+{
+    auto root = std::make_unique<DefaultLighting>();
+    loader.readGroupBlock(root.get(), in, [&](const std::string& line) {
+        if (ScriptReader::contains(line, "Shadows ")) {
+            root->setShadows(ScriptReader::contains(line, "yes"));
+        } else if (ScriptReader::contains(line, "ShadowColor ")) {
+            float color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            if (root->shadowMap)
+                root->shadowMap->getColor(color[0], color[1], color[2], color[3]);
+            SceneLoader::readFloats(line, color, 4);
+            root->setShadowColor(color[0], color[1], color[2], color[3]);
+        } else if (ScriptReader::contains(line, "ShadowCaster ")) {
+            root->setShadowCaster(ScriptReader::quoted(line));
+        } else if (ScriptReader::contains(line, "ShadowImage ")) {
+            std::string name = ScriptReader::quoted(line);
+            Ref image = ImageMgr::instance ? ImageMgr::instance->findImage(name) : Ref();
+            if (!image)
+                throw std::runtime_error("unable to find shadow image");
+            root->setShadowImage(image);
+        } else {
+            return false;
+        }
+        return true;
+    });
+    return root.release();
+}
+
+} // namespace SG

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "render/Ref.h"
+#include "sg/Group.h"
+
+#include <string>
+
+class SceneLoader;
+
+namespace SG {
+
+class ShadowMap;
+
+// The root lit by the fixed-function lights of the tree: the visible nodes
+// drawn in two passes (meshes and octrees first, then the rest). Holds the
+// shadow settings of its block.
+class DefaultLighting : public Group {
+public:
+    DefaultLighting();
+    // Deletes the shadow map, then the tree.
+    ~DefaultLighting() override;
+
+    void copyTo(NamedObject& other) const override;
+    bool write(std::ostream& out, int indent) const override;
+    void render() override;
+    void renderCulled(const Frustum& frustum) override;
+
+    // Each makes the shadow map when there is none yet.
+    void setShadows(bool on);
+    void setShadowColor(float r, float g, float b, float a);
+    void setShadowImage(const Ref& image);
+    // The caster is looked up again at the next render.
+    void setShadowCaster(const std::string& name);
+    ShadowMap* getShadowMap() const { return shadowMap; }
+    const std::string& getCasterName() const { return casterName; }
+
+    // Reads a "DefaultLighting {" block with the whole tree below it.
+    static Group* read(SceneLoader& loader, std::istream& in);
+
+private:
+    ShadowMap& shadows();
+    void resolveCaster();
+
+    ShadowMap* shadowMap = nullptr;
+    std::string casterName;
+};
+
+} // namespace SG

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "sg/Light.h"
+
+class SceneLoader;
+
+namespace SG {
+
+// A light from far away: its direction (towards the light) follows the node's
+// world rotation when the node is keyframed.
+class DirectionalLight : public Light {
+public:
+    DirectionalLight();
+
+    void copyTo(NamedObject& other) const override;
+    bool write(std::ostream& out, int indent) const override;
+    void updateSelf(float time) override;
+    void switchOn() override;
+
+    // Stores −normalize(v).
+    void setDirection(const Vector3& v);
+
+    // Reads a "DirectionalLight {" block.
+    static Group* read(SceneLoader& loader, std::istream& in);
+
+    Vector3 direction{0.0f, 0.0f, 1.0f};
+};
+
+} // namespace SG

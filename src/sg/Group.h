@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/List.h"
+#include "sg/Node.h"
+#include "sg/NodeType.h"
+
+class Envelope;
+class Frustum;
+
+namespace SG {
+
+// A node with children: the enable switch and its envelope, the type number
+// and the per-frame traversals. Itself the plain "Group" node; every node
+// kind derives from it.
+class Group : public Node {
+public:
+    explicit Group(int nodeType = NODE_GROUP);
+    // Deletes the children and the enable envelope and leaves the parent.
+    ~Group() override;
+
+    void copyTo(NamedObject& other) const override;
+    bool write(std::ostream& out, int indent) const override;
+    // The kind's own per-frame work, before the world transform.
+    virtual void updateSelf(float time);
+    // The subtree without culling; disabled subtrees are skipped.
+    virtual void render();
+    // The subtree, each node drawn when its sphere passes the frustum.
+    virtual void renderCulled(const Frustum& frustum);
+    // The node's own geometry in its local frame.
+    virtual void draw();
+
+    // Takes ownership.
+    void setEnableEnvelope(Envelope* envelope);
+    const Envelope* getEnableEnvelope() const { return enableEnvelope; }
+    void enable() { enabled = true; }
+    void disable() { enabled = false; }
+    bool isEnabled() const { return enabled; }
+    int getNodeType() const { return nodeType; }
+    Group* getParent() const { return parent; }
+
+    // Appends the child and becomes its parent; null is ignored.
+    void addChild(Group* child);
+    // Unlinks a child of this group; false for any other node.
+    bool removeChild(Group* child);
+
+    void update(float time);
+    void switchLightsOn();
+    void switchLightsOff();
+    // The subtree flattened into a list of Group pointers (not owned).
+    void collectVisible(const Frustum& frustum, List& list);
+    void collectAll(List& list);
+    // This node or the first of its subtree in pre-order with exactly this name.
+    Group* find(const std::string& text);
+
+    bool enabled = true;
+    Envelope* enableEnvelope = nullptr;
+    bool drawn = false;
+    int nodeType;
+    List children;
+    Group* parent = nullptr;
+
+private:
+    // push, drawn, draw, pop.
+    void drawInWorld();
+};
+
+} // namespace SG

@@ -1,0 +1,82 @@
+#include "sg/NodeKinds.h"
+
+#include "sg/Camera.h"
+#include "sg/DefaultLighting.h"
+#include "sg/DirectionalLight.h"
+#include "sg/Group.h"
+#include "sg/PointLight.h"
+#include "sg/SceneLoader.h"
+#include "sg/SpotLight.h"
+
+namespace SG {
+
+namespace {
+
+Group* readGroup(SceneLoader& loader, std::istream& in)
+{
+    return loader.readGroup(in);
+}
+
+// In the order the loader tests them, so that "EdgeMesh {" and "DeformMesh {"
+// win over "Mesh {". A kind joins the table with its reader when it is
+// built; until then its blocks are skipped.
+const NodeKind children[] = {
+    {"Array {", NODE_ARRAY, nullptr, nullptr},
+    {"EdgeMesh {", NODE_EDGE_MESH, nullptr, nullptr},
+    {"DeformMesh {", NODE_DEFORM_MESH, nullptr, nullptr},
+    {"FlockSystem {", NODE_FLOCK_SYSTEM, nullptr, nullptr},
+    {"Mesh {", NODE_MESH, nullptr, nullptr},
+    {"Mirror {", NODE_MIRROR, nullptr, nullptr},
+    {"Morph {", NODE_MORPH, nullptr, nullptr},
+    {"Octree {", NODE_OCTREE, nullptr, nullptr},
+    {"Particles {", NODE_PARTICLES, nullptr, nullptr},
+    {"Group {", NODE_GROUP, readGroup, nullptr},
+    {"Reference {", NODE_REFERENCE, nullptr, nullptr},
+    {"DirectionalLight {", NODE_DIRECTIONAL_LIGHT, DirectionalLight::read, nullptr},
+    {"SpotLight {", NODE_SPOT_LIGHT, SpotLight::read, nullptr},
+    {"PointLight {", NODE_POINT_LIGHT, PointLight::read, nullptr},
+    {"Camera {", NODE_CAMERA, Camera::read, nullptr},
+    {"ShadowPlane {", NODE_SHADOW_PLANE, nullptr, nullptr},
+    {"Sparks {", NODE_SPARKS, nullptr, nullptr},
+    {"LensFlare {", NODE_LENS_FLARE, nullptr, nullptr},
+    {"Volumizer {", NODE_VOLUMIZER, nullptr, nullptr},
+    {"CubeGrid {", NODE_CUBE_GRID, nullptr, nullptr},
+    {"MetaObject {", NODE_META_OBJECT, nullptr, nullptr},
+    {"Text {", NODE_TEXT, nullptr, nullptr},
+    {"ParticleImage {", NODE_PARTICLE_IMAGE, nullptr, nullptr},
+};
+
+const NodeKind roots[] = {
+    {"DefaultLighting {", NODE_DEFAULT_LIGHTING, DefaultLighting::read, nullptr},
+    {"PerPixelLighting {", NODE_PER_PIXEL_LIGHTING, nullptr, nullptr},
+    {"PerPixelBumpMapLighting {", NODE_PER_PIXEL_BUMP_MAP_LIGHTING, nullptr, nullptr},
+};
+
+const ControllerKind ikController = {"IKController {", nullptr};
+
+} // namespace
+
+NodeKindTable childNodeKinds()
+{
+    return {children, int(sizeof children / sizeof children[0])};
+}
+
+NodeKindTable rootNodeKinds()
+{
+    return {roots, int(sizeof roots / sizeof roots[0])};
+}
+
+const ControllerKind& ikControllerKind()
+{
+    return ikController;
+}
+
+const NodeKind* childKindOfType(int type)
+{
+    for (const NodeKind& kind : children)
+        if (kind.type == type)
+            return &kind;
+    return nullptr;
+}
+
+} // namespace SG

@@ -1,0 +1,36 @@
+#pragma once
+
+namespace SG {
+
+// The type number every group carries, one per node kind.
+enum NodeType {
+    NODE_GROUP = 1,
+    NODE_MESH = 2,
+    NODE_EDGE_MESH = 3,
+    NODE_CAMERA = 4,
+    NODE_POINT_LIGHT = 6,
+    NODE_DIRECTIONAL_LIGHT = 7,
+    NODE_SPOT_LIGHT = 8,
+    NODE_LENS_FLARE = 9,
+    NODE_OCTREE = 10,
+    NODE_SHADOW_VOLUME = 11,
+    NODE_SHADOW_PLANE = 12,
+    NODE_SPARKS = 13,
+    NODE_PARTICLES = 14,
+    NODE_VOLUMIZER = 15,
+    NODE_CUBE_GRID = 16,
+    NODE_META_OBJECT = 17,
+    NODE_MIRROR = 18,
+    NODE_DEFAULT_LIGHTING = 19,
+    NODE_PER_PIXEL_BUMP_MAP_LIGHTING = 20,
+    NODE_PER_PIXEL_LIGHTING = 21,
+    NODE_DEFORM_MESH = 22,
+    NODE_MORPH = 23,
+    NODE_REFERENCE = 24,
+    NODE_TEXT = 25,
+    NODE_PARTICLE_IMAGE = 26,
+    NODE_ARRAY = 27,
+    NODE_FLOCK_SYSTEM = 28,
+};
+
+} // namespace SG

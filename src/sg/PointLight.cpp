@@ -1,0 +1,138 @@
+#include "sg/PointLight.h"
+
+#include "core/WriteIndent.h"
+#include "render/Shader.h"
+#include "render/ShaderMgr.h"
+#include "sg/SceneLoader.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace SG {
+
+PointLight::PointLight() : Group(NODE_POINT_LIGHT) {}
+
+PointLight::~PointLight()
+{
+    if (shader && ShaderMgr::instance)
+        ShaderMgr::instance->releaseShader(shader);
+    shader.reset();
+}
+
+void PointLight::copyTo(NamedObject& other) const
+{
+    Group::copyTo(other);
+    PointLight* light = dynamic_cast<PointLight*>(&other);
+    if (!light)
+        return;
+    light->size = size;
+    light->setShader(shader);
+}
+
+bool PointLight::write(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent);
+    out << "PointLight {\n";
+    writeIndent(out, indent + 1);
+    out << "Radius " << radius[0] << ' ' << radius[1] << ' ' << radius[2] << '\n';
+    writeIndent(out, indent + 1);
+    out << "Size " << size << '\n';
+    writeIndent(out, indent + 1);
+    out << "Color " << color[0] << ' ' << color[1] << ' ' << color[2] << ' ' << color[3] << '\n';
+    if (Shader* s = shader.as<Shader>()) {
+        writeIndent(out, indent + 1);
+        out << "Shader \"" << s->getName() << "\"\n";
+    }
+    if (!Group::write(out, indent))
+        return false;
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}
+
+void PointLight::draw()
+{
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const float r[3] = {m[0], m[4], m[8]};
+    const float u[3] = {m[1], m[5], m[9]};
+    // Without a shader the quad is drawn in the current state.
+    Shader* s = shader.as<Shader>();
+    if (s)
+        s->apply();
+    glBegin(GL_QUADS);
+    glColor4fv(color);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(size * (r[0] + u[0]), size * (r[1] + u[1]), size * (r[2] + u[2]));
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(size * (u[0] - r[0]), size * (u[1] - r[1]), size * (u[2] - r[2]));
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-size * (r[0] + u[0]), -size * (r[1] + u[1]), -size * (r[2] + u[2]));
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(size * (r[0] - u[0]), size * (r[1] - u[1]), size * (r[2] - u[2]));
+    glEnd();
+    if (s)
+        s->restore();
+    glPopAttrib();
+}
+
+void PointLight::setRadius(float x, float y, float z)
+{
+    radius[0] = x;
+    radius[1] = y;
+    radius[2] = z;
+    position = Vector3();
+    pivot = Vector3();
+    boundingSphere.radius = std::sqrt(x * x + y * y + z * z);
+}
+
+void PointLight::setColor(float r, float g, float b, float a)
+{
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+    color[3] = a;
+}
+
+void PointLight::setShader(const Ref& handle)
+{
+    if (handle == shader)
+        return;
+    Ref previous = shader;
+    shader = handle;
+    if (previous && ShaderMgr::instance)
+        ShaderMgr::instance->releaseShader(previous);
+}
+
+Group* PointLight::read(SceneLoader& loader, std::istream& in)
+{
+    auto light = std::make_unique<PointLight>();
+    loader.readNodeBlock(light.get(), in, [&](const std::string& line) {
+        if (ScriptReader::contains(line, "Radius ")) {
+            float v[3] = {light->radius[0], light->radius[1], light->radius[2]};
+            SceneLoader::readFloats(line, v, 3);
+            light->setRadius(v[0], v[1], v[2]);
+        } else if (ScriptReader::contains(line, "Size ")) {
+            SceneLoader::readFloats(line, &light->size, 1);
+        } else if (ScriptReader::contains(line, "Color ")) {
+            SceneLoader::readFloats(line, light->color, 4);
+        } else if (ScriptReader::contains(line, "Shader ")) {
+            std::string name = ScriptReader::quoted(line);
+            Ref found = ShaderMgr::instance ? ShaderMgr::instance->findShader(name) : Ref();
+            if (!found)
+                throw std::runtime_error("unable to find shader: " + name);
+            light->setShader(found);
+        } else {
+            return false;
+        }
+        return true;
+    });
+    return light.release();
+}
+
+} // namespace SG

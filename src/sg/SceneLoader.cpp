@@ -1,0 +1,365 @@
+#include "sg/SceneLoader.h"
+
+#include "anim/Envelope.h"
+#include "anim/KeyframerLW.h"
+#include "anim/TrackKeyframer.h"
+#include "core/Bzip2InputStream.h"
+#include "core/DataArchive.h"
+#include "core/GzipInputStream.h"
+#include "core/Logger.h"
+#include "platform/FileOpen.h"
+#include "sg/Controller.h"
+#include "sg/Group.h"
+#include "sg/NodeKinds.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <streambuf>
+
+namespace {
+
+// A read-only stream buffer over bytes held elsewhere.
+class MemoryBuffer : public std::streambuf {
+public:
+    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
+};
+
+int braceBalance(const std::string& line)
+{
+    int balance = 0;
+    for (char c : line) {
+        if (c == '{')
+            ++balance;
+        else if (c == '}')
+            --balance;
+    }
+    return balance;
+}
+
+void log(const char* format, const std::string& text)
+{
+    if (Logger::instance)
+        Logger::instance->printf(format, text.c_str());
+}
+
+} // namespace
+
+SceneLoader::SceneLoader() = default;
+
+SceneLoader::~SceneLoader()
+{
+    delete root;
+    for (auto& entry : pending)
+        delete entry.second;
+}
+
+SG::Group* SceneLoader::load(const std::string& name)
+{
+    std::string::size_type dot = name.rfind('.');
+    std::string ending = dot == std::string::npos ? name : name.substr(dot + 1);
+    if (ending == "gscene") {
+        GzipInputStream in(name);
+        return in.good() ? parse(in) : nullptr;
+    }
+    if (ending == "bscene") {
+        Bzip2InputStream in(name);
+        return in.good() ? parse(in) : nullptr;
+    }
+    char* data = nullptr;
+    std::size_t size = 0;
+    if (archive && archive->readFile(name, data, size)) {
+        std::unique_ptr<char[]> bytes(data);
+        MemoryBuffer memory(bytes.get(), size);
+        std::istream in(&memory);
+        if (SG::Group* found = parse(in))
+            return found;
+    }
+    std::ifstream file;
+    if (!platform::openInput(file, name, false))
+        return nullptr;
+    log("Loading \"%s\"", name);
+    return parse(file);
+}
+
+SG::Group* SceneLoader::parse(std::istream& in)
+{
+    delete root;
+    root = nullptr;
+    SG::NodeKindTable roots = SG::rootNodeKinds();
+    // Lines before the root are ignored; only the first root block is read.
+    std::string line;
+    bool found = false;
+    while (!found && nextLine(in, line)) {
+        for (int i = 0; i < roots.count && !found; ++i) {
+            const SG::NodeKind& kind = roots.rows[i];
+            if (!contains(line, kind.head))
+                continue;
+            found = true;
+            if (kind.read)
+                root = kind.read(*this, in);
+            else
+                skipUnbuilt(line, in);
+        }
+    }
+    linkMirrors();
+    linkVolumizers();
+    linkReferences();
+    linkSparks();
+    linkLensFlares();
+    linkArrays();
+    initControllers();
+    SG::Group* result = root;
+    root = nullptr;
+    return result;
+}
+
+bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::istream& in)
+{
+    if (contains(line, "Name ")) {
+        node->setName(quoted(line));
+    } else if (contains(line, "ForceVisible")) {
+        node->setForceVisible(contains(line, "yes"));
+    } else if (contains(line, "PivotPosition")) {
+        float pivot[3] = {0.0f, 0.0f, 0.0f};
+        readFloats(line, pivot, 3);
+        node->setPivot(Vector3(pivot[0], pivot[1], pivot[2]));
+    } else if (contains(line, "Enable {")) {
+        Envelope* envelope = readEnvelope(in);
+        if (!envelope)
+            throw std::runtime_error("unable to load enable envelope");
+        node->setEnableEnvelope(envelope);
+    } else if (contains(line, "Enable ")) {
+        node->enabled = contains(line, "yes");
+    } else if (contains(line, "Keyframer {")) {
+        auto keyframer = std::make_unique<TrackKeyframer>();
+        if (!keyframer->load(in))
+            throw std::runtime_error("unable to load node keyframer");
+        node->setKeyframer(keyframer.release());
+    } else if (contains(line, "KeyframerLW {")) {
+        auto keyframer = std::make_unique<KeyframerLW>();
+        if (!keyframer->load(in))
+            throw std::runtime_error("unable to load node keyframer [lw]");
+        keyframer->fillDefaultKeys();
+        node->setKeyframer(keyframer.release());
+    } else if (contains(line, "Pivot ")) {
+        float pivot[3] = {node->pivot.x, node->pivot.y, node->pivot.z};
+        readFloats(line, pivot, 3);
+        node->setPivot(Vector3(pivot[0], pivot[1], pivot[2]));
+    } else {
+        SG::NodeKindTable kinds = SG::childNodeKinds();
+        for (int i = 0; i < kinds.count; ++i) {
+            const SG::NodeKind& kind = kinds.rows[i];
+            if (!contains(line, kind.head))
+                continue;
+            if (!kind.read) {
+                skipUnbuilt(line, in);
+                return true;
+            }
+            SG::Group* child = kind.read(*this, in);
+            if (!child)
+                return false;
+            node->addChild(child);
+            return true;
+        }
+        const SG::ControllerKind& ik = SG::ikControllerKind();
+        if (!contains(line, ik.head))
+            return false;
+        if (!ik.read) {
+            skipUnbuilt(line, in);
+            return true;
+        }
+        SG::Controller* controller = ik.read(*this, in);
+        if (!controller)
+            throw std::runtime_error("unable to load node ik controller");
+        controller->setNode(node);
+        addPendingController(node, controller);
+    }
+    return true;
+}
+
+SG::Group* SceneLoader::readGroup(std::istream& in)
+{
+    auto group = std::make_unique<SG::Group>(SG::NODE_GROUP);
+    readGroupBlock(group.get(), in, [](const std::string&) { return false; });
+    progressTick();
+    return group.release();
+}
+
+void SceneLoader::runLinkPass(int type)
+{
+    const SG::NodeKind* kind = SG::childKindOfType(type);
+    if (!root || !kind || !kind->link)
+        return;
+    struct Visit {
+        const SG::NodeKind& kind;
+        SG::Group& root;
+        void operator()(SG::Group* node) const
+        {
+            if (node->getNodeType() == kind.type)
+                kind.link(*node, root);
+            for (ListNode* child = node->children.first; child; child = child->next)
+                (*this)(static_cast<SG::Group*>(child->value));
+        }
+    };
+    Visit{*kind, *root}(root);
+}
+
+void SceneLoader::linkMirrors()
+{
+    runLinkPass(SG::NODE_MIRROR);
+}
+
+void SceneLoader::linkVolumizers()
+{
+    runLinkPass(SG::NODE_VOLUMIZER);
+}
+
+void SceneLoader::linkReferences()
+{
+    runLinkPass(SG::NODE_REFERENCE);
+}
+
+void SceneLoader::linkSparks()
+{
+    runLinkPass(SG::NODE_SPARKS);
+}
+
+void SceneLoader::linkLensFlares()
+{
+    runLinkPass(SG::NODE_LENS_FLARE);
+}
+
+void SceneLoader::linkArrays()
+{
+    runLinkPass(SG::NODE_ARRAY);
+}
+
+void SceneLoader::initControllers()
+{
+    // Attached in reading order, initialised from the last one read.
+    std::vector<std::pair<SG::Group*, SG::Controller*>> linked;
+    linked.swap(pending);
+    for (auto& entry : linked)
+        entry.first->addController(entry.second);
+    for (auto entry = linked.rbegin(); entry != linked.rend(); ++entry)
+        if (root)
+            entry->second->init(root);
+}
+
+void SceneLoader::addPendingController(SG::Group* node, SG::Controller* controller)
+{
+    if (node && controller)
+        pending.emplace_back(node, controller);
+    else
+        delete controller;
+}
+
+void SceneLoader::dropNode(SG::Group* node)
+{
+    if (!node)
+        return;
+    for (auto entry = pending.begin(); entry != pending.end();) {
+        bool inside = false;
+        for (SG::Group* up = entry->first; up && !inside; up = up->getParent())
+            inside = up == node;
+        if (inside) {
+            delete entry->second;
+            entry = pending.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    delete node;
+}
+
+SG::Group* SceneLoader::findDescendant(SG::Group* node, const std::string& name)
+{
+    if (!node)
+        return nullptr;
+    for (ListNode* entry = node->children.first; entry; entry = entry->next) {
+        SG::Group* child = static_cast<SG::Group*>(entry->value);
+        if (child->getName() == name)
+            return child;
+        if (SG::Group* found = findDescendant(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+std::string SceneLoader::popName(std::vector<std::string>& names)
+{
+    if (names.empty())
+        return std::string();
+    std::string last = names.back();
+    names.pop_back();
+    return last;
+}
+
+bool SceneLoader::nextLine(std::istream& in, std::string& line)
+{
+    // Lines that held only a comment read as empty; they are no key.
+    while (!in.fail()) {
+        line = readLine(in);
+        if (!line.empty())
+            return true;
+        if (in.fail())
+            return false;
+    }
+    return false;
+}
+
+int SceneLoader::readFloats(const std::string& line, float* values, int count)
+{
+    float read[4];
+    int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &read[0], &read[1], &read[2], &read[3]);
+    int set = 0;
+    for (int i = 0; i < n && i < count; ++i) {
+        if (std::isfinite(read[i])) {
+            values[i] = read[i];
+            ++set;
+        }
+    }
+    return set;
+}
+
+bool SceneLoader::readInt(const std::string& line, int& value)
+{
+    long long read = 0;
+    if (std::sscanf(line.c_str(), "%*s %lld", &read) != 1)
+        return false;
+    value = read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : int(read);
+    return true;
+}
+
+Envelope* SceneLoader::readEnvelope(std::istream& in)
+{
+    auto envelope = std::make_unique<Envelope>();
+    bool loaded;
+    try {
+        loaded = envelope->load(in);
+    } catch (const std::runtime_error&) {
+        loaded = false;
+    }
+    if (!loaded)
+        return nullptr;
+    skipBlock(in); // the rest of the key's block
+    return envelope.release();
+}
+
+void SceneLoader::skipNestedBlock(const std::string& head, std::istream& in)
+{
+    int depth = braceBalance(head);
+    std::string line;
+    while (depth > 0 && nextLine(in, line))
+        depth += braceBalance(line);
+}
+
+void SceneLoader::skipUnbuilt(const std::string& head, std::istream& in)
+{
+    log("Scene script: skipping a block of a kind not built yet: %s", head);
+    skipNestedBlock(head, in);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/List.h"
+#include "core/Singleton.h"
+
+#include <string>
+
+namespace SG {
+
+class Scene;
+
+// The registry of loaded scenes, shared by file name.
+class SceneMgr : public Singleton<SceneMgr> {
+public:
+    SceneMgr() : Singleton(this) {}
+    ~SceneMgr() override;
+
+    // Takes ownership; null is ignored.
+    void add(Scene* scene);
+    // The first scene whose name is exactly this text.
+    Scene* find(const std::string& fileName) const;
+    // Deletes the scenes, last first.
+    void clear();
+    int count() const { return scenes.count; }
+
+private:
+    List scenes;
+};
+
+} // namespace SG
