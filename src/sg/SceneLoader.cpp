@@ -4,9 +4,10 @@
 #include "anim/KeyframerLW.h"
 #include "anim/TrackKeyframer.h"
 #include "core/Bzip2InputStream.h"
-#include "core/DataArchive.h"
+#include "core/FileBytes.h"
 #include "core/GzipInputStream.h"
 #include "core/Logger.h"
+#include "core/MemoryBuffer.h"
 #include "platform/FileOpen.h"
 #include "sg/Controller.h"
 #include "sg/Group.h"
@@ -18,15 +19,8 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <streambuf>
 
 namespace {
-
-// A read-only stream buffer over bytes held elsewhere.
-class MemoryBuffer : public std::streambuf {
-public:
-    MemoryBuffer(char* data, std::size_t size) { setg(data, data, data + size); }
-};
 
 int braceBalance(const std::string& line)
 {
@@ -69,11 +63,9 @@ SG::Group* SceneLoader::load(const std::string& name)
         Bzip2InputStream in(name);
         return in.good() ? parse(in) : nullptr;
     }
-    char* data = nullptr;
-    std::size_t size = 0;
-    if (archive && archive->readFile(name, data, size)) {
-        std::unique_ptr<char[]> bytes(data);
-        MemoryBuffer memory(bytes.get(), size);
+    FileBytes bytes;
+    if (bytes.readEntry(archive, name)) {
+        MemoryBuffer memory(bytes.data(), bytes.size());
         std::istream in(&memory);
         if (SG::Group* found = parse(in))
             return found;

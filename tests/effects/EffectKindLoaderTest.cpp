@@ -367,7 +367,7 @@ TEST(EffectKindLoaderTest, TheTableListsTheKindsInRegistrationOrder)
         words.push_back(loader->getKeyword());
         delete loader;
     }
-    const std::vector<std::string> expected = {"Flash", "Image", "Invert", "Lines", "TextFade", "ClearBuffer",
+    const std::vector<std::string> expected = {"Flash", "Image", "Invert", "Lines", "TextFade", "ClearBuffer", "Scene",
         "ChangeViewport", "ChangeDrawBuffer", "Text", "PostProcessing", "Blur", "Glow"};
     EXPECT_EQ(words, expected);
 }
