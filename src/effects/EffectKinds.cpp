@@ -1,5 +1,6 @@
 #include "effects/EffectKinds.h"
 
+#include "effects/BlocksEffect.h"
 #include "effects/BlurEffect.h"
 #include "effects/ChangeDrawBufferLoader.h"
 #include "effects/ChangeViewportLoader.h"
@@ -28,6 +29,7 @@ EffectLoader* make()
 // In registration order; a kind joins the table when it is built. Blocks of
 // kinds not in the table are skipped by the script loader.
 const LoaderFactory factories[] = {
+    make<BlocksEffectLoader>,
     make<FlashEffectLoader>,
     make<ImageEffectLoader>,
     make<InvertEffectLoader>,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,4 +32,21 @@ inline bool readBlockExpecting(EffectLoader& loader, Effect& effect, const std::
     bool ok = loader.parseBlock(in, &effect);
     EXPECT_EQ(ok, outcome == BLOCK_READ);
     return ok;
+}
+
+// The effect's block as written; its head read back by the loader and
+// written again gives the same text.
+inline std::string writtenAndReadBack(EffectLoader& loader, Effect& effect)
+{
+    std::ostringstream first;
+    EXPECT_TRUE(effect.write(first, 0));
+    std::istringstream back(first.str());
+    ScriptReader::readLine(back);
+    std::unique_ptr<Effect> copy(loader.create());
+    EXPECT_TRUE(loader.parseBlock(back, copy.get()));
+    std::ostringstream second;
+    EXPECT_TRUE(copy->write(second, 0));
+    EXPECT_EQ(second.str(), first.str());
+    copy->release();
+    return first.str();
 }

@@ -7,7 +7,11 @@
 #include "effects/ChangeDrawBuffer.h"
 #include "effects/EffectLoader.h"
 #include "effects/EffectMgr.h"
+#include "render/Image2D.h"
+#include "render/ImageMgr.h"
+#include "render/ImageState.h"
 #include "render/PBufferImage.h"
+#include "render/PixelFormat.h"
 #include "render/RenderTarget.h"
 #include "support/GLTestContext.h"
 
@@ -94,3 +98,33 @@ protected:
     std::vector<Image*> targets;
 };
 
+// The registry holds "four": a 2 by 2 picture, red and green over blue and white.
+class ImageEffectGLTest : public EffectKindGLTest {
+protected:
+    void SetUp() override
+    {
+        EffectKindGLTest::SetUp();
+        // Row 0 red, green; row 1 blue, white.
+        uint8_t* pixels = new uint8_t[16]{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        Image2D* picture = new Image2D;
+        picture->setName("four.tga");
+        picture->setAlias("four");
+        picture->setData(2, 2, PF_RGBA, pixels);
+        ImageState state;
+        state.setMinFilter(GL_NEAREST);
+        state.setMagFilter(GL_NEAREST);
+        picture->setState(state);
+        ASSERT_TRUE(ImageMgr::instance->addImage(picture));
+    }
+    void TearDown() override
+    {
+        mgr->clear();
+        ImageMgr::instance->clear();
+        EffectKindGLTest::TearDown();
+    }
+    // The overlay point (x, y) in window pixels.
+    void expectAt(float x, float y, RGBA colour)
+    {
+        expectPixel(int(x * W / 640.0f), int(y * H / 480.0f), colour, 3);
+    }
+};

@@ -114,36 +114,6 @@ TEST_F(EffectKindGLTest, InvertRectangleAtFullAndHalfAlpha)
     expectPixel(3 * W / 4, H / 2, {51, 102, 153, 255}, 3);
 }
 
-class ImageEffectGLTest : public EffectKindGLTest {
-protected:
-    void SetUp() override
-    {
-        EffectKindGLTest::SetUp();
-        // Row 0 red, green; row 1 blue, white.
-        uint8_t* pixels = new uint8_t[16]{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-        Image2D* picture = new Image2D;
-        picture->setName("four.tga");
-        picture->setAlias("four");
-        picture->setData(2, 2, PF_RGBA, pixels);
-        ImageState state;
-        state.setMinFilter(GL_NEAREST);
-        state.setMagFilter(GL_NEAREST);
-        picture->setState(state);
-        ASSERT_TRUE(ImageMgr::instance->addImage(picture));
-    }
-    void TearDown() override
-    {
-        mgr->clear();
-        ImageMgr::instance->clear();
-        EffectKindGLTest::TearDown();
-    }
-    // The overlay point (x, y) in window pixels.
-    void expectAt(float x, float y, RGBA colour)
-    {
-        expectPixel(int(x * W / 640.0f), int(y * H / 480.0f), colour, 3);
-    }
-};
-
 const RGBA RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255},
     BLACK{0, 0, 0, 255}; // the window keeps no alpha
 

@@ -367,8 +367,8 @@ TEST(EffectKindLoaderTest, TheTableListsTheKindsInRegistrationOrder)
         words.push_back(loader->getKeyword());
         delete loader;
     }
-    const std::vector<std::string> expected = {"Flash", "Image", "Invert", "Lines", "TextFade", "ClearBuffer", "Scene",
-        "ChangeViewport", "ChangeDrawBuffer", "Text", "PostProcessing", "Blur", "Glow"};
+    const std::vector<std::string> expected = {"Blocks", "Flash", "Image", "Invert", "Lines", "TextFade", "ClearBuffer",
+        "Scene", "ChangeViewport", "ChangeDrawBuffer", "Text", "PostProcessing", "Blur", "Glow"};
     EXPECT_EQ(words, expected);
 }
 

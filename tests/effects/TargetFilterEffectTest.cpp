@@ -64,18 +64,10 @@ TEST(TargetFilterEffectTest, WrittenBlocksReadBackUnchanged)
         std::unique_ptr<Effect> effect(loader->create());
         std::istringstream in("Name \"f\"\nStart 1\nEnd 2.5\nSrc \"scene\"\nDst \"tmp\"\nColor 0.5 1 0.25 1\n}\n");
         ASSERT_TRUE(loader->parseBlock(in, effect.get()));
-        std::ostringstream first;
-        ASSERT_TRUE(effect->write(first, 0));
-        EXPECT_EQ(first.str().rfind(glow ? "Glow {\n" : "Blur {\n", 0), 0u) << first.str();
-        EXPECT_NE(first.str().find("\tSrc\t\"scene\"\n\tDst\t\"tmp\"\n\tColor\t0.5 1 0.25 1\n}\n"), std::string::npos)
-            << first.str();
-        std::istringstream back(first.str());
-        ScriptReader::readLine(back);
-        std::unique_ptr<Effect> copy(loader->create());
-        ASSERT_TRUE(loader->parseBlock(back, copy.get()));
-        std::ostringstream second;
-        ASSERT_TRUE(copy->write(second, 0));
-        EXPECT_EQ(second.str(), first.str());
+        const std::string written = writtenAndReadBack(*loader, *effect);
+        EXPECT_EQ(written.rfind(glow ? "Glow {\n" : "Blur {\n", 0), 0u) << written;
+        EXPECT_NE(written.find("\tSrc\t\"scene\"\n\tDst\t\"tmp\"\n\tColor\t0.5 1 0.25 1\n}\n"), std::string::npos)
+            << written;
     }
 }
 

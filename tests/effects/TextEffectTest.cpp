@@ -160,21 +160,12 @@ TEST(TextEffectTest, WrittenTextReadsBackUnchanged)
     std::istringstream in("Name \"t\"\nStart 2\nEnd 4\nMessage \"GO\"\nFontSize 20 30\nColor 1 0 0 0.5\n"
                           "FontRotation {\n" + constant(10) + "}\nScaleY {\n" + ramp + "}\n}\n");
     ASSERT_TRUE(loader.parseBlock(in, effect.get()));
-    std::ostringstream first;
-    ASSERT_TRUE(effect->write(first, 0));
-    const std::string written = first.str();
+    const std::string written = writtenAndReadBack(loader, *effect);
     EXPECT_EQ(written.rfind("Text {\n", 0), 0u);
     EXPECT_NE(written.find("\tMessage\t\"GO\"\n\tFontSize\t20 30\n\tColor\t1 0 0 0.5\n\tFontRotation {\n"),
               std::string::npos)
         << written;
     EXPECT_LT(written.find("FontRotation {"), written.find("ScaleY {"));
-    std::istringstream back(written);
-    ScriptReader::readLine(back);
-    std::unique_ptr<Effect> copy(loader.create());
-    ASSERT_TRUE(loader.parseBlock(back, copy.get()));
-    std::ostringstream second;
-    ASSERT_TRUE(copy->write(second, 0));
-    EXPECT_EQ(second.str(), written);
 }
 
 TEST(TextEffectTest, GlyphCells)
