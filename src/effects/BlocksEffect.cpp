@@ -149,9 +149,7 @@ void BlocksEffect::render()
 
 bool BlocksEffect::write(std::ostream& out, int indent) const
 {
-    writeIndent(out, indent);
-    out << "Blocks {\n";
-    if (!Effect::write(out, indent) || !writeFields(out, indent))
+    if (!writeBlockHead(out, indent, "Blocks", *this) || !writeFields(out, indent))
         return false;
     writeIndent(out, indent + 1);
     out << "Rows\t" << rows << "\n";
@@ -160,11 +158,7 @@ bool BlocksEffect::write(std::ostream& out, int indent) const
     const float where[3] = {position.x, position.y, position.z};
     writeFloats(out, indent, "Position", where, 3);
     writeFloats(out, indent, "Distance", &distance, 1);
-    if (!writeTrack(out, indent, "Closure", closureTrack))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeTrack(out, indent, "Closure", closureTrack) && writeBlockEnd(out, indent);
 }
 
 Effect* BlocksEffectLoader::create()

@@ -3,6 +3,7 @@
 #include "anim/Envelope.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
+#include "effects/Effect.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
 #include "render/Ref.h"
@@ -73,5 +74,27 @@ bool writeTrack(std::ostream& out, int indent, const char* key, const Envelope* 
         return false;
     writeIndent(out, indent + 1);
     out << "}\n";
+    return true;
+}
+
+bool writeBlockHead(std::ostream& out, int indent, const char* keyword, const Effect& effect)
+{
+    writeIndent(out, indent);
+    out << keyword << " {\n";
+    return effect.Effect::write(out, indent);
+}
+
+bool writeBlockEnd(std::ostream& out, int indent)
+{
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}
+
+bool writeTracks(std::ostream& out, int indent, const char* const* keys, Envelope* const* envelopes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!writeTrack(out, indent, keys[i], envelopes[i]))
+            return false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+class Effect;
 class Envelope;
 class Image;
 class Ref;
@@ -30,3 +31,11 @@ void writeImageAlias(std::ostream& out, int indent, const char* key, const Ref& 
 // "key {", the envelope one level deeper, "}" at indent + 1; nothing without
 // an envelope. False when the envelope's writer fails.
 bool writeTrack(std::ostream& out, int indent, const char* key, const Envelope* envelope);
+
+// "keyword {" at indent and the common keys one level deeper; false when
+// they fail.
+bool writeBlockHead(std::ostream& out, int indent, const char* keyword, const Effect& effect);
+// The "}" that closes a block at indent; true.
+bool writeBlockEnd(std::ostream& out, int indent);
+// writeTrack for each key and envelope in order; false at the first failure.
+bool writeTracks(std::ostream& out, int indent, const char* const* keys, Envelope* const* envelopes, int count);

@@ -5,6 +5,7 @@
 #include "effects/ChangeDrawBufferLoader.h"
 #include "effects/ChangeViewportLoader.h"
 #include "effects/ClearBufferLoader.h"
+#include "effects/DiffusionEffect.h"
 #include "effects/EffectLoader.h"
 #include "effects/FlashEffectLoader.h"
 #include "effects/GlowEffect.h"
@@ -40,6 +41,7 @@ const LoaderFactory factories[] = {
     make<ChangeViewportLoader>,
     make<ChangeDrawBufferLoader>,
     make<TextEffectLoader>,
+    make<DiffusionEffectLoader>,
     make<PostProcessingEffectLoader>,
     make<BlurEffectLoader>,
     make<GlowEffectLoader>,

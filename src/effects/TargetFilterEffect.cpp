@@ -84,18 +84,14 @@ void TargetFilterEffect::drawQuad(bool flipped, float halfWidth, float halfHeigh
 
 bool TargetFilterEffect::write(std::ostream& out, int indent) const
 {
-    writeIndent(out, indent);
-    out << keyword << " {\n";
-    if (!Effect::write(out, indent))
+    if (!writeBlockHead(out, indent, keyword, *this))
         return false;
     writeIndent(out, indent + 1);
     out << "Src\t\"" << srcName << "\"\n";
     writeIndent(out, indent + 1);
     out << "Dst\t\"" << dstName << "\"\n";
     writeFloats(out, indent, "Color", color, 4);
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBlockEnd(out, indent);
 }
 
 bool TargetFilterEffectLoader::onToken(const std::string& line, std::istream& in, Effect* effect)

@@ -140,9 +140,7 @@ void TextEffect::render()
 
 bool TextEffect::write(std::ostream& out, int indent) const
 {
-    writeIndent(out, indent);
-    out << "Text {\n";
-    if (!Effect::write(out, indent))
+    if (!writeBlockHead(out, indent, "Text", *this))
         return false;
     writeIndent(out, indent + 1);
     out << "Message\t\"" << message << "\"\n";
@@ -150,12 +148,7 @@ bool TextEffect::write(std::ostream& out, int indent) const
     const float size[2] = {fontSizeX, fontSizeY};
     writeFloats(out, indent, "FontSize", size, 2);
     writeFloats(out, indent, "Color", color, 4);
-    for (int i = 0; i < TRACK_COUNT; ++i)
-        if (!writeTrack(out, indent, trackKeys[i], tracks[i]))
-            return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeTracks(out, indent, trackKeys, tracks, TRACK_COUNT) && writeBlockEnd(out, indent);
 }
 
 Effect* TextEffectLoader::create()

@@ -368,7 +368,7 @@ TEST(EffectKindLoaderTest, TheTableListsTheKindsInRegistrationOrder)
         delete loader;
     }
     const std::vector<std::string> expected = {"Blocks", "Flash", "Image", "Invert", "Lines", "TextFade", "ClearBuffer",
-        "Scene", "ChangeViewport", "ChangeDrawBuffer", "Text", "PostProcessing", "Blur", "Glow"};
+        "Scene", "ChangeViewport", "ChangeDrawBuffer", "Text", "Diffusion", "PostProcessing", "Blur", "Glow"};
     EXPECT_EQ(words, expected);
 }
 

@@ -1,0 +1,69 @@
+// One diffusion frame (grid recomputed from an animated scale, then drawn)
+// at 16, 64 and 128 quads per side, beside the floor: one plain full-screen
+// image draw of the same picture.
+#include "GLBenchContext.h"
+#include "anim/Envelope.h"
+#include "effects/DiffusionEffect.h"
+#include "effects/ImageEffect.h"
+#include "render/Image2D.h"
+#include "render/PixelFormat.h"
+
+#include <cstdint>
+#include <sstream>
+
+namespace {
+
+constexpr int SIZE = 512;
+
+Ref picture()
+{
+    static Image2D* image = [] {
+        Image2D* made = new Image2D;
+        made->setData(SIZE, SIZE, PF_RGBA, new uint8_t[SIZE * SIZE * 4]());
+        return made;
+    }();
+    return Ref(image);
+}
+
+void BM_PlainImageDraw(benchmark::State& state)
+{
+    if (!haveBenchContext(SIZE, SIZE)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    ImageEffect effect;
+    effect.setImage(picture());
+    for (auto _ : state) {
+        effect.render();
+        finishDrawing();
+    }
+    effect.setImage(Ref());
+}
+BENCHMARK(BM_PlainImageDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_DiffusionFrame(benchmark::State& state)
+{
+    if (!haveBenchContext(SIZE, SIZE)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    DiffusionEffect effect;
+    effect.setImage(picture());
+    effect.resolution = int(state.range(0));
+    effect.deformType = 4; // DEFORM_5, the swirl
+    Envelope* scale = new Envelope;
+    std::istringstream keys("{ Envelope\n2\nKey 0 0 3 0 0 0 0 0 0 0\nKey 1 10 3 0 0 0 0 0 0 0\nBehaviors 2 2\n}\n");
+    scale->load(keys);
+    effect.setTrack(1, scale);
+    effect.init();
+    float time = 0.0f;
+    for (auto _ : state) {
+        time += 0.02f;
+        effect.update(time);
+        effect.render();
+        finishDrawing();
+    }
+}
+BENCHMARK(BM_DiffusionFrame)->Arg(16)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "effects/DiffusionEffect.h"
+
+#include "anim/Envelope.h"
+#include "app/Extensions.h"
+#include "core/Logger.h"
+#include "core/WriteIndent.h"
+#include "effects/EffectEnvelope.h"
+#include "effects/EffectFields.h"
+#include "effects/EffectOverlay.h"
+#include "effects/EffectType.h"
+#include "render/DrawMode.h"
+#include "render/Image.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+const char* const DiffusionEffect::trackKeys[TRACK_COUNT] = {"Alpha", "ScaleX", "ScaleY"};
+const char* const DiffusionEffect::trackNames[TRACK_COUNT] = {"alpha", "scale x", "scale y"};
+
+namespace {
+
+enum { ALPHA_TRACK, SCALE_X_TRACK, SCALE_Y_TRACK };
+
+// One point's warp; s and t come in as i / (M - 1), j / (M - 1).
+void warp(int type, int i, int j, int M, float kx, float ky, float& s, float& t)
+{
+    const int h = M / 2;
+    const float m = float(M) * 0.5f;
+    auto centred = [&](auto step) {
+        s -= 0.5f;
+        t -= 0.5f;
+        step();
+        s += 0.5f;
+        t += 0.5f;
+    };
+    auto deform7 = [&] {
+        s = s * std::cos(float(i - h) * kx * 0.06981317f);
+        t = t * std::cos(float(j - h) * ky * 0.06981317f);
+    };
+    switch (type) {
+    case 0:
+        s += kx * 0.01f;
+        t += ky * 0.01f;
+        break;
+    case 1:
+        s += (float(i) - m) * kx * 0.001f;
+        t += (float(j) - m) * ky * 0.001f;
+        break;
+    case 2:
+        s = std::cos(float(i + j - M) * 0.06283186f) * kx * s;
+        t = std::cos(float(i - j) * 0.03141593f) * ky * t;
+        break;
+    case 3:
+        s += (float(i) - m) * 0.003f;
+        t += (float(j) - m) * 0.003f;
+        centred([&] {
+            const float c = std::cos(float(i - h + 1) * 0.09817477f);
+            const float n = std::sin(float(j - h + 1) * 0.09817477f);
+            const float s2 = (c * s - n * t) * kx;
+            t = (c * t + n * s) * ky;
+            s = s2;
+        });
+        break;
+    case 4:
+        centred([&] {
+            const float r = std::sqrt((float(i) - m) * (float(i) - m) + (float(j) - m) * (float(j) - m));
+            const float c = std::cos(r * kx * 0.049087387f);
+            const float n = std::sin(r * ky * 0.049087387f);
+            const float s2 = c * s - n * t;
+            t = n * s + c * t;
+            s = s2;
+        });
+        break;
+    case 5:
+        centred([&] {
+            const float c = std::cos(float(j - h) * 0.06981317f);
+            s = std::cos(float(i + j - M) * 0.06981317f) * kx * s;
+            t = ky * t * c * c * c;
+            deform7();
+        });
+        break;
+    case 6:
+        centred(deform7);
+        break;
+    case 7:
+        centred([&] {
+            const float r = std::sqrt((float(i) - m) * (float(i) - m) + (float(j) - m) * (float(j) - m)) *
+                            0.024543693f;
+            const float c = std::cos(r);
+            const float n = std::sin(r);
+            const float s2 = c * s + n * t + std::cos(float(j - h)) * kx * 0.03225f;
+            t = n * s + c * t + std::cos(float(i - h)) * ky * 0.03225f;
+            s = s2;
+        });
+        break;
+    case 8:
+    case 9:
+        centred([&] {
+            const float c = std::cos(float(type == 8 ? j - h : i - h));
+            const float n = std::sin(float(type == 8 ? i - h : j - h));
+            const float s2 = s + kx * (c * s + n * t);
+            t = t + ky * (n * s + c * t);
+            s = s2;
+        });
+        break;
+    default:
+        break; // none
+    }
+}
+
+} // namespace
+
+DiffusionEffect::DiffusionEffect() : Effect(EFFECT_DIFFUSION) {}
+
+DiffusionEffect::~DiffusionEffect()
+{
+    DiffusionEffect::release();
+    image.reset();
+}
+
+void DiffusionEffect::setImage(const Ref& handle)
+{
+    if (handle)
+        image = handle;
+}
+
+void DiffusionEffect::setTrack(int index, Envelope* envelope)
+{
+    replaceTrack(tracks[index], envelope);
+}
+
+bool DiffusionEffect::init()
+{
+    Effect::init();
+    grid.clear();
+    if (resolution > 0 && resolution <= MAX_RESOLUTION)
+        grid.assign(size_t(resolution + 1) * size_t(resolution + 1) * 2, 0.0f);
+    if (tracks[SCALE_X_TRACK] || tracks[SCALE_Y_TRACK])
+        update(0.0f);
+    else
+        computeGrid();
+    return true;
+}
+
+bool DiffusionEffect::release()
+{
+    Effect::release();
+    for (int i = 0; i < TRACK_COUNT; ++i)
+        setTrack(i, nullptr);
+    grid.clear();
+    resolution = 0;
+    deformType = DEFORM_NONE;
+    releaseHeldImage(image);
+    return true;
+}
+
+const float* DiffusionEffect::gridPoint(int i, int j) const
+{
+    if (grid.empty() || i < 0 || j < 0 || i > resolution || j > resolution)
+        return nullptr;
+    return &grid[(size_t(i) * size_t(resolution + 1) + size_t(j)) * 2];
+}
+
+void DiffusionEffect::computeGrid()
+{
+    if (grid.empty() || resolution <= 0)
+        return;
+    const int M = resolution + 1;
+    for (int i = 0; i < M; ++i) {
+        for (int j = 0; j < M; ++j) {
+            float s = float(i) / float(M - 1);
+            float t = float(j) / float(M - 1);
+            warp(deformType, i, j, M, scaleX, scaleY, s, t);
+            float* point = &grid[(size_t(i) * size_t(M) + size_t(j)) * 2];
+            point[0] = texRect[0] + (texRect[2] - texRect[0]) * s;
+            point[1] = texRect[1] + (texRect[3] - texRect[1]) * t;
+        }
+    }
+}
+
+void DiffusionEffect::update(float time)
+{
+    if (tracks[SCALE_X_TRACK])
+        scaleX = tracks[SCALE_X_TRACK]->evaluate(time);
+    if (tracks[SCALE_Y_TRACK])
+        scaleY = tracks[SCALE_Y_TRACK]->evaluate(time);
+    if (tracks[SCALE_X_TRACK] || tracks[SCALE_Y_TRACK])
+        computeGrid();
+    if (tracks[ALPHA_TRACK])
+        color[3] = tracks[ALPHA_TRACK]->evaluate(time);
+}
+
+void DiffusionEffect::render()
+{
+    beginEffectOverlay({0, 1, 0, 1, -1, 1}, OVERLAY_KEEP_CULL);
+    setBlendMode(static_cast<DrawMode>(drawMode));
+    if (drawMode == MULTIPLY)
+        color[0] = color[1] = color[2] = color[3];
+    glColor4fv(color);
+    Image* picture = image.as<Image>();
+    if (picture)
+        picture->bind(GL_TEXTURE0_ARB);
+    if (resolution > 0 && !grid.empty()) {
+        // Corners (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1) of each quad.
+        static const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const float step = 1.0f / float(resolution);
+        glBegin(GL_QUADS);
+        for (int i = 0; i < resolution; ++i)
+            for (int j = 0; j < resolution; ++j)
+                for (const auto& corner : corners) {
+                    const int ci = i + corner[0], cj = j + corner[1];
+                    glTexCoord2fv(gridPoint(ci, cj));
+                    glVertex2f(float(ci) * step, float(cj) * step);
+                }
+        glEnd();
+    }
+    if (picture)
+        picture->unbind(GL_TEXTURE0_ARB);
+    endDrawMode();
+    endEffectOverlay(OVERLAY_KEEP_CULL);
+}
+
+bool DiffusionEffect::write(std::ostream& out, int indent) const
+{
+    if (!writeBlockHead(out, indent, "Diffusion", *this))
+        return false;
+    writeIndent(out, indent + 1);
+    out << "DeformType\tDEFORM_" << deformType + 1 << "\n";
+    writeIndent(out, indent + 1);
+    out << "Resolution\t" << resolution << "\n";
+    writeImageAlias(out, indent, "Image", image);
+    writeFloats(out, indent, "Color", color, 4);
+    const float scales[2] = {scaleX, scaleY};
+    writeFloats(out, indent, "Scale", scales, 2);
+    writeFloats(out, indent, "TexRect", texRect, 4);
+    return writeTracks(out, indent, trackKeys, tracks, TRACK_COUNT) && writeBlockEnd(out, indent);
+}
+
+Effect* DiffusionEffectLoader::create()
+{
+    return new DiffusionEffect;
+}
+
+namespace {
+// DEFORM_0 first, DEFORM_10 before DEFORM_1; none without a known word.
+int deformTypeOf(const std::string& line)
+{
+    static const char* const words[] = {"DEFORM_0", "DEFORM_10", "DEFORM_1", "DEFORM_2", "DEFORM_3", "DEFORM_4",
+        "DEFORM_5", "DEFORM_6", "DEFORM_7", "DEFORM_8", "DEFORM_9"};
+    static const int types[] = {-1, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    for (int k = 0; k < 11; ++k)
+        if (ScriptReader::contains(line, words[k]))
+            return types[k];
+    return DiffusionEffect::DEFORM_NONE;
+}
+}
+
+bool DiffusionEffectLoader::onToken(const std::string& line, std::istream& in, Effect* effect)
+{
+    if (EffectLoader::onToken(line, in, effect))
+        return true;
+    DiffusionEffect* diffusion = static_cast<DiffusionEffect*>(effect);
+    if (contains(line, "DeformType ")) {
+        diffusion->deformType = deformTypeOf(line);
+    } else if (contains(line, "Resolution ")) {
+        int value;
+        if (std::sscanf(line.c_str(), "%*s %d", &value) != 1)
+            value = 10;
+        // (N + 1) squared points: refuse no quads, and grids too large to hold.
+        if (value <= 0 || value > DiffusionEffect::MAX_RESOLUTION)
+            throw std::runtime_error("DiffusionEffect: bad resolution: " + line);
+        diffusion->resolution = value;
+    } else if (contains(line, "Image ")) {
+        diffusion->setImage(findQuotedImage(line));
+    } else if (contains(line, "Color ")) {
+        scanFloats(line, diffusion->color, 4);
+    } else if (contains(line, "Scale ")) {
+        float* fields[2] = {&diffusion->scaleX, &diffusion->scaleY};
+        scanFloats(line, fields, 2);
+    } else if (contains(line, "TexRect ")) {
+        // Every value the line lacks takes the full window's.
+        float window[4] = {0, 0, 1, 1};
+        scanFloats(line, window, 4);
+        for (int i = 0; i < 4; ++i)
+            diffusion->texRect[i] = window[i];
+    } else {
+        for (int i = 0; i < DiffusionEffect::TRACK_COUNT; ++i) {
+            if (!contains(line, std::string(DiffusionEffect::trackKeys[i]) + " {"))
+                continue;
+            Envelope* envelope = readEffectEnvelope(in);
+            if (envelope)
+                diffusion->setTrack(i, envelope);
+            else if (Logger::instance)
+                Logger::instance->printf("ERROR! DiffusionEffect \"%s\" unable to load %s track",
+                    diffusion->getName().c_str(), DiffusionEffect::trackNames[i]);
+            return true;
+        }
+        throw std::runtime_error("DiffusionEffect: unknown token");
+    }
+    return true;
+}

@@ -1,0 +1,164 @@
+// The diffusion kind: its block and writer, the warped grid, and a known
+// picture moved by the grid's offset on the window.
+#include "EffectBlockTable.h"
+#include "EffectKindGLFixture.h"
+#include "effects/DiffusionEffect.h"
+#include "effects/EffectType.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const std::string broken = "{ Envelope\n2\nKey 0 0 3 0 0 0 0 0 0 0\n}\n";
+
+struct DiffusionCase {
+    const char* title;
+    std::string block;
+    BlockOutcome outcome;
+    const char* thrown;
+    std::function<void(DiffusionEffect&)> check;
+};
+
+void expectFour(const float* got, float a, float b, float c, float d)
+{
+    EXPECT_FLOAT_EQ(got[0], a);
+    EXPECT_FLOAT_EQ(got[1], b);
+    EXPECT_FLOAT_EQ(got[2], c);
+    EXPECT_FLOAT_EQ(got[3], d);
+}
+
+TEST(DiffusionEffectTest, Blocks)
+{
+    const DiffusionCase cases[] = {
+        {"defaults", "}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) {
+             EXPECT_EQ(d.getTypeId(), EFFECT_DIFFUSION);
+             EXPECT_EQ(d.resolution, 10);
+             EXPECT_EQ(d.deformType, 0); // DEFORM_1
+             expectFour(d.color, 0.9f, 0.9f, 0.9f, 0.9f);
+             EXPECT_EQ(d.scaleX, 1.0f);
+             expectFour(d.texRect, 0, 0, 1, 1);
+         }},
+        {"every key", "DeformType DEFORM_7\nResolution 16\nColor 1 0.5\nScale 2\nTexRect 0.25 0.5\nAlpha {\n" + ramp +
+                          "}\nScaleX {\n" + ramp + "}\nScaleY {\n" + ramp + "}\n}\n",
+         BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) {
+             EXPECT_EQ(d.deformType, 6);
+             EXPECT_EQ(d.resolution, 16);
+             expectFour(d.color, 1, 0.5f, 0.9f, 0.9f);
+             EXPECT_EQ(d.scaleX, 2.0f);
+             EXPECT_EQ(d.scaleY, 1.0f);
+             expectFour(d.texRect, 0.25f, 0.5f, 1, 1); // missing values take 0 0 1 1 by position
+             for (int i = 0; i < DiffusionEffect::TRACK_COUNT; ++i)
+                 EXPECT_NE(d.getTrack(i), nullptr) << i;
+             d.init();
+             d.update(5.0f);
+             EXPECT_FLOAT_EQ(d.color[3], 0.5f);
+             EXPECT_FLOAT_EQ(d.scaleX, 0.5f);
+         }},
+        {"DEFORM_10 is the tenth, DEFORM_0 none, an unknown word none", "DeformType DEFORM_10\n}\n", BLOCK_READ,
+         nullptr, [](DiffusionEffect& d) { EXPECT_EQ(d.deformType, 9); }},
+        {"DEFORM_0", "DeformType DEFORM_0\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) { EXPECT_EQ(d.deformType, DiffusionEffect::DEFORM_NONE); }},
+        {"an unknown word", "DeformType TWIRL\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) { EXPECT_EQ(d.deformType, DiffusionEffect::DEFORM_NONE); }},
+        {"a resolution without its number is 10", "Resolution 5\nResolution x\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) { EXPECT_EQ(d.resolution, 10); }},
+        {"a broken envelope is logged and dropped", "ScaleX {\n" + broken + "}\nScale 3 4\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) {
+             EXPECT_EQ(d.getTrack(1), nullptr);
+             EXPECT_EQ(d.scaleY, 4.0f);
+         }},
+        {"no quads", "Resolution 0\n}\n", BLOCK_THROWN, "DiffusionEffect: bad resolution: Resolution 0", nullptr},
+        {"negative", "Resolution -4\n}\n", BLOCK_THROWN, "DiffusionEffect: bad resolution: Resolution -4", nullptr},
+        {"(N + 1) squared past any size", "Resolution 2000000000\n}\n", BLOCK_THROWN,
+         "DiffusionEffect: bad resolution: Resolution 2000000000", nullptr},
+        {"unknown line", "Speed 2\n}\n", BLOCK_THROWN, "DiffusionEffect: unknown token", nullptr},
+    };
+    for (const DiffusionCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        DiffusionEffectLoader loader;
+        std::unique_ptr<Effect> effect(loader.create());
+        if (readBlockExpecting(loader, *effect, c.block, c.outcome, c.thrown) && c.check)
+            c.check(static_cast<DiffusionEffect&>(*effect));
+        effect->release();
+    }
+}
+
+TEST(DiffusionEffectTest, WrittenBlockReadsBackUnchanged)
+{
+    DiffusionEffectLoader loader;
+    std::unique_ptr<Effect> effect(loader.create());
+    std::istringstream in("Name \"d\"\nDeformType DEFORM_0\nResolution 12\nColor 1 1 1 0.5\nScale 2 3\n"
+                          "TexRect 0 0 0.5 0.5\nScaleY {\n" + ramp + "}\n}\n");
+    ASSERT_TRUE(loader.parseBlock(in, effect.get()));
+    const std::string written = writtenAndReadBack(loader, *effect);
+    EXPECT_NE(written.find("\tDeformType\tDEFORM_0\n\tResolution\t12\n\tColor\t1 1 1 0.5\n\tScale\t2 3\n"
+                           "\tTexRect\t0 0 0.5 0.5\n\tScaleY {\n"),
+              std::string::npos)
+        << written;
+    effect->release();
+}
+
+TEST(DiffusionEffectTest, GridPoints)
+{
+    // N = 10: 11 by 11 points, h = 5, m = 5.5.
+    struct Case {
+        const char* title;
+        int type;
+        float kx, ky;
+        int i, j;
+        float s, t;
+    } cases[] = {
+        {"none", DiffusionEffect::DEFORM_NONE, 3, 3, 4, 7, 0.4f, 0.7f},
+        {"DEFORM_1 shifts by a hundredth of the scale", 0, 2, 3, 0, 10, 0.02f, 1.03f},
+        {"DEFORM_2 spreads from m", 1, 1, 2, 0, 0, -0.0055f, -0.011f},
+        {"DEFORM_7 squeezes about the centre", 6, 1, 1, 0, 5, 0.5f - 0.5f * std::cos(5 * 0.06981317f), 0.5f},
+        {"DEFORM_10 at the centre point", 9, 1, 1, 5, 5, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        DiffusionEffect effect;
+        effect.deformType = c.type;
+        effect.scaleX = c.kx;
+        effect.scaleY = c.ky;
+        effect.init();
+        ASSERT_NE(effect.gridPoint(10, 10), nullptr);
+        EXPECT_EQ(effect.gridPoint(11, 0), nullptr);
+        EXPECT_NEAR(effect.gridPoint(c.i, c.j)[0], c.s, 1e-5f);
+        EXPECT_NEAR(effect.gridPoint(c.i, c.j)[1], c.t, 1e-5f);
+    }
+    // Without scale envelopes the grid stays as init made it.
+    DiffusionEffect fixed;
+    fixed.init();
+    fixed.scaleX = 50;
+    fixed.update(1.0f);
+    EXPECT_FLOAT_EQ(fixed.gridPoint(0, 0)[0], 0.01f);
+}
+
+TEST_F(ImageEffectGLTest, DiffusionMovesThePictureByTheGridOffset)
+{
+    // "four" over the viewport: t = 0 at the bottom, so red and green are
+    // the lower half. With no warp the colour edges lie at the middle; a
+    // DEFORM_1 shift of 0.1 moves them a tenth of the viewport left and down.
+    add(DiffusionEffectLoader(), "Start 0\nEnd 10\nImage \"four\"\nDeformType DEFORM_0\nColor 1 1 1 1\n}\n");
+    frame(1.0f);
+    expectPixel(int(W * 0.45f), int(H * 0.45f), {255, 0, 0, 255});
+    expectPixel(int(W * 0.55f), int(H * 0.45f), {0, 255, 0, 255});
+    expectPixel(int(W * 0.45f), int(H * 0.55f), {0, 0, 255, 255});
+    expectPixel(int(W * 0.55f), int(H * 0.55f), {255, 255, 255, 255});
+    mgr->clear();
+
+    clearTo(0, 0, 0);
+    add(DiffusionEffectLoader(), "Start 0\nEnd 10\nImage \"four\"\nResolution 20\nScale 10 10\nColor 1 1 1 1\n}\n");
+    frame(1.0f);
+    expectPixel(int(W * 0.35f), int(H * 0.35f), {255, 0, 0, 255});
+    expectPixel(int(W * 0.45f), int(H * 0.35f), {0, 255, 0, 255});
+    expectPixel(int(W * 0.35f), int(H * 0.45f), {0, 0, 255, 255});
+    expectPixel(int(W * 0.45f), int(H * 0.45f), {255, 255, 255, 255});
+}
+
+} // namespace
