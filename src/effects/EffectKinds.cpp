@@ -14,6 +14,7 @@
 #include "effects/LinesEffectLoader.h"
 #include "effects/PostProcessingEffectLoader.h"
 #include "effects/SceneEffect.h"
+#include "effects/StreamEffect.h"
 #include "effects/TextEffect.h"
 #include "effects/TextFadeEffect.h"
 
@@ -35,6 +36,7 @@ const LoaderFactory factories[] = {
     make<ImageEffectLoader>,
     make<InvertEffectLoader>,
     make<LinesEffectLoader>,
+    make<StreamEffectLoader>,
     make<TextFadeEffectLoader>,
     make<ClearBufferLoader>,
     make<SceneEffectLoader>,

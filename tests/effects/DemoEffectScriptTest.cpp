@@ -6,6 +6,8 @@
 #include "effects/EffectScriptLoader.h"
 #include "effects/EffectType.h"
 #include "effects/PostProcessingEffect.h"
+#include "effects/StreamEffect.h"
+#include "effects/VideoTexture.h"
 #include "showgen/Music.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +47,20 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         if (effect->getTypeId() == EFFECT_POST_PROCESSING) {
             EXPECT_EQ(static_cast<PostProcessingEffect*>(effect)->getProgramName(), "fx.tint");
         }
+        if (effect->getTypeId() == EFFECT_STREAM) {
+            // The generated video, read from the show folder's disk.
+            VideoTexture* video = static_cast<StreamEffect*>(effect)->getVideo();
+            ASSERT_NE(video, nullptr);
+            EXPECT_GE(video->getFrameCount(), 64);
+            EXPECT_LE(video->getFrameCount(), 128);
+        }
         if (effect->getTypeId() == EFFECT_CHANGE_DRAW_BUFFER) {
             const std::string& target = static_cast<ChangeDrawBuffer*>(effect)->getTargetName();
             (target == "Screen" ? backToScreen : intoTarget)++;
         }
     }
     const std::set<int> expected = {EFFECT_CHANGE_DRAW_BUFFER, EFFECT_CHANGE_VIEWPORT, EFFECT_CLEAR_BUFFER,
-        EFFECT_FLASH, EFFECT_IMAGE, EFFECT_INVERT, EFFECT_LINES, EFFECT_POST_PROCESSING};
+        EFFECT_FLASH, EFFECT_IMAGE, EFFECT_INVERT, EFFECT_LINES, EFFECT_POST_PROCESSING, EFFECT_STREAM};
     EXPECT_EQ(kinds, expected);
     // Every pass into the render target returns to the window.
     EXPECT_GT(intoTarget, 0);

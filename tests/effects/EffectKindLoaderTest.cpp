@@ -367,8 +367,9 @@ TEST(EffectKindLoaderTest, TheTableListsTheKindsInRegistrationOrder)
         words.push_back(loader->getKeyword());
         delete loader;
     }
-    const std::vector<std::string> expected = {"Blocks", "Flash", "Image", "Invert", "Lines", "TextFade", "ClearBuffer",
-        "Scene", "ChangeViewport", "ChangeDrawBuffer", "Text", "Diffusion", "PostProcessing", "Blur", "Glow"};
+    const std::vector<std::string> expected = {"Blocks", "Flash", "Image", "Invert", "Lines", "Stream", "TextFade",
+        "ClearBuffer", "Scene", "ChangeViewport", "ChangeDrawBuffer", "Text", "Diffusion", "PostProcessing", "Blur",
+        "Glow"};
     EXPECT_EQ(words, expected);
 }
 

@@ -142,12 +142,16 @@ TEST_F(ShowArchiveTest, AWrongPasswordIsRefused)
     }
 }
 
-TEST_F(ShowArchiveTest, TheArchiveFolderHoldsOnlyTheSetupAndTheArchive)
+TEST_F(ShowArchiveTest, TheArchiveFolderHoldsOnlyTheSetupTheArchiveAndTheVideo)
 {
+    // The Stream effect reads its video from disk, so it lies beside the archive.
     std::set<std::string> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(archiveShowFolder()))
-        files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"demo.zip", "setup.ini"}));
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(archiveShowFolder()))
+        if (e.is_regular_file())
+            files.insert(e.path().lexically_relative(archiveShowFolder()).generic_string());
+    EXPECT_EQ(files, (std::set<std::string>{"demo.zip", "setup.ini", "data/video/demo.avi"}));
+    EXPECT_TRUE(readWholeFile(archiveShowFolder() + "/data/video/demo.avi")
+        == readWholeFile(showFolder() + "/data/video/demo.avi"));
 
     std::map<std::string, std::string> packed = readSetup(archiveShowFolder() + "/setup.ini");
     EXPECT_EQ(packed["Archive "], "demo.zip");

@@ -12,6 +12,7 @@
 #include "WavWriter.h"
 
 #include "core/ArchivePassword.h"
+#include "video/AviWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +89,29 @@ bool makeMusic(const std::string& showDir, std::string music)
     return !error && writeWav(path.string(), synthesiseMusic(), MUSIC_CHANNELS, MUSIC_RATE);
 }
 
+// The Stream effect reads its video from disk, also beside the archive.
+const char* const VIDEO_FILE = "data/video/demo.avi";
+
+bool makeVideo(const std::string& showDir)
+{
+    aviwriter::VideoOptions options;
+    options.frames = 96;
+    options.codec = aviwriter::Codec::Mpeg4;
+    options.keyInterval = 12;
+    std::error_code error;
+    std::filesystem::create_directories(showDir + "/data/video", error);
+    return !error && aviwriter::writeNumberedVideo(showDir + "/" + VIDEO_FILE, options);
+}
+
+bool copyVideo(const std::string& showDir, const std::string& archiveDir)
+{
+    std::error_code error;
+    std::filesystem::create_directories(archiveDir + "/data/video", error);
+    std::filesystem::copy_file(showDir + "/" + VIDEO_FILE, archiveDir + "/" + VIDEO_FILE,
+        std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,9 +128,9 @@ int main(int argc, char** argv)
     }
     if (!makeFolders(showDir) || !makeTextures(showDir) || !makeFont(showDir)
         || !makeLoadingPicture(showDir, setup.title.empty() ? "Demo" : setup.title)
-        || !makeMusic(showDir, setup.music))
+        || !makeMusic(showDir, setup.music) || !makeVideo(showDir))
         return 1;
-    if (argc == 3 && !packShow(showDir, argv[2], archivePassword()))
+    if (argc == 3 && (!packShow(showDir, argv[2], archivePassword()) || !copyVideo(showDir, argv[2])))
         return 1;
     return 0;
 }
