@@ -21,11 +21,11 @@ Image {
 	Alias "7zo_viruzev-font"
 }
 SHADER
-# Red until 5 s, then green until the end at 30 s.
+# Red until 15 s, then green until the end at 30 s.
 EFFECTS='ChangeDrawBuffer {
 	Name "red"
 	Start 0
-	End 5
+	End 15
 	RenderTarget "Screen"
 	Color 1 0 0 1
 	Clear COLOR_BUFFER DEPTH_BUFFER
@@ -33,7 +33,7 @@ EFFECTS='ChangeDrawBuffer {
 ChangeDrawBuffer {
 	Name "green"
 	RenderTarget "Screen"
-	Start 5.001
+	Start 15.001
 	End 30
 	Color 0 1 0 1
 	Clear COLOR_BUFFER DEPTH_BUFFER
@@ -69,17 +69,7 @@ sleep 1
 shot "$WORK/start.png"
 near "$(pixel "$WORK/start.png" 320 240)" "$RED" 8 || fail "start: centre is $(pixel "$WORK/start.png" 320 240), red expected"
 
-# ---- Right: eleven times real speed, past 5 s into green ----
-hold 1 Right
-shot "$WORK/right.png"
-near "$(pixel "$WORK/right.png" 320 240)" "$GREEN" 8 || fail "Right: centre is $(pixel "$WORK/right.png" 320 240), green expected"
-
-# ---- Shift+Left: back at nine times real speed, into red again ----
-hold 1.5 Shift_L Left
-shot "$WORK/left.png"
-near "$(pixel "$WORK/left.png" 320 240)" "$RED" 8 || fail "Shift+Left: centre is $(pixel "$WORK/left.png" 320 240), red expected"
-
-# ---- '1' shows the overlay (white glyphs top left), '2' hides it ----
+# ---- still in the red: '1' shows the overlay (white glyphs top left), '2' hides it ----
 hold 0.3 1
 sleep 0.3
 shot "$WORK/stats.png"
@@ -88,6 +78,16 @@ hold 0.3 2
 sleep 0.3
 shot "$WORK/nostats.png"
 near "$(pixel "$WORK/nostats.png" 4 20)" "$RED" 8 || fail "'2': the overlay is still shown ($(pixel "$WORK/nostats.png" 4 20))"
+
+# ---- Right: eleven times real speed, past 15 s into green ----
+hold 1.5 Right
+shot "$WORK/right.png"
+near "$(pixel "$WORK/right.png" 320 240)" "$GREEN" 8 || fail "Right: centre is $(pixel "$WORK/right.png" 320 240), green expected"
+
+# ---- Shift+Left: back at nine times real speed, into red again ----
+hold 1.5 Shift_L Left
+shot "$WORK/left.png"
+near "$(pixel "$WORK/left.png" 320 240)" "$RED" 8 || fail "Shift+Left: centre is $(pixel "$WORK/left.png" 320 240), red expected"
 
 # ---- the end: Right until the show passes 30 s; the program ends by itself ----
 focus
