@@ -15,6 +15,7 @@
 #include "render/Font.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
+#include "render/OverlayProjection.h"
 #include "render/PBufferImage.h"
 #include "render/PixelFormat.h"
 #include "render/RenderTargetMgr.h"
@@ -251,23 +252,14 @@ void DemoApp::render()
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, 640.0, 0.0, 480.0, 0.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOverlayProjection(0.0, 640.0, 0.0, 480.0, 0.0, 1.0);
     Font& font = *Font::instance;
     font.begin();
     glEnable(GL_COLOR_MATERIAL);
     glColor3f(1.0f, 1.0f, 1.0f);
     font.printf(0.0f, 448.0f, "FPS %4.2f Time %3.3f", 1.0 / frameSeconds, clock.timeOffset + elapsedSeconds);
     font.end();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endOverlayProjection();
     glPopAttrib();
 }
 

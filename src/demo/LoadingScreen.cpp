@@ -4,6 +4,7 @@
 #include "platform/GLContext.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
+#include "render/OverlayProjection.h"
 #include "render/PixelFormat.h"
 
 #include <GL/gl.h>
@@ -61,12 +62,8 @@ void LoadingScreen::setup(bool present)
     texture = ImageMgr::instance->loadImage(PICTURE, PF_RGB, TEXTURE_RECTANGLE);
 
     clearAll();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    beginOverlayProjection(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
+    endOverlayProjection();
     if (present)
         platform::swapBuffers(platform::currentDC());
 }
@@ -83,13 +80,7 @@ void LoadingScreen::progress()
 void LoadingScreen::draw()
 {
     clearAll();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOverlayProjection(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
     glDisable(GL_LIGHTING);
     glDepthMask(GL_FALSE);
 
@@ -119,10 +110,7 @@ void LoadingScreen::draw()
     // Lighting stays off, as the default state has it: the show must not
     // start lit because the loading screen drew last.
     glDepthMask(GL_TRUE);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endOverlayProjection();
     glFlush();
 }
 

@@ -1,5 +1,7 @@
 #include "effects/EffectOverlay.h"
 
+#include "render/OverlayProjection.h"
+
 #include <GL/gl.h>
 
 void beginEffectOverlay(const OverlayVolume& volume, int options)
@@ -11,21 +13,12 @@ void beginEffectOverlay(const OverlayVolume& volume, int options)
         glDisable(GL_CULL_FACE);
     if (!(options & OVERLAY_KEEP_DEPTH_MASK))
         glDepthMask(GL_FALSE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(volume.left, volume.right, volume.bottom, volume.top, volume.zNear, volume.zFar);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOverlayProjection(volume.left, volume.right, volume.bottom, volume.top, volume.zNear, volume.zFar);
 }
 
 void endEffectOverlay(int options)
 {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endOverlayProjection();
     if (!(options & OVERLAY_KEEP_DEPTH_MASK))
         glDepthMask(GL_TRUE);
     glPopAttrib();

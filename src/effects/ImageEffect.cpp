@@ -6,6 +6,7 @@
 #include "render/DrawMode.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
+#include "render/OverlayProjection.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -102,13 +103,7 @@ void ImageEffect::render()
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOverlayProjection(0, 640, 0, 480, -1, 1);
 
     glTranslatef(positionX, positionY, 0);
     glTranslatef(pivotX, pivotY, 0);
@@ -142,10 +137,7 @@ void ImageEffect::render()
     if (picture)
         picture->unbind(GL_TEXTURE0_ARB);
     endDrawMode();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endOverlayProjection();
     glDepthMask(GL_TRUE);
     glPopAttrib();
 }

@@ -5,6 +5,7 @@
 #include "core/WriteIndent.h"
 #include "effects/EffectType.h"
 #include "render/DrawMode.h"
+#include "render/OverlayProjection.h"
 
 #include <GL/gl.h>
 
@@ -99,13 +100,7 @@ void LinesEffect::render()
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOverlayProjection(0, 640, 0, 480, 0, 1);
     setBlendMode(static_cast<DrawMode>(drawMode));
     glBegin(GL_QUADS);
     for (int i = 0; i < allocated; ++i) {
@@ -118,10 +113,7 @@ void LinesEffect::render()
     }
     glEnd();
     endDrawMode();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endOverlayProjection();
     glPopAttrib();
 }
 

@@ -2,6 +2,7 @@
 
 #include "effects/Effect.h"
 #include "render/DrawMode.h"
+#include "render/OverlayProjection.h"
 
 #include <GL/gl.h>
 
@@ -12,13 +13,7 @@ void drawOverlayQuad(Effect& effect, const float* rgba, float x, float y, float 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     setBlendMode(static_cast<DrawMode>(effect.getDrawMode()));
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOverlayProjection(0, 640, 0, 480, 0, 1);
     glColor4fv(rgba);
     glBegin(GL_QUADS);
     glVertex3f(x, y, 0);
@@ -27,9 +22,6 @@ void drawOverlayQuad(Effect& effect, const float* rgba, float x, float y, float 
     glVertex3f(x + width, y, 0);
     glEnd();
     effect.endDrawMode();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endOverlayProjection();
     glPopAttrib();
 }

@@ -3,6 +3,7 @@
 #include "app/Extensions.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
+#include "render/OverlayProjection.h"
 
 #include <GL/gl.h>
 
@@ -55,13 +56,7 @@ void Font::begin()
 {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOverlayProjection(0, 640, 0, 480, -1, 1);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -76,10 +71,7 @@ void Font::end()
     if (Image* image = glyphTexture.as<Image>())
         image->unbind(GL_TEXTURE0_ARB);
     glDepthMask(GL_TRUE);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endOverlayProjection();
     glPopAttrib();
 }
 
