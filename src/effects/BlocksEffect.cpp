@@ -4,7 +4,6 @@
 #include "app/Extensions.h"
 #include "core/Random.h"
 #include "core/WriteIndent.h"
-#include "effects/EffectEnvelope.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
@@ -193,7 +192,7 @@ bool BlocksEffectLoader::onToken(const std::string& line, std::istream& in, Effe
         return true;
     }
     if (contains(line, "Closure {")) {
-        Envelope* envelope = readEffectEnvelope(in);
+        Envelope* envelope = readTrack(in);
         if (!envelope)
             return false;
         blocks->setClosureTrack(envelope);

@@ -4,7 +4,6 @@
 #include "app/Extensions.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
-#include "effects/EffectEnvelope.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
@@ -290,7 +289,7 @@ bool DiffusionEffectLoader::onToken(const std::string& line, std::istream& in, E
         for (int i = 0; i < DiffusionEffect::TRACK_COUNT; ++i) {
             if (!contains(line, std::string(DiffusionEffect::trackKeys[i]) + " {"))
                 continue;
-            Envelope* envelope = readEffectEnvelope(in);
+            Envelope* envelope = readTrack(in);
             if (envelope)
                 diffusion->setTrack(i, envelope);
             else if (Logger::instance)

@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "core/WriteIndent.h"
+#include "effects/EffectFields.h"
 
 #include <GL/gl.h>
 
@@ -26,15 +27,7 @@ bool Effect::write(std::ostream& out, int indent) const
     out << "Layer\t" << layer << "\n";
     writeIndent(out, indent + 1);
     out << "DrawMode\t" << (drawMode >= 0 && drawMode < 5 ? drawModeWords[drawMode] : drawModeWords[0]) << "\n";
-    if (visibleTrack) {
-        writeIndent(out, indent + 1);
-        out << "Visible {\n";
-        if (!visibleTrack->write(out, indent + 2))
-            return false;
-        writeIndent(out, indent + 1);
-        out << "}\n";
-    }
-    return true;
+    return writeTrack(out, indent, "Visible", visibleTrack);
 }
 
 bool Effect::init()

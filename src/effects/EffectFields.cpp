@@ -1,6 +1,7 @@
 #include "effects/EffectFields.h"
 
 #include "anim/Envelope.h"
+#include "anim/EnvelopeBlock.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "effects/Effect.h"
@@ -66,15 +67,14 @@ void writeImageAlias(std::ostream& out, int indent, const char* key, const Ref& 
 
 bool writeTrack(std::ostream& out, int indent, const char* key, const Envelope* envelope)
 {
-    if (!envelope)
-        return true;
-    writeIndent(out, indent + 1);
-    out << key << " {\n";
-    if (!envelope->write(out, indent + 2))
-        return false;
-    writeIndent(out, indent + 1);
-    out << "}\n";
-    return true;
+    return !envelope || writeEnvelopeBlock(out, key, *envelope, indent + 1, indent + 2);
+}
+
+Envelope* readTrack(std::istream& in)
+{
+    std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);
+    ScriptReader::readLine(in); // the "}" of the key's block
+    return envelope.release();
 }
 
 bool writeBlockHead(std::ostream& out, int indent, const char* keyword, const Effect& effect)

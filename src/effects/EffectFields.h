@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -31,6 +32,10 @@ void writeImageAlias(std::ostream& out, int indent, const char* key, const Ref& 
 // "key {", the envelope one level deeper, "}" at indent + 1; nothing without
 // an envelope. False when the envelope's writer fails.
 bool writeTrack(std::ostream& out, int indent, const char* key, const Envelope* envelope);
+// After a key line such as "Alpha {": the envelope block, then the line that
+// closes the key's block is dropped. The new envelope (the caller's), or null
+// when it did not load; the closing line is dropped all the same.
+Envelope* readTrack(std::istream& in);
 
 // "keyword {" at indent and the common keys one level deeper; false when
 // they fail.

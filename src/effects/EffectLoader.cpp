@@ -1,6 +1,7 @@
 #include "effects/EffectLoader.h"
 
 #include "anim/Envelope.h"
+#include "anim/EnvelopeBlock.h"
 #include "effects/Effect.h"
 
 #include <cstdio>
@@ -49,14 +50,8 @@ bool EffectLoader::onToken(const std::string& line, std::istream& in, Effect* ef
         if (std::sscanf(line.c_str(), "%*s %d", &value) == 1)
             effect->setLayer(value);
     } else if (contains(line, "Visible {")) {
-        auto envelope = std::make_unique<Envelope>();
-        bool loaded;
-        try {
-            loaded = envelope->load(in);
-        } catch (const std::runtime_error&) {
-            loaded = false;
-        }
-        if (!loaded)
+        std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);
+        if (!envelope)
             throw std::runtime_error("EffectLoader::onToken() unable to load visible track");
         readLine(in); // the "}" that closes "Visible {"
         effect->setVisibleTrack(envelope.release());

@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "core/WriteIndent.h"
+#include "effects/EffectFields.h"
 #include "effects/EffectType.h"
 #include "effects/OverlayQuad.h"
 
@@ -46,14 +47,8 @@ bool FlashEffect::write(std::ostream& out, int indent) const
         return false;
     writeIndent(out, indent + 1);
     out << "Color\t" << color[0] << " " << color[1] << " " << color[2] << " " << color[3] << "\n";
-    if (alphaTrack) {
-        writeIndent(out, indent + 1);
-        out << "Alpha {\n";
-        if (!alphaTrack->write(out, indent + 2))
-            return false;
-        writeIndent(out, indent + 1);
-        out << "}\n";
-    }
+    if (!writeTrack(out, indent, "Alpha", alphaTrack))
+        return false;
     writeIndent(out, indent);
     out << "}\n";
     return true;

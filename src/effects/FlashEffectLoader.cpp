@@ -1,6 +1,6 @@
 #include "effects/FlashEffectLoader.h"
 
-#include "effects/EffectEnvelope.h"
+#include "effects/EffectFields.h"
 #include "effects/FlashEffect.h"
 
 #include <cstdio>
@@ -24,7 +24,7 @@ bool FlashEffectLoader::onToken(const std::string& line, std::istream& in, Effec
         return true;
     }
     if (contains(line, "Alpha {")) {
-        if (Envelope* envelope = readEffectEnvelope(in))
+        if (Envelope* envelope = readTrack(in))
             flash->setAlphaTrack(envelope);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "core/WriteIndent.h"
+#include "effects/EffectFields.h"
 #include "effects/EffectType.h"
 #include "render/DrawMode.h"
 #include "render/Image.h"
@@ -153,15 +154,8 @@ bool ImageEffect::writeFields(std::ostream& out, int indent) const
         out << "Image\t\"" << picture->getAlias() << "\"\n";
     }
     for (int i = 0; i < TRACK_COUNT; ++i) {
-        const Envelope* envelope = getTrack(i);
-        if (!envelope)
-            continue;
-        writeIndent(out, indent + 1);
-        out << trackKeys[i] << " {\n";
-        if (!envelope->write(out, indent + 2))
+        if (!writeTrack(out, indent, trackKeys[i], getTrack(i)))
             return false;
-        writeIndent(out, indent + 1);
-        out << "}\n";
     }
     writeIndent(out, indent + 1);
     out << "Color\t" << color[0] << " " << color[1] << " " << color[2] << " " << color[3] << "\n";

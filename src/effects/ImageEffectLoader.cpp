@@ -1,7 +1,7 @@
 #include "effects/ImageEffectLoader.h"
 
 #include "core/Logger.h"
-#include "effects/EffectEnvelope.h"
+#include "effects/EffectFields.h"
 #include "effects/ImageEffect.h"
 #include "render/ImageMgr.h"
 
@@ -50,7 +50,7 @@ bool ImageEffectLoader::onToken(const std::string& line, std::istream& in, Effec
     for (int i = 0; i < ImageEffect::TRACK_COUNT; ++i) {
         if (!contains(line, std::string(ImageEffect::trackKeys[i]) + " {"))
             continue;
-        Envelope* envelope = readEffectEnvelope(in);
+        Envelope* envelope = readTrack(in);
         if (envelope)
             image->setTrack(i, envelope);
         else if (Logger::instance)

@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "core/WriteIndent.h"
+#include "effects/EffectFields.h"
 #include "effects/EffectType.h"
 #include "effects/OverlayQuad.h"
 #include "render/DrawMode.h"
@@ -49,14 +50,8 @@ bool InvertEffect::write(std::ostream& out, int indent) const
         return false;
     writeIndent(out, indent + 1);
     out << "Rect\t" << rectX << " " << rectY << " " << rectWidth << " " << rectHeight << "\n";
-    if (alphaTrack) {
-        writeIndent(out, indent + 1);
-        out << "Alpha {\n";
-        if (!alphaTrack->write(out, indent + 2))
-            return false;
-        writeIndent(out, indent + 1);
-        out << "}\n";
-    }
+    if (!writeTrack(out, indent, "Alpha", alphaTrack))
+        return false;
     writeIndent(out, indent);
     out << "}\n";
     return true;

@@ -1,6 +1,6 @@
 #include "effects/InvertEffectLoader.h"
 
-#include "effects/EffectEnvelope.h"
+#include "effects/EffectFields.h"
 #include "effects/InvertEffect.h"
 
 #include <cstdio>
@@ -24,7 +24,7 @@ bool InvertEffectLoader::onToken(const std::string& line, std::istream& in, Effe
         return true;
     }
     if (contains(line, "Alpha {")) {
-        if (Envelope* envelope = readEffectEnvelope(in))
+        if (Envelope* envelope = readTrack(in))
             invert->setAlphaTrack(envelope);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "anim/Envelope.h"
 #include "core/Random.h"
 #include "core/WriteIndent.h"
+#include "effects/EffectFields.h"
 #include "effects/EffectType.h"
 #include "render/DrawMode.h"
 #include "render/OverlayProjection.h"
@@ -135,14 +136,8 @@ bool LinesEffect::write(std::ostream& out, int indent) const
     out << "Variance\t" << variance << "\n";
     writeIndent(out, indent + 1);
     out << "Color\t" << color[0] << " " << color[1] << " " << color[2] << " " << color[3] << "\n";
-    if (alphaTrack) {
-        writeIndent(out, indent + 1);
-        out << "Alpha {\n";
-        if (!alphaTrack->write(out, indent + 2))
-            return false;
-        writeIndent(out, indent + 1);
-        out << "}\n";
-    }
+    if (!writeTrack(out, indent, "Alpha", alphaTrack))
+        return false;
     writeIndent(out, indent);
     out << "}\n";
     return true;

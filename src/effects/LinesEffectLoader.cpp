@@ -1,6 +1,6 @@
 #include "effects/LinesEffectLoader.h"
 
-#include "effects/EffectEnvelope.h"
+#include "effects/EffectFields.h"
 #include "effects/LinesEffect.h"
 
 #include <cstdio>
@@ -48,7 +48,7 @@ bool LinesEffectLoader::onToken(const std::string& line, std::istream& in, Effec
         for (int i = 0; i < n; ++i)
             lines->color[i] = r[i];
     } else if (contains(line, "Alpha {")) {
-        if (Envelope* envelope = readEffectEnvelope(in))
+        if (Envelope* envelope = readTrack(in))
             lines->setAlphaTrack(envelope);
     } else {
         throw std::runtime_error("LinesEffectLoader unknown token: " + line);

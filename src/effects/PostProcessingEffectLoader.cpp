@@ -1,7 +1,7 @@
 #include "effects/PostProcessingEffectLoader.h"
 
 #include "anim/Envelope.h"
-#include "effects/EffectEnvelope.h"
+#include "effects/EffectFields.h"
 #include "effects/PostProcessingEffect.h"
 #include "render/ShaderMgr.h"
 
@@ -70,7 +70,7 @@ bool PostProcessingEffectLoader::parseParam(std::istream& in, PostProcessingEffe
             ok = false;
             break;
         }
-        Envelope* envelope = readEffectEnvelope(in);
+        Envelope* envelope = readTrack(in);
         if (!envelope) {
             ok = false;
             break;

@@ -3,7 +3,6 @@
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
 #include "core/WriteIndent.h"
-#include "effects/EffectEnvelope.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
@@ -181,7 +180,7 @@ bool TextEffectLoader::onToken(const std::string& line, std::istream& in, Effect
     for (int i = 0; i < TextEffect::TRACK_COUNT; ++i) {
         if (!contains(line, std::string(TextEffect::trackKeys[i]) + " {"))
             continue;
-        Envelope* envelope = readEffectEnvelope(in);
+        Envelope* envelope = readTrack(in);
         if (!envelope)
             return false;
         text->setTrack(i, envelope);

@@ -2,7 +2,6 @@
 
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
-#include "effects/EffectEnvelope.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
@@ -119,7 +118,7 @@ bool TextFadeEffectLoader::onToken(const std::string& line, std::istream& in, Ef
         fade->setImage(findQuotedImage(line));
     } else if (contains(line, "Alpha {")) {
         // "Alpha { " and "Alpha {" alike; a failed load is dropped silently.
-        if (Envelope* envelope = readEffectEnvelope(in))
+        if (Envelope* envelope = readTrack(in))
             fade->setAlphaTrack(envelope);
     } else {
         return false;

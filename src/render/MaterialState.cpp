@@ -1,6 +1,7 @@
 #include "render/MaterialState.h"
 
 #include "anim/Envelope.h"
+#include "anim/EnvelopeBlock.h"
 #include "render/ImageMgr.h"
 #include "render/Shader.h"
 #include "render/StateReader.h"
@@ -91,18 +92,10 @@ bool MaterialState::parse(std::istream& in, Shader& shader)
         } else if (StateReader::contains(line, "Shininess ")) {
             StateReader::readFloat(line, state->shininess);
         } else if (StateReader::contains(line, "Transparency {")) {
-            Envelope* envelope = new Envelope;
-            bool loaded = false;
-            try {
-                loaded = envelope->load(in);
-            } catch (const std::runtime_error&) {
-                loaded = false;
-            }
-            if (!loaded) {
-                delete envelope;
+            std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);
+            if (!envelope)
                 throw std::runtime_error("PARSE ERROR! Unable to load Transparency envelope");
-            }
-            state->setTransparency(envelope);
+            state->setTransparency(envelope.release());
             StateReader::skipBlock(in);
         } else {
             StateReader::endOrThrow(line, "PARSE ERROR! Unknown Material Token");
@@ -121,10 +114,7 @@ void MaterialState::write(std::ostream& out)
     writeColor(out, "Specular", specular);
     writeColor(out, "Emission", emission);
     writeFloat(out, "Shininess", shininess);
-    if (transparency) {
-        out << "\t\tTransparency {\n";
-        transparency->write(out, 0);
-        out << "\t\t}\n";
-    }
+    if (transparency)
+        writeEnvelopeBlock(out, "Transparency", *transparency, 2, 0);
     writeEnd(out);
 }

@@ -1,6 +1,7 @@
 #include "render/TextureState.h"
 
 #include "anim/Envelope.h"
+#include "anim/EnvelopeBlock.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
 #include "render/Shader.h"
@@ -167,19 +168,11 @@ bool TextureState::parse(std::istream& in, Shader& shader)
                 StateReader::endOrThrow(line, "PARSE ERROR! Unknown Texture Token");
                 break;
             }
-            Envelope* envelope = new Envelope;
-            bool loaded = false;
-            try {
-                loaded = envelope->load(in);
-            } catch (const std::runtime_error&) {
-                loaded = false;
-            }
-            if (!loaded) {
-                delete envelope;
+            std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);
+            if (!envelope)
                 throw std::runtime_error(
                     std::string("PARSE ERROR! Unable to load ") + envelopeKeywords[index].name + " envelope");
-            }
-            state->setEnvelope(index, envelope);
+            state->setEnvelope(index, envelope.release());
             StateReader::skipBlock(in);
         }
     }
@@ -198,11 +191,8 @@ void TextureState::write(std::ostream& out)
     const char* unitWord = StateReader::wordFor(static_cast<int>(unit), unitWords);
     writeField(out, "TexUnit", unitWord ? unitWord : "UNIT0");
     for (int i = 0; i < ENVELOPE_COUNT; ++i) {
-        if (!envelopes[i])
-            continue;
-        out << "\t\t" << envelopeKeywords[i].name << " {\n";
-        envelopes[i]->write(out, 0);
-        out << "\t\t}\n";
+        if (envelopes[i])
+            writeEnvelopeBlock(out, envelopeKeywords[i].name, *envelopes[i], 2, 0);
     }
     writeEnd(out);
 }
