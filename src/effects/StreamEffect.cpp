@@ -3,7 +3,7 @@
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
 #include "core/WriteIndent.h"
-#include "effects/EffectEnvelope.h"
+#include "effects/EffectFields.h"
 #include "effects/EffectType.h"
 #include "effects/VideoTexture.h"
 
@@ -159,7 +159,7 @@ bool StreamEffectLoader::onToken(const std::string& line, std::istream& in, Effe
     }
     // Also without the trailing blank: a line that looks right must not end the script.
     if (contains(line, "Alpha {")) {
-        if (Envelope* envelope = readEffectEnvelope(in))
+        if (Envelope* envelope = readTrack(in))
             stream->setAlphaTrack(envelope);
         return true;
     }
