@@ -19,6 +19,7 @@ public:
     int getWidth() const { return width; }
     int getBytesPerPixel() const { return bytesPerPixel; }
     const uint8_t* getPixels() const { return pixels; }
+    uint8_t* getPixels() { return pixels; }
 
 protected:
     int width = 0;

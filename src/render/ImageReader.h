@@ -8,18 +8,19 @@ class Image;
 class Image1D;
 class Image2D;
 
-// Decodes a picture file or a memory buffer into a new image of the asked
-// PixelFormat. New images belong to the caller and have no name yet; the
-// buffer stays the caller's. Every failure gives null.
+// Decodes a picture into a new image of the asked PixelFormat. Each reader
+// decodes from memory; the file loaders read the file's bytes and decode
+// those. New images belong to the caller and have no name yet; the buffer
+// stays the caller's. Every failure gives null.
 class ImageReader {
 public:
     explicit ImageReader(const std::string& extension);
     virtual ~ImageReader();
 
     virtual Image1D* load1D(const uint8_t* buffer, size_t size, int format);
-    virtual Image1D* load1D(const std::string& path, int format) = 0;
+    virtual Image1D* load1D(const std::string& path, int format);
     virtual Image2D* load2D(const uint8_t* buffer, size_t size, int format);
-    virtual Image2D* load2D(const std::string& path, int format) = 0;
+    virtual Image2D* load2D(const std::string& path, int format);
     virtual Image* load3D(const uint8_t* buffer, size_t size, int format);
     virtual Image* load3D(const std::string& path, int format);
 
@@ -30,10 +31,24 @@ public:
     // Largest side a reader accepts.
     static constexpr int MAX_SIDE = 16384;
 
-    // The 32-bit value of a decoded pixel for a format; false when the
-    // format takes no value. The JPEG order packs LUMINANCE_ALPHA as R, B.
-    static bool pixelValue(int format, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
-        bool hasAlpha, bool jpegOrder, uint32_t& value);
+    // Channel order of the 8-bit rows a decoder produces.
+    enum RowLayout { BGR, BGRA, RGB, RGBA };
+
+    // Writes one decoded row of `width` pixels into a row of an image of the
+    // format, each pixel by the channel table (a picture without alpha reads
+    // as alpha 255, and as red where the alpha itself is asked for). The
+    // JPEG order packs LUMINANCE_ALPHA as red, blue instead of blue, alpha.
+    // Formats without a value write nothing.
+    static void convertRow(const uint8_t* row, RowLayout layout, int width, int format, bool jpegOrder,
+        uint8_t* out);
+    // Whether the format takes a value from a decoded pixel.
+    static bool formatTakesPixels(int format);
+
+    // New images whose buffers the decode fills row by row: left uncleared
+    // when every byte will be written, zero-filled when the format takes no
+    // pixels. Callers have checked the size against the data.
+    static Image2D* newImage2D(int width, int height, int format);
+    static Image1D* newImage1D(int width, int format);
 
 protected:
     std::string extension;

@@ -3,83 +3,92 @@
 #include "platform/Jpeg.h"
 #include "render/Image1D.h"
 #include "render/Image2D.h"
+#include "render/PixelFormat.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Decodes the source set in the record into a new image; null on any failure.
-Image* decode(platform::JpegProperties& p, bool fromFile, int format, bool oneD)
-{
-    int headerMode = fromFile ? platform::JPEG_HEADER_FILE : platform::JPEG_HEADER_BUFFER;
-    int pictureMode = fromFile ? platform::JPEG_PICTURE_FILE : platform::JPEG_PICTURE_BUFFER;
-    if (platform::jpegRead(&p, headerMode) != 0) {
-        platform::jpegFree(&p);
-        return nullptr;
+// The decoder's record, released on every way out.
+struct JpegRecord {
+    platform::JpegProperties p;
+    bool ready = false;
+    JpegRecord() { ready = platform::jpegInit(&p) == 0; }
+    ~JpegRecord()
+    {
+        if (ready)
+            platform::jpegFree(&p);
     }
+    JpegRecord(const JpegRecord&) = delete;
+    JpegRecord& operator=(const JpegRecord&) = delete;
+
+    // The next `count` rows into `out`.
+    bool readRows(uint8_t* out, int count)
+    {
+        p.outputBuffer = out;
+        p.outputRows = count;
+        return platform::jpegRead(&p, platform::JPEG_ROWS_BUFFER) == 0;
+    }
+};
+
+// The header, then the rows, straight into the image where it holds them as
+// decoded. The image is made once the first row has decoded, so a header
+// alone never sizes a picture. A 1-D image takes the top row; the rest of
+// the picture must decode all the same.
+Image* load(const uint8_t* buffer, size_t size, int format, bool oneD)
+{
+    JpegRecord record;
+    platform::JpegProperties& p = record.p;
+    if (!buffer || !record.ready)
+        return nullptr;
+    p.sourceBuffer = buffer;
+    p.sourceSize = size;
+    if (platform::jpegRead(&p, platform::JPEG_HEADER_BUFFER) != 0)
+        return nullptr;
     int width = p.pictureWidth;
     int height = p.pictureHeight;
-    if (width <= 0 || height <= 0 || width > ImageReader::MAX_SIDE || height > ImageReader::MAX_SIDE) {
-        platform::jpegFree(&p);
+    if (width <= 0 || height <= 0 || width > ImageReader::MAX_SIDE || height > ImageReader::MAX_SIDE)
         return nullptr;
-    }
-    std::vector<uint8_t> output(size_t(width) * size_t(height) * 3);
-    p.outputBuffer = output.data();
     p.outputWidth = width;
     p.outputHeight = height;
     p.outputChannels = 3;
     p.outputColorOrder = 1;
-    if (platform::jpegRead(&p, pictureMode) != 0) {
-        platform::jpegFree(&p);
-        return nullptr;
-    }
 
-    Image1D* image1D = nullptr;
-    Image2D* image2D = nullptr;
+    std::vector<uint8_t> row(size_t(width) * 3);
+    if (!record.readRows(row.data(), 1))
+        return nullptr;
+    std::unique_ptr<Image1D> image1D;
+    std::unique_ptr<Image2D> image2D;
+    uint8_t* pixels;
+    size_t rowBytes;
     if (oneD) {
-        image1D = new Image1D;
-        image1D->allocate(width, format);
+        image1D.reset(ImageReader::newImage1D(width, format));
+        pixels = image1D->getPixels();
+        rowBytes = 0;
     } else {
-        image2D = new Image2D;
-        image2D->allocate(width, height, format);
+        image2D.reset(ImageReader::newImage2D(width, height, format));
+        pixels = image2D->getPixels();
+        rowBytes = size_t(width) * size_t(image2D->getBytesPerPixel());
     }
-    uint32_t value = 0;
-    if (ImageReader::pixelValue(format, 0, 0, 0, 0, false, true, value)) {
-        int rows = oneD ? 1 : height;
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* px = &output[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                ImageReader::pixelValue(format, px[0], px[1], px[2], 0, false, true, value);
-                if (oneD)
-                    image1D->setPixel(value, x);
-                else
-                    image2D->setPixel(value, x, y);
-            }
+    ImageReader::convertRow(row.data(), ImageReader::RGB, width, format, true, pixels);
+
+    if (!oneD && format == PF_RGB) {
+        if (height > 1 && !record.readRows(pixels + rowBytes, height - 1))
+            return nullptr;
+    } else {
+        bool convert = !oneD && ImageReader::formatTakesPixels(format);
+        for (int y = 1; y < height; ++y) {
+            if (!record.readRows(row.data(), 1))
+                return nullptr;
+            if (convert)
+                ImageReader::convertRow(row.data(), ImageReader::RGB, width, format, true,
+                    pixels + size_t(y) * rowBytes);
         }
     }
-    platform::jpegFree(&p);
     if (oneD)
-        return image1D;
-    return image2D;
-}
-
-Image* loadBuffer(const uint8_t* buffer, size_t size, int format, bool oneD)
-{
-    platform::JpegProperties p;
-    if (!buffer || platform::jpegInit(&p) != 0)
-        return nullptr;
-    p.sourceBuffer = buffer;
-    p.sourceSize = size;
-    return decode(p, false, format, oneD);
-}
-
-Image* loadFile(const std::string& path, int format, bool oneD)
-{
-    platform::JpegProperties p;
-    if (platform::jpegInit(&p) != 0)
-        return nullptr;
-    p.sourceFile = path.c_str();
-    return decode(p, true, format, oneD);
+        return image1D.release();
+    return image2D.release();
 }
 
 } // namespace
@@ -93,20 +102,10 @@ JpegReader::~JpegReader() = default;
 
 Image1D* JpegReader::load1D(const uint8_t* buffer, size_t size, int format)
 {
-    return static_cast<Image1D*>(loadBuffer(buffer, size, format, true));
-}
-
-Image1D* JpegReader::load1D(const std::string& path, int format)
-{
-    return static_cast<Image1D*>(loadFile(path, format, true));
+    return static_cast<Image1D*>(load(buffer, size, format, true));
 }
 
 Image2D* JpegReader::load2D(const uint8_t* buffer, size_t size, int format)
 {
-    return static_cast<Image2D*>(loadBuffer(buffer, size, format, false));
-}
-
-Image2D* JpegReader::load2D(const std::string& path, int format)
-{
-    return static_cast<Image2D*>(loadFile(path, format, false));
+    return static_cast<Image2D*>(load(buffer, size, format, false));
 }

@@ -1,13 +1,12 @@
 #include "render/PngReader.h"
 
-#include "platform/FileOpen.h"
 #include "render/Image1D.h"
 #include "render/Image2D.h"
+#include "render/PixelFormat.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,8 +28,28 @@ struct PngJob {
     bool oneD;
     Image1D* image1D;
     Image2D* image2D;
-    png_bytep rows;   // the decoded rows: one, or all of an interlaced picture
+    png_bytep row;     // one decoded row
+    png_bytep passes;  // every row of an interlaced picture
 };
+
+// No single allocation of a decode may exceed this: the bytes it came in,
+// and at least room for the rows of the widest picture taken.
+size_t allocationLimit(size_t size)
+{
+    const size_t rows = size_t(1) << 20;
+    return size > rows ? size : rows;
+}
+
+png_voidp limitedMalloc(png_structp png, png_alloc_size_t size)
+{
+    size_t limit = *static_cast<const size_t*>(png_get_mem_ptr(png));
+    return size <= limit ? std::malloc(size) : nullptr;
+}
+
+void limitedFree(png_structp, png_voidp p)
+{
+    std::free(p);
+}
 
 void readCallback(png_structp png, png_bytep out, png_size_t length)
 {
@@ -41,19 +60,23 @@ void readCallback(png_structp png, png_bytep out, png_size_t length)
     source->pos += length;
 }
 
-void convertRow(PngJob& job, png_const_bytep row, int channels, int width, int y)
+// The image row y of the new image.
+uint8_t* imageRow(PngJob& job, png_uint_32 y)
 {
-    bool alpha = channels == 4;
-    for (int x = 0; x < width; ++x) {
-        png_const_bytep p = row + size_t(x) * size_t(channels);
-        uint32_t value = 0;
-        if (!ImageReader::pixelValue(job.format, p[0], p[1], p[2], alpha ? p[3] : 0, alpha, false, value))
-            return;
-        if (job.oneD)
-            job.image1D->setPixel(value, x);
-        else
-            job.image2D->setPixel(value, x, y);
-    }
+    if (job.oneD)
+        return job.image1D->getPixels();
+    Image2D* image = job.image2D;
+    return image->getPixels() + size_t(y) * size_t(image->getWidth()) * size_t(image->getBytesPerPixel());
+}
+
+// The image is made once the first row has decoded, so a header alone
+// never sizes a picture.
+void makeImage(PngJob& job, png_uint_32 width, png_uint_32 height)
+{
+    if (job.oneD)
+        job.image1D = ImageReader::newImage1D(int(width), job.format);
+    else
+        job.image2D = ImageReader::newImage2D(int(width), int(height), job.format);
 }
 
 // The decode proper; false after any library error.
@@ -88,47 +111,61 @@ bool decode(PngJob& job)
     size_t rowBytes = png_get_rowbytes(job.png, job.info);
     if ((channels != 3 && channels != 4) || rowBytes < size_t(width) * size_t(channels))
         return false;
+    ImageReader::RowLayout layout = channels == 4 ? ImageReader::RGBA : ImageReader::RGB;
+    bool takesPixels = ImageReader::formatTakesPixels(job.format);
+    png_uint_32 last = job.oneD ? 1 : height;
 
-    if (job.oneD) {
-        job.image1D = new Image1D;
-        job.image1D->allocate(int(width), job.format);
-    } else {
-        job.image2D = new Image2D;
-        job.image2D->allocate(int(width), int(height), job.format);
-    }
+    job.row = static_cast<png_bytep>(std::calloc(1, rowBytes));
+    if (!job.row)
+        return false;
 
     if (passes == 1) {
-        job.rows = static_cast<png_bytep>(std::calloc(1, rowBytes));
-        if (!job.rows)
-            return false;
-        png_uint_32 last = job.oneD ? 1 : height;
-        for (png_uint_32 y = 0; y < last; ++y) {
-            png_read_row(job.png, job.rows, nullptr);
-            convertRow(job, job.rows, channels, int(width), int(y));
+        png_read_row(job.png, job.row, nullptr);
+        makeImage(job, width, height);
+        ImageReader::convertRow(job.row, layout, int(width), job.format, false, imageRow(job, 0));
+        // Rows the image holds as decoded go straight into it.
+        bool direct = rowBytes == size_t(width) * size_t(channels)
+            && ((job.format == PF_RGB && channels == 3) || (job.format == PF_RGBA && channels == 4));
+        for (png_uint_32 y = 1; y < last; ++y) {
+            if (direct) {
+                png_read_row(job.png, imageRow(job, y), nullptr);
+                continue;
+            }
+            png_read_row(job.png, job.row, nullptr);
+            if (takesPixels)
+                ImageReader::convertRow(job.row, layout, int(width), job.format, false, imageRow(job, y));
         }
         return true;
     }
 
     // Interlaced: every pass refines the whole picture.
-    job.rows = static_cast<png_bytep>(std::calloc(height, rowBytes));
-    if (!job.rows)
+    png_read_row(job.png, job.row, nullptr);
+    job.passes = static_cast<png_bytep>(std::calloc(height, rowBytes));
+    if (!job.passes)
         return false;
+    std::memcpy(job.passes, job.row, rowBytes);
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(job.png, job.rows + size_t(y) * rowBytes, nullptr);
-    png_uint_32 last = job.oneD ? 1 : height;
-    for (png_uint_32 y = 0; y < last; ++y)
-        convertRow(job, job.rows + size_t(y) * rowBytes, channels, int(width), int(y));
+        for (png_uint_32 y = pass == 0 ? 1 : 0; y < height; ++y)
+            png_read_row(job.png, job.passes + size_t(y) * rowBytes, nullptr);
+    makeImage(job, width, height);
+    if (takesPixels)
+        for (png_uint_32 y = 0; y < last; ++y)
+            ImageReader::convertRow(job.passes + size_t(y) * rowBytes, layout, int(width), job.format, false,
+                imageRow(job, y));
     return true;
 }
 
-// Decodes from the buffer (source) or the open file; the result is the new image or null.
-Image* run(PngSource* source, std::FILE* file, int format, bool oneD)
+Image* load(const uint8_t* buffer, size_t size, int format, bool oneD)
 {
+    if (!buffer)
+        return nullptr;
+    PngSource source = { buffer, size, 0 };
     PngJob job = {};
     job.format = format;
     job.oneD = oneD;
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    size_t limit = allocationLimit(size);
+    job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, &limit, limitedMalloc,
+        limitedFree);
     if (!job.png)
         return nullptr;
     job.info = png_create_info_struct(job.png);
@@ -136,16 +173,13 @@ Image* run(PngSource* source, std::FILE* file, int format, bool oneD)
         png_destroy_read_struct(&job.png, nullptr, nullptr);
         return nullptr;
     }
-    if (source) {
-        png_set_read_fn(job.png, source, readCallback);
-    } else {
-        png_init_io(job.png, file);
-        png_set_sig_bytes(job.png, 4);
-    }
+    png_set_read_fn(job.png, &source, readCallback);
+    png_set_chunk_malloc_max(job.png, limit);
 
     bool ok = decode(job);
     png_destroy_read_struct(&job.png, &job.info, nullptr);
-    std::free(job.rows);
+    std::free(job.row);
+    std::free(job.passes);
     if (!ok) {
         delete job.image1D;
         delete job.image2D;
@@ -154,29 +188,6 @@ Image* run(PngSource* source, std::FILE* file, int format, bool oneD)
     if (oneD)
         return job.image1D;
     return job.image2D;
-}
-
-Image* loadBuffer(const uint8_t* buffer, size_t size, int format, bool oneD)
-{
-    if (!buffer)
-        return nullptr;
-    PngSource source = { buffer, size, 0 };
-    return run(&source, nullptr, format, oneD);
-}
-
-Image* loadFile(const std::string& path, int format, bool oneD)
-{
-    std::FILE* file = platform::openInputFile(path, true);
-    if (!file)
-        return nullptr;
-    png_byte signature[4];
-    if (std::fread(signature, 1, 4, file) != 4 || png_sig_cmp(signature, 0, 4) != 0) {
-        std::fclose(file);
-        return nullptr;
-    }
-    Image* image = run(nullptr, file, format, oneD);
-    std::fclose(file);
-    return image;
 }
 
 } // namespace
@@ -190,20 +201,10 @@ PngReader::~PngReader() = default;
 
 Image1D* PngReader::load1D(const uint8_t* buffer, size_t size, int format)
 {
-    return static_cast<Image1D*>(loadBuffer(buffer, size, format, true));
-}
-
-Image1D* PngReader::load1D(const std::string& path, int format)
-{
-    return static_cast<Image1D*>(loadFile(path, format, true));
+    return static_cast<Image1D*>(load(buffer, size, format, true));
 }
 
 Image2D* PngReader::load2D(const uint8_t* buffer, size_t size, int format)
 {
-    return static_cast<Image2D*>(loadBuffer(buffer, size, format, false));
-}
-
-Image2D* PngReader::load2D(const std::string& path, int format)
-{
-    return static_cast<Image2D*>(loadFile(path, format, false));
+    return static_cast<Image2D*>(load(buffer, size, format, false));
 }

@@ -9,8 +9,8 @@ public:
     PngReader();
     ~PngReader() override;
 
+    using ImageReader::load1D;
+    using ImageReader::load2D;
     Image1D* load1D(const uint8_t* buffer, size_t size, int format) override;
-    Image1D* load1D(const std::string& path, int format) override;
     Image2D* load2D(const uint8_t* buffer, size_t size, int format) override;
-    Image2D* load2D(const std::string& path, int format) override;
 };

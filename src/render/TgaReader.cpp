@@ -1,11 +1,12 @@
 #include "render/TgaReader.h"
 
-#include "platform/FileOpen.h"
 #include "platform/MessageBox.h"
 #include "render/Image1D.h"
 #include "render/Image2D.h"
+#include "render/PixelFormat.h"
 
-#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -15,14 +16,6 @@ void tgaMessage(const char* text)
     platform::messageBox(nullptr, text, "TGA", platform::MessageIcon::None);
 }
 
-// A decoded picture: depth 8, 24 or 32 bits, rows in stored order.
-struct TgaPicture {
-    int width = 0;
-    int height = 0;
-    int depth = 0;
-    std::vector<uint8_t> data;
-};
-
 class TgaCursor {
 public:
     TgaCursor(const uint8_t* data, size_t size)
@@ -31,6 +24,7 @@ public:
     {
     }
     bool has(size_t n) const { return n <= size - pos; }
+    size_t left() const { return size - pos; }
     const uint8_t* take(size_t n)
     {
         const uint8_t* p = data + pos;
@@ -56,51 +50,30 @@ uint16_t le16(const uint8_t* p)
     return uint16_t(p[0] | (p[1] << 8));
 }
 
-// Reads `count` stored pixels of `bytes` bytes each, raw or run-length coded.
-// Packets may cross rows; decoding stops at exactly `count` pixels. False
-// when the data end first.
-bool readPixels(TgaCursor& in, bool runLength, size_t count, int bytes, std::vector<uint8_t>& out)
-{
-    out.resize(count * size_t(bytes));
-    uint8_t* dst = out.data();
-    if (!runLength) {
-        size_t n = count * size_t(bytes);
-        if (!in.has(n))
-            return false;
-        const uint8_t* src = in.take(n);
-        std::copy(src, src + n, dst);
-        return true;
-    }
-    size_t done = 0;
-    while (done < count) {
-        if (!in.has(1))
-            return false;
-        uint8_t header = *in.take(1);
-        size_t n = size_t(header & 127) + 1;
-        if (n > count - done)
-            n = count - done;
-        if (header & 128) {
-            if (!in.has(size_t(bytes)))
-                return false;
-            const uint8_t* value = in.take(size_t(bytes));
-            for (size_t i = 0; i < n; ++i, dst += bytes)
-                std::copy(value, value + bytes, dst);
-        } else {
-            size_t len = n * size_t(bytes);
-            if (!in.has(len))
-                return false;
-            const uint8_t* src = in.take(len);
-            std::copy(src, src + len, dst);
-            dst += len;
-        }
-        done += n;
-    }
-    return true;
-}
+// How the stored pixels become 24- or 32-bit rows.
+enum class Stored {
+    Direct,   // 24 or 32 bits as stored
+    Rgb555,   // 16 bits, expanded to 24
+    Palette,  // 8-bit indices into the 24-bit palette
+    Zero,     // not decoded: every pixel 0
+};
 
-bool decodeTga(const uint8_t* buffer, size_t size, TgaPicture& picture)
+// A picture the loaders take, ready to be read row by row in stored order.
+struct TgaLayout {
+    int width = 0;
+    int height = 0;
+    int storedBytes = 0;  // bytes of one stored pixel
+    int decodedBytes = 0; // 3 or 4
+    bool runLength = false;
+    Stored stored = Stored::Direct;
+    const uint8_t* palette = nullptr;
+    size_t paletteLength = 0;
+};
+
+// Reads the header and checks that the bytes present can hold the pixels.
+// False for every picture the loaders refuse; the messages are the reader's.
+bool readLayout(TgaCursor& in, TgaLayout& layout)
 {
-    TgaCursor in(buffer, size);
     if (!in.has(18))
         return false;
     const uint8_t* header = in.take(18);
@@ -120,13 +93,12 @@ bool decodeTga(const uint8_t* buffer, size_t size, TgaPicture& picture)
         tgaMessage("Only 24bit paletted images are supported.");
         return false;
     }
-    std::vector<uint8_t> palette;
     if (colourMapType == 1) {
         size_t n = size_t(paletteLength) * 3;
         if (!in.has(n))
             return false;
-        const uint8_t* p = in.take(n);
-        palette.assign(p, p + n);
+        layout.palette = in.take(n);
+        layout.paletteLength = size_t(paletteLength);
     }
     if (imageType != 1 && imageType != 2 && imageType != 3 && imageType != 9 && imageType != 10
         && imageType != 11) {
@@ -140,110 +112,131 @@ bool decodeTga(const uint8_t* buffer, size_t size, TgaPicture& picture)
     if (width <= 0 || height <= 0 || width > ImageReader::MAX_SIDE || height > ImageReader::MAX_SIDE)
         return false;
 
-    size_t count = size_t(width) * size_t(height);
-    bool runLength = imageType >= 9;
-    picture.width = width;
-    picture.height = height;
-
+    bool trueColour = imageType == 2 || imageType == 10;
+    layout.width = width;
+    layout.height = height;
+    layout.runLength = imageType >= 9;
     if (depth == 8 && colourMapType == 1 && paletteEntryBits == 24) {
-        std::vector<uint8_t> indices;
-        if (!readPixels(in, imageType == 9, count, 1, indices))
-            return false;
-        picture.depth = 24;
-        picture.data.resize(count * 3);
-        for (size_t i = 0; i < count; ++i) {
-            size_t index = indices[i];
-            if (index >= size_t(paletteLength))
-                return false; // index past the palette
-            std::copy(&palette[index * 3], &palette[index * 3] + 3, &picture.data[i * 3]);
-        }
-        return true;
+        layout.stored = Stored::Palette;
+        layout.storedBytes = 1;
+        layout.decodedBytes = 3;
+        layout.runLength = imageType == 9;
+    } else if (depth == 8) {
+        return false; // grey: not a picture the loaders take
+    } else if (depth == 16) {
+        if (!trueColour)
+            return false; // grey
+        layout.stored = Stored::Rgb555;
+        layout.storedBytes = 2;
+        layout.decodedBytes = 3;
+    } else {
+        layout.stored = trueColour ? Stored::Direct : Stored::Zero;
+        layout.storedBytes = depth / 8;
+        layout.decodedBytes = depth / 8;
     }
-    if (depth == 8) {
-        if (imageType != 3 && imageType != 11)
-            return false;
-        picture.depth = 8;
-        return readPixels(in, runLength, count, 1, picture.data);
-    }
-    if (depth == 16) {
-        if (imageType != 2 && imageType != 10) {
-            picture.depth = 16; // grey: not an image the loaders take
-            return true;
-        }
-        std::vector<uint8_t> stored;
-        if (!readPixels(in, runLength, count, 2, stored))
-            return false;
-        picture.depth = 24;
-        picture.data.resize(count * 3);
-        for (size_t i = 0; i < count; ++i) {
-            unsigned v = le16(&stored[i * 2]);
-            picture.data[i * 3 + 0] = uint8_t((v & 31) * 8);
-            picture.data[i * 3 + 1] = uint8_t(((v >> 5) & 31) * 8);
-            picture.data[i * 3 + 2] = uint8_t(((v >> 10) & 31) * 8);
-        }
-        return true;
-    }
-    picture.depth = depth;
-    if (imageType != 2 && imageType != 10) {
-        picture.data.assign(count * size_t(depth / 8), 0); // not decoded
-        return true;
-    }
-    return readPixels(in, runLength, count, depth / 8, picture.data);
-}
 
-// Decodes a picture the loaders take: 24 or 32 bits.
-bool decodeColour(const uint8_t* buffer, size_t size, TgaPicture& picture)
-{
-    if (!decodeTga(buffer, size, picture))
+    // Raw data hold every pixel; a run-length packet byte stands for at most 128.
+    size_t count = size_t(width) * size_t(height);
+    if (layout.runLength ? count > in.left() * 128 : count * size_t(layout.storedBytes) > in.left())
         return false;
-    return picture.depth == 24 || picture.depth == 32;
-}
-
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = platform::openInputFile(path, true);
-    if (!file)
-        return false;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(file);
     return true;
 }
 
-uint32_t valueOf(const TgaPicture& picture, size_t index, int format)
-{
-    int bytes = picture.depth / 8;
-    const uint8_t* p = &picture.data[index * size_t(bytes)];
-    bool alpha = bytes == 4;
-    uint32_t value = 0;
-    ImageReader::pixelValue(format, p[2], p[1], p[0], alpha ? p[3] : 0, alpha, false, value);
-    return value;
-}
-
-Image1D* makeImage1D(const TgaPicture& picture, int format)
-{
-    Image1D* image = new Image1D;
-    image->allocate(picture.width, format);
-    for (int x = 0; x < picture.width; ++x)
-        image->setPixel(valueOf(picture, size_t(x), format), x);
-    return image;
-}
-
-Image2D* makeImage2D(const TgaPicture& picture, int format)
-{
-    Image2D* image = new Image2D;
-    image->allocate(picture.width, picture.height, format);
-    uint32_t probe = 0;
-    if (!ImageReader::pixelValue(format, 0, 0, 0, 0, false, false, probe))
-        return image; // a format without a value: the buffer stays zero
-    for (int k = 0; k < picture.height; ++k) {
-        int y = picture.height - 1 - k; // stored bottom-up
-        for (int x = 0; x < picture.width; ++x)
-            image->setPixel(valueOf(picture, size_t(k) * size_t(picture.width) + size_t(x), format), x, y);
+// Gives the rows in stored order as 24- or 32-bit blue, green, red (, alpha).
+class TgaRows {
+public:
+    TgaRows(TgaCursor& in, const TgaLayout& layout)
+        : in(in)
+        , layout(layout)
+        , width(size_t(layout.width))
+    {
+        if (layout.runLength || layout.stored != Stored::Direct)
+            stored.resize(width * size_t(layout.storedBytes));
+        if (layout.stored != Stored::Direct)
+            decoded.assign(width * size_t(layout.decodedBytes), 0);
     }
-    return image;
+
+    // The next row; null when the data end first or hold a bad index.
+    const uint8_t* next()
+    {
+        if (layout.stored == Stored::Zero)
+            return decoded.data();
+        const uint8_t* row = readStored();
+        if (!row || layout.stored == Stored::Direct)
+            return row;
+        uint8_t* out = decoded.data();
+        if (layout.stored == Stored::Rgb555) {
+            for (size_t x = 0; x < width; ++x, out += 3) {
+                unsigned v = le16(row + 2 * x);
+                out[0] = uint8_t((v & 31) * 8);
+                out[1] = uint8_t(((v >> 5) & 31) * 8);
+                out[2] = uint8_t(((v >> 10) & 31) * 8);
+            }
+        } else {
+            for (size_t x = 0; x < width; ++x, out += 3) {
+                size_t index = row[x];
+                if (index >= layout.paletteLength)
+                    return nullptr; // index past the palette
+                std::memcpy(out, layout.palette + index * 3, 3);
+            }
+        }
+        return decoded.data();
+    }
+
+private:
+    // One row of stored pixels: in place for raw data, else unpacked.
+    // Run-length packets run across row ends.
+    const uint8_t* readStored()
+    {
+        size_t bytes = size_t(layout.storedBytes);
+        if (!layout.runLength) {
+            if (!in.has(width * bytes))
+                return nullptr;
+            return in.take(width * bytes);
+        }
+        size_t x = 0;
+        while (x < width) {
+            if (runLeft == 0) {
+                if (!in.has(1))
+                    return nullptr;
+                uint8_t header = *in.take(1);
+                runLeft = size_t(header & 127) + 1;
+                repeat = (header & 128) != 0;
+                if (repeat) {
+                    if (!in.has(bytes))
+                        return nullptr;
+                    value = in.take(bytes);
+                }
+            }
+            size_t n = runLeft < width - x ? runLeft : width - x;
+            uint8_t* out = stored.data() + x * bytes;
+            if (repeat) {
+                for (size_t i = 0; i < n; ++i, out += bytes)
+                    std::memcpy(out, value, bytes);
+            } else {
+                if (!in.has(n * bytes))
+                    return nullptr;
+                std::memcpy(out, in.take(n * bytes), n * bytes);
+            }
+            runLeft -= n;
+            x += n;
+        }
+        return stored.data();
+    }
+
+    TgaCursor& in;
+    const TgaLayout& layout;
+    size_t width;
+    std::vector<uint8_t> stored;
+    std::vector<uint8_t> decoded;
+    size_t runLeft = 0;
+    bool repeat = false;
+    const uint8_t* value = nullptr;
+};
+
+ImageReader::RowLayout rowLayout(const TgaLayout& layout)
+{
+    return layout.decodedBytes == 4 ? ImageReader::BGRA : ImageReader::BGR;
 }
 
 } // namespace
@@ -257,32 +250,46 @@ TgaReader::~TgaReader() = default;
 
 Image1D* TgaReader::load1D(const uint8_t* buffer, size_t size, int format)
 {
-    TgaPicture picture;
-    if (!buffer || !decodeColour(buffer, size, picture))
+    if (!buffer)
         return nullptr;
-    return makeImage1D(picture, format);
-}
-
-Image1D* TgaReader::load1D(const std::string& path, int format)
-{
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes))
+    TgaCursor in(buffer, size);
+    TgaLayout layout;
+    if (!readLayout(in, layout))
         return nullptr;
-    return load1D(bytes.data(), bytes.size(), format);
+    TgaRows rows(in, layout);
+    std::unique_ptr<Image1D> image(newImage1D(layout.width, format));
+    // The first stored row; the rest must decode too.
+    for (int k = 0; k < layout.height; ++k) {
+        const uint8_t* row = rows.next();
+        if (!row)
+            return nullptr;
+        if (k == 0)
+            convertRow(row, rowLayout(layout), layout.width, format, false, image->getPixels());
+    }
+    return image.release();
 }
 
 Image2D* TgaReader::load2D(const uint8_t* buffer, size_t size, int format)
 {
-    TgaPicture picture;
-    if (!buffer || !decodeColour(buffer, size, picture))
+    if (!buffer)
         return nullptr;
-    return makeImage2D(picture, format);
-}
-
-Image2D* TgaReader::load2D(const std::string& path, int format)
-{
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes))
+    TgaCursor in(buffer, size);
+    TgaLayout layout;
+    if (!readLayout(in, layout))
         return nullptr;
-    return load2D(bytes.data(), bytes.size(), format);
+    TgaRows rows(in, layout);
+    std::unique_ptr<Image2D> image(newImage2D(layout.width, layout.height, format));
+    bool takesPixels = formatTakesPixels(format);
+    size_t rowBytes = size_t(layout.width) * size_t(image->getBytesPerPixel());
+    for (int k = 0; k < layout.height; ++k) {
+        const uint8_t* row = rows.next();
+        if (!row)
+            return nullptr;
+        if (takesPixels) {
+            // Stored bottom-up.
+            uint8_t* out = image->getPixels() + size_t(layout.height - 1 - k) * rowBytes;
+            convertRow(row, rowLayout(layout), layout.width, format, false, out);
+        }
+    }
+    return image.release();
 }

@@ -154,4 +154,12 @@ std::string str(const Bytes& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
+size_t jpegScanStart(const Bytes& file)
+{
+    for (size_t i = 0; i + 3 < file.size(); ++i)
+        if (file[i] == 0xff && file[i + 1] == 0xda)
+            return i + 2 + (size_t(file[i + 2]) << 8 | file[i + 3]);
+    return 0;
+}
+
 } // namespace fixtures

@@ -41,6 +41,8 @@ Bytes png(const PngSpec& spec);
 
 // An RGB JPEG, rows top first.
 Bytes jpeg(int width, int height, const Bytes& rgb, int quality = 95);
+// Where the scan data of a JPEG begin: just after its first scan header; 0 without one.
+size_t jpegScanStart(const Bytes& file);
 // The library's own decode of a JPEG into RGB rows.
 Bytes decodeJpeg(const Bytes& file, int& width, int& height);
 

@@ -181,6 +181,94 @@ TEST(PixelFormat, ReadersPackEachFormatByTheChannelTable)
     EXPECT_EQ(Bytes(bgra->getPixels(), bgra->getPixels() + 4), Bytes(4, 0));
 }
 
+// The value of one decoded pixel in a format, packed, by the channel table.
+Bytes tableBytes(int format, uint32_t r, uint32_t g, uint32_t b, int a, bool jpegOrder)
+{
+    uint32_t alphaOrRed = a >= 0 ? uint32_t(a) : r;
+    switch (format) {
+    case PF_RED: return { uint8_t(r) };
+    case PF_GREEN: return { uint8_t(g) };
+    case PF_BLUE:
+    case PF_LUMINANCE:
+    case PF_INTENSITY: return { uint8_t(b) };
+    case PF_ALPHA: return { uint8_t(alphaOrRed) };
+    case PF_LUMINANCE_ALPHA:
+        return jpegOrder ? Bytes { uint8_t(r), uint8_t(b) } : Bytes { uint8_t(b), uint8_t(alphaOrRed) };
+    case PF_RGB: return { uint8_t(r), uint8_t(g), uint8_t(b) };
+    case PF_RGBA: return { uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a >= 0 ? a : 255) };
+    default: return {};
+    }
+}
+
+// Every pixel of a picture wide enough for whole runs and a remainder, in
+// every format the readers fill: rows top first, the table per pixel.
+TEST(PixelFormat, ReadersConvertEveryPixelOfAWidePicture)
+{
+    const int w = 23, h = 3;
+    Bytes rgb = fixtures::pattern(w, h);
+    Bytes rgba;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        rgba.insert(rgba.end(), { rgb[i], rgb[i + 1], rgb[i + 2], uint8_t(i * 5) });
+    fixtures::TgaHeader h32;
+    h32.width = w;
+    h32.height = h;
+    h32.depth = 32;
+    Bytes stored32; // blue, green, red, alpha, bottom row first
+    for (int k = 0; k < h; ++k)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgba[(size_t(h - 1 - k) * w + x) * 4];
+            stored32.insert(stored32.end(), { p[2], p[1], p[0], p[3] });
+        }
+    fixtures::PngSpec pngRgb;
+    pngRgb.width = w;
+    pngRgb.height = h;
+    pngRgb.rows = rgb;
+    fixtures::PngSpec pngRgba = pngRgb;
+    pngRgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    pngRgba.rows = rgba;
+    Bytes jpg = fixtures::jpeg(w, h, rgb, 100);
+    int jw, jh;
+    Bytes jpgDecoded = fixtures::decodeJpeg(jpg, jw, jh);
+
+    TgaReader tga;
+    PngReader png;
+    JpegReader jpeg;
+    struct Source {
+        const char* name;
+        ImageReader& reader;
+        Bytes file;
+        const Bytes& pixels; // as decoded, top row first
+        bool alpha;
+        bool jpegOrder;
+    };
+    const Source sources[] = {
+        { "tga 24", tga, fixtures::tgaRgb(w, h, rgb), rgb, false, false },
+        { "tga 32", tga, fixtures::tga(h32, {}, stored32), rgba, true, false },
+        { "png rgb", png, fixtures::png(pngRgb), rgb, false, false },
+        { "png rgba", png, fixtures::png(pngRgba), rgba, true, false },
+        { "jpeg", jpeg, jpg, jpgDecoded, false, true },
+    };
+    const int formats[] = { PF_RED, PF_GREEN, PF_BLUE, PF_ALPHA, PF_LUMINANCE, PF_INTENSITY, PF_LUMINANCE_ALPHA,
+        PF_RGB, PF_RGBA, PF_BGR, PF_BGRA };
+    for (const Source& s : sources) {
+        for (int format : formats) {
+            SCOPED_TRACE(std::string(s.name) + " as " + pixelFormatName(format));
+            Bytes expected;
+            size_t step = s.alpha ? 4 : 3;
+            for (size_t i = 0; i < size_t(w) * h; ++i) {
+                const uint8_t* p = &s.pixels[i * step];
+                Bytes one = tableBytes(format, p[0], p[1], p[2], s.alpha ? p[3] : -1, s.jpegOrder);
+                expected.insert(expected.end(), one.begin(), one.end());
+            }
+            if (expected.empty())
+                expected.assign(size_t(w) * h * size_t(pixelFormatBytes(format, 0)), 0);
+            std::unique_ptr<Image2D> image(s.reader.load2D(s.file.data(), s.file.size(), format));
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(Bytes(image->getPixels(), image->getPixels() + expected.size()), expected);
+        }
+    }
+}
+
 TEST(PixelFormat, CanReadComparesTheExtensionExactly)
 {
     TgaReader tga;

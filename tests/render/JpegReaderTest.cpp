@@ -75,11 +75,18 @@ TEST_F(JpegReaderTest, MalformedFilesFail)
             break;
         }
     }
+    // The scan cut in the middle, then the end-of-image marker.
+    Bytes bigger = fixtures::jpeg(128, 128, fixtures::pattern(128, 128));
+    size_t scan = fixtures::jpegScanStart(bigger);
+    ASSERT_GT(scan, 0u);
+    Bytes cutScan(bigger.begin(), bigger.begin() + long(scan + (bigger.size() - scan) / 2));
+    cutScan.insert(cutScan.end(), { 0xff, 0xd9 });
     struct Bad {
         const char* name;
         Bytes bytes;
     };
     std::vector<Bad> bad = {
+        { "scan cut short before the end marker", cutScan },
         { "empty", {} },
         { "not a JPEG", Bytes(100, 7) },
         { "header only", Bytes(good.begin(), good.begin() + 40) },

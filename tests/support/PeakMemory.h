@@ -1,0 +1,9 @@
+#pragma once
+
+#include <functional>
+
+// Runs `work` in a forked child and gives how far the child's peak virtual
+// size rose above its size before the work, in KiB: what the work mapped at
+// its height, whether or not it touched or freed it. -1 when the child
+// could not run or did not end normally.
+long peakGrowthKiB(const std::function<void()>& work);
