@@ -1,36 +1,15 @@
 #include "render/ImageReader.h"
 
-#include "platform/FileOpen.h"
+#include "core/FileBytes.h"
 #include "render/Image1D.h"
 #include "render/Image2D.h"
 #include "render/PixelFormat.h"
 
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #endif
-
-namespace {
-
-// The whole file; false when it does not open.
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::FILE* file = platform::openInputFile(path, true);
-    if (!file)
-        return false;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
-} // namespace
 
 ImageReader::ImageReader(const std::string& extension)
     : extension(extension)
@@ -51,18 +30,18 @@ Image2D* ImageReader::load2D(const uint8_t*, size_t, int)
 
 Image1D* ImageReader::load1D(const std::string& path, int format)
 {
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes))
+    FileBytes file;
+    if (!file.readFile(path))
         return nullptr;
-    return load1D(bytes.data(), bytes.size(), format);
+    return load1D(file.bytes(), file.size(), format);
 }
 
 Image2D* ImageReader::load2D(const std::string& path, int format)
 {
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes))
+    FileBytes file;
+    if (!file.readFile(path))
         return nullptr;
-    return load2D(bytes.data(), bytes.size(), format);
+    return load2D(file.bytes(), file.size(), format);
 }
 
 Image* ImageReader::load3D(const uint8_t*, size_t, int)
