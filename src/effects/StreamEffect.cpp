@@ -4,6 +4,7 @@
 #include "app/Extensions.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
+#include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
 #include "effects/VideoTexture.h"
 
@@ -35,9 +36,7 @@ void StreamEffect::setVideo(VideoTexture* texture)
 
 void StreamEffect::setAlphaTrack(Envelope* envelope)
 {
-    if (envelope != alphaTrack)
-        delete alphaTrack;
-    alphaTrack = envelope;
+    replaceTrack(alphaTrack, envelope);
 }
 
 bool StreamEffect::release()
@@ -66,17 +65,8 @@ void StreamEffect::render()
 {
     if (alpha == 0.0f || !video)
         return;
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    // Depth writes are left as they are.
+    beginEffectOverlay({0, 640, 0, 480, 0, 1}, OVERLAY_KEEP_DEPTH_MASK);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1, 1, 1, alpha);
@@ -95,39 +85,23 @@ void StreamEffect::render()
     glVertex3f(x + w, y, 0);
     glEnd();
     video->unbind(GL_TEXTURE0_ARB);
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    endEffectOverlay(OVERLAY_KEEP_DEPTH_MASK);
 }
 
 bool StreamEffect::write(std::ostream& out, int indent) const
 {
-    writeIndent(out, indent);
-    out << "Stream {\n";
-    if (!Effect::write(out, indent))
+    if (!writeBlockHead(out, indent, "Stream", *this))
         return false;
-    writeIndent(out, indent + 1);
-    out << "TexRect\t" << texRect[0] << " " << texRect[1] << " " << texRect[2] << " " << texRect[3] << "\n";
-    writeIndent(out, indent + 1);
-    out << "Rect\t" << rectX << " " << rectY << " " << rectWidth << " " << rectHeight << "\n";
+    writeFloats(out, indent, "TexRect", texRect, 4);
+    const float rect[4] = {rectX, rectY, rectWidth, rectHeight};
+    writeFloats(out, indent, "Rect", rect, 4);
     if (video) {
         writeIndent(out, indent + 1);
         out << "Stream\t\"" << video->getName() << "\"\n";
     }
-    if (alphaTrack) {
-        writeIndent(out, indent + 1);
-        out << "Alpha {\n";
-        if (!alphaTrack->write(out, indent + 2))
-            return false;
-        writeIndent(out, indent + 1);
-        out << "}\n";
-    }
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    if (!writeTrack(out, indent, "Alpha", alphaTrack))
+        return false;
+    return writeBlockEnd(out, indent);
 }
 
 Effect* StreamEffectLoader::create()
@@ -141,13 +115,12 @@ bool StreamEffectLoader::onToken(const std::string& line, std::istream& in, Effe
         return true;
     StreamEffect* stream = static_cast<StreamEffect*>(effect);
     if (contains(line, "TexRect ")) {
-        float* r = stream->texRect;
-        std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+        scanFloats(line, stream->texRect, 4);
         return true;
     }
     if (contains(line, "Rect ")) {
-        std::sscanf(line.c_str(), "%*s %f %f %f %f", &stream->rectX, &stream->rectY, &stream->rectWidth,
-            &stream->rectHeight);
+        float* const fields[4] = {&stream->rectX, &stream->rectY, &stream->rectWidth, &stream->rectHeight};
+        scanFloats(line, fields, 4);
         return true;
     }
     if (contains(line, "Stream ")) {
