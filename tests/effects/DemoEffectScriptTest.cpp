@@ -6,13 +6,20 @@
 #include "effects/EffectScriptLoader.h"
 #include "effects/EffectType.h"
 #include "effects/PostProcessingEffect.h"
+#include "effects/SceneEffect.h"
 #include "effects/StreamEffect.h"
 #include "effects/VideoTexture.h"
+#include "render/CameraMgr.h"
+#include "render/Shader.h"
+#include "render/ShaderMgr.h"
+#include "sg/Group.h"
+#include "sg/SceneLoader.h"
 #include "showgen/Music.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -40,6 +47,7 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     EXPECT_GE(timeline.getEnd(), 72.0f);
     EXPECT_LE(timeline.getEnd(), MUSIC_BARS * MUSIC_BAR_SECONDS);
     std::set<int> kinds;
+    std::set<std::string> sceneFiles;
     int intoTarget = 0, backToScreen = 0;
     for (ListNode* node = timeline.getPending().first; node; node = node->next) {
         Effect* effect = static_cast<Effect*>(node->value);
@@ -54,18 +62,43 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
             EXPECT_GE(video->getFrameCount(), 64);
             EXPECT_LE(video->getFrameCount(), 128);
         }
+        if (effect->getTypeId() == EFFECT_SCENE) {
+            sceneFiles.insert(static_cast<SceneEffect*>(effect)->sceneFile);
+        }
         if (effect->getTypeId() == EFFECT_CHANGE_DRAW_BUFFER) {
             const std::string& target = static_cast<ChangeDrawBuffer*>(effect)->getTargetName();
             (target == "Screen" ? backToScreen : intoTarget)++;
         }
     }
     const std::set<int> expected = {EFFECT_CHANGE_DRAW_BUFFER, EFFECT_CHANGE_VIEWPORT, EFFECT_CLEAR_BUFFER,
-        EFFECT_FLASH, EFFECT_IMAGE, EFFECT_INVERT, EFFECT_LINES, EFFECT_POST_PROCESSING, EFFECT_STREAM};
+        EFFECT_FLASH, EFFECT_IMAGE, EFFECT_INVERT, EFFECT_LINES, EFFECT_POST_PROCESSING, EFFECT_SCENE, EFFECT_STREAM};
     EXPECT_EQ(kinds, expected);
     // Every pass into the render target returns to the window.
     EXPECT_GT(intoTarget, 0);
     EXPECT_EQ(intoTarget, backToScreen);
     timeline.clear();
+
+    // Every scene script the show names loads, with the kinds built so far
+    // and the cameras its syncro lists name.
+    EXPECT_FALSE(sceneFiles.empty());
+    // The shader script is not loaded here: stand-ins for the shaders the scenes name.
+    for (const char* name : {"scene.flare", "scene.glow", "scene.trail"}) {
+        Shader* shader = new Shader;
+        shader->setName(name);
+        ShaderMgr::instance->addShader(shader);
+    }
+    std::filesystem::current_path(show);
+    for (const std::string& file : sceneFiles) {
+        SceneLoader loader;
+        std::unique_ptr<SG::Group> root(loader.load(file));
+        ASSERT_TRUE(root) << file;
+        EXPECT_EQ(root->getNodeType(), SG::NODE_DEFAULT_LIGHTING);
+        EXPECT_NE(root->find("orbit"), nullptr);
+        EXPECT_NE(root->find("close"), nullptr);
+    }
+    std::filesystem::current_path(cwd);
+    CameraMgr::instance->clear();
+    ShaderMgr::instance->clear();
 }
 
 } // namespace

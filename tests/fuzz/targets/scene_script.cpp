@@ -1,0 +1,64 @@
+// The scene script: parsed into a tree, updated at a few show times, written
+// and read back.
+#include "FuzzTarget.h"
+
+#include "render/CameraMgr.h"
+#include "sg/Group.h"
+#include "sg/SceneLoader.h"
+
+#include <exception>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<SG::Group> parse(const std::string& text)
+{
+    std::istringstream in(text);
+    SceneLoader loader;
+    try {
+        return std::unique_ptr<SG::Group>(loader.parse(in));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Lights read the driver's limit when they are made.
+    static bool context = fuzz::makeGLCurrent();
+    (void)context;
+    std::unique_ptr<SG::Group> root = parse(fuzz::text(data, size));
+    if (root) {
+        for (float t : {-1.0f, 0.0f, 0.5f, 3.0f, 1000.0f})
+            root->update(t);
+        std::ostringstream out;
+        root->write(out, 0);
+        root.reset();
+        parse(out.str());
+    }
+    if (CameraMgr::instance)
+        CameraMgr::instance->clear();
+    return 0;
+}
+
+std::vector<std::string> fuzzSeeds()
+{
+    const std::string envelope = "{ Envelope\n2\nKey 0 0 3 0 0 0 0 0 0 0\nKey 1 2 3 0 0 0 0 0 0 0\nBehaviors 2 2\n}\n";
+    return {
+        "DefaultLighting {\nName \"root\"\nShadows yes\nShadowColor 0 0 0 0.5\nShadowCaster \"sun\"\n"
+        "Group {\nName \"g\"\nPivotPosition 1 2 3\nEnable {\n" + envelope + "}\n"
+        "KeyframerLW {\nChannel 0\n" + envelope + "Channel 3\n" + envelope + "}\n"
+        "DirectionalLight {\nName \"sun\"\nDiffuse 1 1 1 1\nDirection 0 -1 0\n}\n}\n"
+        "SpotLight {\nCutoff 30\nExponent 2\nLength 20\nPosition 0 5 0\n}\n"
+        "PointLight {\nRadius 1 2 3\nSize 2\nColor 1 0 0 1\n}\n"
+        "Camera {\nName \"eye\"\nActive yes\nFOV 50\nClipPlanes 1 100\nFovAmount {\n" + envelope + "}\n}\n}\n",
+        "; a root among other lines\nGroup {\n}\nDefaultLighting {\nGroup {\nKeyframer {\n"
+        "Translate {\nType \"Hermite\"\nNumKeys 3\nKey 0 0 0 0\nKey 1 1 0 0\nKey 2 1 1 0\n}\n"
+        "Rotate {\nNumKeys 2\nKey 0 0 1 0 0\nKey 2 0 1 0 180\n}\nScale {\nNumKeys 1\nKey 0 2\n}\n}\n}\n"
+        "Mirror {\nGroup {\n}\n}\nIKController {\n}\n}\n",
+    };
+}
