@@ -103,6 +103,9 @@ wait_window() {
     focus
 }
 
+# show_started <show folder>: start-up is over once the loading picture is released.
+show_started() { grep -q "IMAGE DELETED demo_loading.jpg" "$1/application.log" 2>/dev/null; }
+
 focus() {
     xdotool windowfocus --sync "$GLWIN" 2>/dev/null || xdotool windowactivate --sync "$GLWIN" 2>/dev/null
 }

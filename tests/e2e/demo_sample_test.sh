@@ -19,6 +19,7 @@ play() {
     cp -r "$source" "$dir" || fail "$name: cannot copy the show"
     start_demo "$dir"
     wait_window
+    wait_for 60 show_started "$dir" || fail "$name: start-up did not end"
     sleep 1
 
     # The overlay: white text at the top left on '1', gone on '2'.

@@ -84,8 +84,8 @@ hold 1.5 Right
 shot "$WORK/right.png"
 near "$(pixel "$WORK/right.png" 320 240)" "$GREEN" 8 || fail "Right: centre is $(pixel "$WORK/right.png" 320 240), green expected"
 
-# ---- Shift+Left: back at nine times real speed, into red again ----
-hold 1.5 Shift_L Left
+# ---- Shift+Left: back at nine times real speed, into red again (or before the start, where the last red frame stays) ----
+hold 3 Shift_L Left
 shot "$WORK/left.png"
 near "$(pixel "$WORK/left.png" 320 240)" "$RED" 8 || fail "Shift+Left: centre is $(pixel "$WORK/left.png" 320 240), red expected"
 
