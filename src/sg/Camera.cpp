@@ -1,6 +1,7 @@
 #include "sg/Camera.h"
 
 #include "anim/Envelope.h"
+#include "anim/EnvelopeBlock.h"
 #include "core/WriteIndent.h"
 #include "math/EulerCamera.h"
 #include "render/CameraMgr.h"
@@ -50,14 +51,8 @@ bool Camera::write(std::ostream& out, int indent) const
     out << "ClipPlanes\t" << camera->nearDistance << ' ' << camera->farDistance << '\n';
     writeIndent(out, indent + 1);
     out << "FOV\t" << camera->fov << '\n';
-    if (fovAmount) {
-        writeIndent(out, indent + 1);
-        out << "FovAmount {\n";
-        if (!fovAmount->write(out, indent + 2))
-            return false;
-        writeIndent(out, indent + 1);
-        out << "}\n";
-    }
+    if (fovAmount && !writeEnvelopeBlock(out, "FovAmount", *fovAmount, indent + 1, indent + 2))
+        return false;
     if (!Group::write(out, indent))
         return false;
     writeIndent(out, indent);

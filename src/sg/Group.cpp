@@ -1,6 +1,7 @@
 #include "sg/Group.h"
 
 #include "anim/Envelope.h"
+#include "anim/EnvelopeBlock.h"
 #include "core/WriteIndent.h"
 #include "sg/Camera.h"
 #include "sg/Light.h"
@@ -50,14 +51,8 @@ bool Group::write(std::ostream& out, int indent) const
         return false;
     writeIndent(out, indent + 1);
     out << "Enable\t" << (enabled ? "yes" : "no") << '\n';
-    if (enableEnvelope) {
-        writeIndent(out, indent + 1);
-        out << "Enable {\n";
-        if (!enableEnvelope->write(out, indent + 2))
-            return false;
-        writeIndent(out, indent + 1);
-        out << "}\n";
-    }
+    if (enableEnvelope && !writeEnvelopeBlock(out, "Enable", *enableEnvelope, indent + 1, indent + 2))
+        return false;
     if (!Node::write(out, indent))
         return false;
     for (ListNode* node = children.first; node; node = node->next)

@@ -1,6 +1,7 @@
 #include "sg/SceneLoader.h"
 
 #include "anim/Envelope.h"
+#include "anim/EnvelopeBlock.h"
 #include "anim/KeyframerLW.h"
 #include "anim/TrackKeyframer.h"
 #include "core/Bzip2InputStream.h"
@@ -141,11 +142,13 @@ bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::i
         float pivot[3] = {node->pivot.x, node->pivot.y, node->pivot.z};
         readFloats(line, pivot, 3);
         node->setPivot(Vector3(pivot[0], pivot[1], pivot[2]));
+    } else if (line.find('{') == std::string::npos) {
+        return false; // no block head
     } else {
         SG::NodeKindTable kinds = SG::childNodeKinds();
         for (int i = 0; i < kinds.count; ++i) {
             const SG::NodeKind& kind = kinds.rows[i];
-            if (!contains(line, kind.head))
+            if (line.find(kind.head) == std::string::npos)
                 continue;
             if (!kind.read) {
                 skipUnbuilt(line, in);
@@ -329,14 +332,8 @@ bool SceneLoader::readInt(const std::string& line, int& value)
 
 Envelope* SceneLoader::readEnvelope(std::istream& in)
 {
-    auto envelope = std::make_unique<Envelope>();
-    bool loaded;
-    try {
-        loaded = envelope->load(in);
-    } catch (const std::runtime_error&) {
-        loaded = false;
-    }
-    if (!loaded)
+    std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);
+    if (!envelope)
         return nullptr;
     skipBlock(in); // the rest of the key's block
     return envelope.release();
