@@ -6,14 +6,17 @@
 #include "effects/ChangeViewportLoader.h"
 #include "effects/ClearBufferLoader.h"
 #include "effects/DiffusionEffect.h"
+#include "effects/DissolveBrush.h"
 #include "effects/EffectLoader.h"
 #include "effects/FlashEffectLoader.h"
 #include "effects/GlowEffect.h"
+#include "effects/HermiteBrush.h"
 #include "effects/ImageEffectLoader.h"
 #include "effects/InvertEffectLoader.h"
 #include "effects/LinesEffectLoader.h"
 #include "effects/PostProcessingEffectLoader.h"
 #include "effects/SceneEffect.h"
+#include "effects/SplineBrush.h"
 #include "effects/StreamEffect.h"
 #include "effects/TextEffect.h"
 #include "effects/TextFadeEffect.h"
@@ -42,8 +45,11 @@ const LoaderFactory factories[] = {
     make<SceneEffectLoader>,
     make<ChangeViewportLoader>,
     make<ChangeDrawBufferLoader>,
+    make<HermiteBrushLoader>,
+    make<DissolveBrushLoader>,
     make<TextEffectLoader>,
     make<DiffusionEffectLoader>,
+    make<SplineBrushLoader>,
     make<PostProcessingEffectLoader>,
     make<BlurEffectLoader>,
     make<GlowEffectLoader>,

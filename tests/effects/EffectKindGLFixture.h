@@ -105,11 +105,16 @@ protected:
     {
         EffectKindGLTest::SetUp();
         // Row 0 red, green; row 1 blue, white.
-        uint8_t* pixels = new uint8_t[16]{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        addPicture("four.tga", "four", 2, 2,
+            new uint8_t[16]{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    }
+    // Registers an RGBA picture, sampled nearest; it owns the pixels.
+    void addPicture(const char* name, const char* alias, int width, int height, uint8_t* pixels)
+    {
         Image2D* picture = new Image2D;
-        picture->setName("four.tga");
-        picture->setAlias("four");
-        picture->setData(2, 2, PF_RGBA, pixels);
+        picture->setName(name);
+        picture->setAlias(alias);
+        picture->setData(width, height, PF_RGBA, pixels);
         ImageState state;
         state.setMinFilter(GL_NEAREST);
         state.setMagFilter(GL_NEAREST);

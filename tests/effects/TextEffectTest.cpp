@@ -189,11 +189,11 @@ TEST(TextEffectTest, GlyphCells)
 
 // A font picture with 'A' red and 'B' green, every other cell transparent;
 // and a 256 by 256 picture, blurred text blue on the left, sharp red on the right.
-class TextGLTest : public EffectKindGLTest {
+class TextGLTest : public ImageEffectGLTest {
 protected:
     void SetUp() override
     {
-        EffectKindGLTest::SetUp();
+        ImageEffectGLTest::SetUp();
         uint8_t* glyphs = new uint8_t[512 * 512 * 4]();
         for (int y = 64; y < 96; ++y)
             for (int x = 0; x < 64; ++x) {
@@ -201,7 +201,7 @@ protected:
                 p[x < 32 ? 0 : 1] = 255;
                 p[3] = 255;
             }
-        addPicture("glyphs", 512, glyphs);
+        addPicture("glyphs", "glyphs", 512, 512, glyphs);
         uint8_t* words = new uint8_t[256 * 256 * 4];
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x) {
@@ -209,29 +209,7 @@ protected:
                 const uint8_t pixel[4] = {uint8_t(x < 128 ? 0 : 255), 0, uint8_t(x < 128 ? 255 : 0), 255};
                 std::memcpy(p, pixel, 4);
             }
-        addPicture("words", 256, words);
-    }
-    void TearDown() override
-    {
-        mgr->clear();
-        ImageMgr::instance->clear();
-        EffectKindGLTest::TearDown();
-    }
-    void addPicture(const char* alias, int side, uint8_t* pixels)
-    {
-        Image2D* picture = new Image2D;
-        picture->setName(alias);
-        picture->setAlias(alias);
-        picture->setData(side, side, PF_RGBA, pixels);
-        ImageState state;
-        state.setMinFilter(GL_NEAREST);
-        state.setMagFilter(GL_NEAREST);
-        picture->setState(state);
-        ASSERT_TRUE(ImageMgr::instance->addImage(picture));
-    }
-    void expectAt(float x, float y, RGBA colour)
-    {
-        expectPixel(int(x * W / 640.0f), int(y * H / 480.0f), colour, 3);
+        addPicture("words", "words", 256, 256, words);
     }
 };
 
