@@ -287,9 +287,6 @@ protected:
     PBufferImage* target = nullptr;
 };
 
-const RGBA RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255},
-    BLACK{0, 0, 0, 255};
-
 TEST_F(BrushGLTest, DissolveRevealsThePixelsItsValueHasReached)
 {
     // 10 s to 20 s without an envelope: half way, the brush columns of alpha

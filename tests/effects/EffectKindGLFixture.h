@@ -29,6 +29,9 @@ inline std::string constant(float value)
     return "{ Envelope\n1\nKey " + std::to_string(value) + " 0 3 0 0 0 0 0 0 0\nBehaviors 1 1\n}\n";
 }
 
+inline const RGBA RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255},
+    BLACK{0, 0, 0, 255}; // the window keeps no alpha
+
 inline const int W = GLTestContext::WIDTH;
 inline const int H = GLTestContext::HEIGHT;
 

@@ -114,9 +114,6 @@ TEST_F(EffectKindGLTest, InvertRectangleAtFullAndHalfAlpha)
     expectPixel(3 * W / 4, H / 2, {51, 102, 153, 255}, 3);
 }
 
-const RGBA RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255}, WHITE{255, 255, 255, 255},
-    BLACK{0, 0, 0, 255}; // the window keeps no alpha
-
 TEST_F(ImageEffectGLTest, RowZeroIsAtTheTop)
 {
     add(ImageEffectLoader(), "Start 0\nEnd 10\nImage \"four\"\nRect 320 240 640 480\n}\n");
