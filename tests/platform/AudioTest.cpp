@@ -443,31 +443,41 @@ TEST_F(AudioDiskTest, SeekingPlaysTheMusicAtTheNewTime)
     const float start = 0.5f, seek = 6.25f;
     const uint64_t startFrame = uint64_t(double(RATE) * start);
     const uint64_t seekFrame = uint64_t(double(RATE) * seek);
+    // The output thread runs on between the calls, so each change is placed
+    // by the sizes written before and after it: nothing written before the
+    // call holds it, and the first buffer mixed after it starts at most two
+    // buffers (one in flight, one in the file stream) past the size read
+    // after it.
+    const uint64_t writtenBeforePlay = writtenFrames();
     ASSERT_TRUE(audioChannelPlay(channel, true));
     ASSERT_TRUE(audioChannelSetPosition(channel, bytePosition(info, start)));
+    const uint64_t writtenAtStart = writtenFrames();
     waitForPosition(channel, bytePosition(info, 2.0f));
 
     ASSERT_TRUE(audioChannelPause(channel));
     ASSERT_TRUE(audioChannelSetPosition(channel, bytePosition(info, seek)));
+    const uint64_t writtenBeforeSeek = writtenFrames();
     ASSERT_TRUE(audioChannelPlay(channel, false));
     const uint64_t writtenAtSeek = writtenFrames();
     waitForPosition(channel, bytePosition(info, seek + 1.0f));
 
     std::vector<MusicRun> runs = musicRuns(closeAndRead());
-    // Maybe a buffer from 0 before the first position took hold, then the
+    // Maybe some music from 0 before the first position took hold, then the
     // show's start, then the seek.
     if (!runs.empty() && runs.front().musicFrame == 0 && runs.size() > 2) {
-        EXPECT_LE(runs.front().frames, 2 * BUFFER_FRAMES);
+        EXPECT_GE(runs.front().outputFrame, writtenBeforePlay);
+        EXPECT_LE(runs.front().outputFrame + runs.front().frames, writtenAtStart + 2 * BUFFER_FRAMES);
         runs.erase(runs.begin());
     }
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].musicFrame, int64_t(startFrame));
+    EXPECT_GE(runs[0].outputFrame, writtenBeforePlay);
+    EXPECT_LE(runs[0].outputFrame, writtenAtStart + 2 * BUFFER_FRAMES);
     EXPECT_GE(runs[0].musicFrame + int64_t(runs[0].frames), int64_t(2 * RATE));
     EXPECT_EQ(runs[1].musicFrame, int64_t(seekFrame));
     EXPECT_GE(runs[1].frames, RATE);
-    // The new time is heard within a buffer of the seek; one more buffer
-    // may sit in the file stream unwritten when the size is read.
-    EXPECT_GE(runs[1].outputFrame, writtenAtSeek);
+    // The new time is heard from the first buffer mixed after play on.
+    EXPECT_GE(runs[1].outputFrame, writtenBeforeSeek);
     EXPECT_LE(runs[1].outputFrame, writtenAtSeek + 2 * BUFFER_FRAMES);
 }
 
