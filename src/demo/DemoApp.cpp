@@ -232,6 +232,8 @@ void DemoApp::update(float dt)
     if (seeking && sample)
         seekMusic(showTime);
 
+    frameLog.write(showTime, dt);
+
     ImageMgr::instance->currentTime = showTime;
     EffectMgr::instance->update(showTime);
 

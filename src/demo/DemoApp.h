@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "core/ScriptReader.h"
+#include "demo/FrameLog.h"
 #include "demo/LoadingScreen.h"
 #include "demo/ShowClock.h"
 #include "platform/Audio.h"
@@ -55,4 +56,5 @@ private:
     platform::AudioSampleInfo sampleInfo;
     bool showStats = false;
     ShowClock clock;
+    FrameLog frameLog;
 };

@@ -82,9 +82,11 @@ WINDOWED_X=$(((128 + 25) * 6 / 4))
 WINDOWED_Y=$(((82 + 7) * 13 / 8))
 
 # start_demo <show folder>: runs the program there and clicks "Windowed".
+# Its frames are logged to frames.log there (see show_time).
 start_demo() {
     RUNDIR="$1"
-    (cd "$RUNDIR" && exec "$DEMO" >"$RUNDIR/stdout" 2>"$RUNDIR/stderr") &
+    rm -f "$RUNDIR/frames.log"
+    (cd "$RUNDIR" && DEMO_FRAME_LOG="$RUNDIR/frames.log" exec "$DEMO" >"$RUNDIR/stdout" 2>"$RUNDIR/stderr") &
     PID=$!
     wait_for 20 find_window "$DIALOG_W" "$DIALOG_H" || fail "no setup dialog"
     local dialog="$FOUND"
@@ -110,6 +112,28 @@ focus() {
     xdotool windowfocus --sync "$GLWIN" 2>/dev/null || xdotool windowactivate --sync "$GLWIN" 2>/dev/null
 }
 
+# show_time: the show time of the last frame run; nothing before the first.
+show_time() {
+    tail -n 1 "$RUNDIR/frames.log" 2>/dev/null | awk 'NF == 3 { print $2 }'
+}
+# show_time_above <t>, show_time_below <t>: the last frame's show time against t.
+show_time_above() { awk -v t="$(show_time)" -v limit="$1" 'BEGIN { exit !(t != "" && t + 0 > limit + 0) }'; }
+show_time_below() { awk -v t="$(show_time)" -v limit="$1" 'BEGIN { exit !(t != "" && t + 0 < limit + 0) }'; }
+
+# hold_until <condition...> -- <keys...>: holds the keys down until the
+# condition holds (at most 20 s).
+hold_until() {
+    local condition=()
+    while [ "$1" != "--" ]; do condition+=("$1"); shift; done
+    shift
+    focus
+    xdotool keydown "$@"
+    wait_for 20 "${condition[@]}"
+    local held=$?
+    xdotool keyup "$@"
+    return $held
+}
+
 # hold <seconds> <keys...>: holds the keys down together.
 hold() {
     local seconds="$1"
@@ -133,6 +157,12 @@ finish() {
 shot() {
     running "$PID" || fail "screenshot $1: the program has ended"
     timeout 10 import -window "$GLWIN" "$1" 2>/dev/null || fail "screenshot of the window failed"
+}
+
+# pixel_near <x> <y> <"r g b"> <tolerance>: a new screenshot has that colour there.
+pixel_near() {
+    shot "$WORK/probe.png"
+    near "$(pixel "$WORK/probe.png" "$1" "$2")" "$3" "$4"
 }
 
 # pixel <file> <x> <y>: "r g b" at the point (0..255).

@@ -20,17 +20,19 @@ play() {
     start_demo "$dir"
     wait_window
     wait_for 60 show_started "$dir" || fail "$name: start-up did not end"
-    sleep 1
+    wait_for 30 show_time_above 0.5 || fail "$name: no show frames"
 
     # The overlay: white text at the top left on '1', gone on '2'.
     shot "$WORK/$name-plain.png"
     hold 0.3 1
-    sleep 0.3
-    shot "$WORK/$name-stats.png"
-    local white
-    white="$(convert "$WORK/$name-stats.png" -crop 320x30+0+0 -fill black -fuzz 6% +opaque white -fill white -opaque white \
-        -format "%[fx:int(mean*w*h+0.5)]" info:)"
-    ((white > 300)) || fail "$name: '1' shows no overlay text ($white white pixels)"
+    local white=0
+    overlay_text() {
+        shot "$WORK/$name-stats.png"
+        white="$(convert "$WORK/$name-stats.png" -crop 320x30+0+0 -fill black -fuzz 6% +opaque white -fill white -opaque white \
+            -format "%[fx:int(mean*w*h+0.5)]" info:)"
+        ((white > 300))
+    }
+    wait_for 10 overlay_text || fail "$name: '1' shows no overlay text ($white white pixels)"
     hold 0.3 2
 
     # Shift+Right: fifty-one times real speed, past the last effect.

@@ -51,11 +51,17 @@ wait_window
 # ---- the loading screen: 100 lines read, so 100 tiles lit ----
 exec 7>"$SHOW/data/effect/demo.effect"
 for i in $(seq 100); do echo "; line $i" >&7; done
-sleep 1.5
-shot "$WORK/loading.png"
-LIT_PIXELS="$(count_colour "$WORK/loading.png" "$LIT" 3%)"
-GREY_PIXELS="$(count_colour "$WORK/loading.png" "$GREY" 3%)"
 TILE=$((640 * 480 / 312))
+# Drawn once the lit tiles stop changing between two screenshots.
+LIT_PIXELS=-1
+loading_drawn() {
+    local before="$LIT_PIXELS"
+    shot "$WORK/loading.png"
+    LIT_PIXELS="$(count_colour "$WORK/loading.png" "$LIT" 3%)"
+    ((LIT_PIXELS > 80 * TILE && LIT_PIXELS == before))
+}
+wait_for 20 loading_drawn
+GREY_PIXELS="$(count_colour "$WORK/loading.png" "$GREY" 3%)"
 # 100 of the 328 slots lit; the 16 zero slots draw nothing, so 84..100 tiles.
 ((LIT_PIXELS > 80 * TILE && LIT_PIXELS < 102 * TILE)) \
     || fail "loading screen: $LIT_PIXELS lit pixels, about $((100 * TILE)) expected"
@@ -65,27 +71,23 @@ printf '%s\n' "$EFFECTS" >&7
 exec 7>&-
 
 # ---- the first frames: red at the start ----
-sleep 1
+wait_for 30 show_time_above 0.2 || fail "start: no show frames"
 shot "$WORK/start.png"
 near "$(pixel "$WORK/start.png" 320 240)" "$RED" 8 || fail "start: centre is $(pixel "$WORK/start.png" 320 240), red expected"
 
 # ---- still in the red: '1' shows the overlay (white glyphs top left), '2' hides it ----
 hold 0.3 1
-sleep 0.3
-shot "$WORK/stats.png"
-near "$(pixel "$WORK/stats.png" 4 20)" "255 255 255" 8 || fail "'1': no overlay at the top left ($(pixel "$WORK/stats.png" 4 20))"
+wait_for 10 pixel_near 4 20 "255 255 255" 8 || fail "'1': no overlay at the top left ($(pixel "$WORK/probe.png" 4 20))"
 hold 0.3 2
-sleep 0.3
-shot "$WORK/nostats.png"
-near "$(pixel "$WORK/nostats.png" 4 20)" "$RED" 8 || fail "'2': the overlay is still shown ($(pixel "$WORK/nostats.png" 4 20))"
+wait_for 10 pixel_near 4 20 "$RED" 8 || fail "'2': the overlay is still shown ($(pixel "$WORK/probe.png" 4 20))"
 
 # ---- Right: eleven times real speed, past 15 s into green ----
-hold 1.5 Right
+hold_until show_time_above 18 -- Right || fail "Right: the show time stayed at $(show_time)"
 shot "$WORK/right.png"
 near "$(pixel "$WORK/right.png" 320 240)" "$GREEN" 8 || fail "Right: centre is $(pixel "$WORK/right.png" 320 240), green expected"
 
-# ---- Shift+Left: back at nine times real speed, into red again (or before the start, where the last red frame stays) ----
-hold 3 Shift_L Left
+# ---- Shift+Left: back at nine times real speed, into red again ----
+hold_until show_time_below 12 -- Shift_L Left || fail "Shift+Left: the show time stayed at $(show_time)"
 shot "$WORK/left.png"
 near "$(pixel "$WORK/left.png" 320 240)" "$RED" 8 || fail "Shift+Left: centre is $(pixel "$WORK/left.png" 320 240), red expected"
 
