@@ -20,6 +20,7 @@
 #include "effects/StreamEffect.h"
 #include "effects/TextEffect.h"
 #include "effects/TextFadeEffect.h"
+#include "effects/TunnelEffect.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ const LoaderFactory factories[] = {
     make<LinesEffectLoader>,
     make<StreamEffectLoader>,
     make<TextFadeEffectLoader>,
+    make<TunnelEffectLoader>,
     make<ClearBufferLoader>,
     make<SceneEffectLoader>,
     make<ChangeViewportLoader>,

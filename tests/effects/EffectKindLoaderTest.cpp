@@ -368,8 +368,8 @@ TEST(EffectKindLoaderTest, TheTableListsTheKindsInRegistrationOrder)
         delete loader;
     }
     const std::vector<std::string> expected = {"Blocks", "Flash", "Image", "Invert", "Lines", "Stream", "TextFade",
-        "ClearBuffer", "Scene", "ChangeViewport", "ChangeDrawBuffer", "HermiteBrush", "DissolveBrush", "Text",
-        "Diffusion", "SplineBrush", "PostProcessing", "Blur", "Glow"};
+        "Tunnel", "ClearBuffer", "Scene", "ChangeViewport", "ChangeDrawBuffer", "HermiteBrush", "DissolveBrush",
+        "Text", "Diffusion", "SplineBrush", "PostProcessing", "Blur", "Glow"};
     EXPECT_EQ(words, expected);
 }
 

@@ -1,6 +1,7 @@
 // The Stream effect and its video texture on AVI files the test writes:
 // keys, the frame shown at each show time, seeks both ways, fading, files
 // that are no good.
+#include "EffectBlockTable.h"
 #include "app/Extensions.h"
 #include "core/ScriptReader.h"
 #include "effects/EffectMgr.h"
@@ -304,16 +305,9 @@ TEST_F(StreamEffectTest, WrittenBlockReadsBack)
     std::unique_ptr<StreamEffect> s = load("Name \"film\"\nStart 2\nEnd 9\nTexRect 0 0.9 1 0.1\nRect 5 6 7 8\n"
                                            "Stream \"" + clip() + "\"\nAlpha { \n" + halfAlpha + "}\n}\n");
     ASSERT_NE(s->getVideo(), nullptr);
-    std::ostringstream first;
-    ASSERT_TRUE(s->write(first, 0));
-    std::istringstream in(first.str());
-    EXPECT_EQ(ScriptReader::readLine(in), "Stream {");
     StreamEffectLoader loader;
-    std::unique_ptr<Effect> copy(loader.create());
-    ASSERT_TRUE(loader.parseBlock(in, copy.get()));
-    std::ostringstream second;
-    ASSERT_TRUE(copy->write(second, 0));
-    EXPECT_EQ(second.str(), first.str());
-    EXPECT_NE(first.str().find("\tStream\t\"" + clip() + "\"\n"), std::string::npos);
-    EXPECT_NE(first.str().find("\tTexRect\t0 0.9 1 0.1\n"), std::string::npos);
+    const std::string written = writtenAndReadBack(loader, *s);
+    EXPECT_EQ(written.rfind("Stream {\n", 0), 0u);
+    EXPECT_NE(written.find("\tStream\t\"" + clip() + "\"\n"), std::string::npos);
+    EXPECT_NE(written.find("\tTexRect\t0 0.9 1 0.1\n"), std::string::npos);
 }
