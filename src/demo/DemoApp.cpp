@@ -7,6 +7,7 @@
 #include "demo/SetupFile.h"
 #include "effects/EffectMgr.h"
 #include "effects/EffectScriptLoader.h"
+#include "mesh/MeshMgr.h"
 #include "platform/FileOpen.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
@@ -91,7 +92,10 @@ bool DemoApp::init()
         log("using data archive");
     }
 
-    // Mesh registry: default loaders, the search folder "data\obj\", the archive.
+    MeshMgr& meshes = *MeshMgr::instance;
+    meshes.registerDefaults();
+    meshes.addSearchPath("data\\obj\\");
+    meshes.setArchive(data);
 
     ImageMgr& images = *ImageMgr::instance;
     images.registerReaders();
@@ -199,7 +203,7 @@ void DemoApp::closeArchive(DataArchive*& data)
 {
     // The registries must not keep an archive that is about to go.
     ImageMgr::instance->setArchive(nullptr);
-    // Mesh registry: hand it no archive.
+    MeshMgr::instance->setArchive(nullptr);
     if (!data)
         return;
     data->close();
@@ -285,7 +289,7 @@ bool DemoApp::shutdown()
     EffectMgr::instance->clear();
     SG::SceneMgr::instance->clear();
     // Particle systems: clear.
-    // Mesh registry: clear.
+    MeshMgr::instance->clear();
     CameraMgr::instance->clear();
     // Lens flares: release their images.
     ShaderMgr::instance->clear();

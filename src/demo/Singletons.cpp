@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "effects/EffectMgr.h"
 #include "math/Noise.h"
+#include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
 #include "render/Font.h"
 #include "render/ImageMgr.h"
@@ -15,6 +16,7 @@ CameraMgr cameraMgr;
 ImageMgr imageMgr;
 ShaderMgr shaderMgr;
 Noise noise;
+MeshMgr meshMgr;
 RenderTargetMgr renderTargetMgr;
 Logger logger;
 EffectMgr effectMgr;

@@ -6,6 +6,9 @@
 #include "core/Logger.h"
 #include "support/TempDir.h"
 
+#include "zip/ZipWriter.h"
+
+#include <bzlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -72,4 +75,28 @@ std::string LogCapture::text()
 {
     Logger::instance->close();
     return readWholeFile(dir + "/application.log");
+}
+
+std::string bzip2(const std::string& bytes)
+{
+    std::string out(bytes.size() + bytes.size() / 100 + 600, '\0');
+    unsigned length = unsigned(out.size());
+    if (BZ2_bzBuffToBuffCompress(&out[0], &length, const_cast<char*>(bytes.data()), unsigned(bytes.size()), 9, 0, 0)
+        != BZ_OK)
+        return std::string();
+    out.resize(length);
+    return out;
+}
+
+bool writeArchive(const std::string& path, const std::string& password,
+    const std::initializer_list<std::pair<std::string, std::string>>& entries)
+{
+    zipwriter::ZipWriter zip(path);
+    zipwriter::EntryOptions options;
+    options.encrypted = true;
+    for (const auto& entry : entries) {
+        if (!zip.add(entry.first, entry.second, options, password, "0123456789a"))
+            return false;
+    }
+    return zip.close();
 }

@@ -2,7 +2,9 @@
 
 #include "render/Ref.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 class Mesh;
 class Shader;
@@ -26,3 +28,10 @@ public:
 private:
     std::string dir;
 };
+
+// The bytes compressed into one bzip2 stream.
+std::string bzip2(const std::string& bytes);
+
+// A password archive holding the entries (name, bytes), enciphered.
+bool writeArchive(const std::string& path, const std::string& password,
+    const std::initializer_list<std::pair<std::string, std::string>>& entries);

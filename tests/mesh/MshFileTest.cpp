@@ -1,0 +1,255 @@
+#include "mesh/EdgeMesh.h"
+#include "mesh/MeshBatch.h"
+#include "mesh/MeshFixtures.h"
+#include "mesh/MshLoader.h"
+#include "render/Shader.h"
+#include "render/ShaderMgr.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+// A cube with normals, colours, sets 0 and 1, shader "msh.a" on the first
+// half, no shader on the last triangle, "msh.b" on the others.
+void fillTexturedCube(Mesh& mesh, uint16_t flags)
+{
+    mesh.setFlags(flags);
+    fillCube(mesh);
+    for (int i = 0; i < 8; ++i) {
+        mesh.vertices[i].colour[0] = uint8_t(i * 30);
+        mesh.vertices[i].normal[1] = float(i) / 8.0f;
+        if (mesh.hasFlag(MESH_TEXCOORDS1))
+            mesh.texCoords[1][i] = TexCoord{ float(i), -float(i) };
+        if (mesh.hasFlag(MESH_TANGENTS))
+            mesh.tangents[i].binormal[2] = float(i) * 0.5f;
+    }
+    Ref a = registeredShader("msh.a"), b = registeredShader("msh.b");
+    for (int t = 0; t < 12; ++t)
+        mesh.triangles[t].setShader(t == 11 ? Ref() : t < 6 ? a : b);
+}
+
+std::string layoutOf(uint16_t flags)
+{
+    Mesh mesh;
+    fillTexturedCube(mesh, flags);
+    return MshLoader::writeLayout(mesh);
+}
+
+void putU32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+bool loadBuffer(const std::string& compressed, Mesh& mesh)
+{
+    MshLoader loader;
+    return loader.loadFromMemory(compressed.data(), compressed.size(), &mesh);
+}
+
+class MshFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { ShaderMgr::instance->clear(); }
+    TempDir dir;
+};
+}
+
+TEST_F(MshFileTest, LayoutHoldsThePresentStreamsInOrder)
+{
+    struct Case {
+        uint16_t flags;
+        size_t perVertex;
+    } cases[] = { { 0x2033, 28 + 16 }, { 0x2011, 28 + 8 }, { 0x2113, 28 + 8 + 24 }, { 0x20F1, 28 + 32 }, { 0x3201, 28 } };
+    for (const Case& c : cases) {
+        std::string bytes = layoutOf(c.flags);
+        // 11 triangles name a 5-byte shader, one names none.
+        EXPECT_EQ(bytes.size(), 16 + 8 * c.perVertex + 12 * 16 + 11 * 5) << std::hex << c.flags;
+        EXPECT_EQ(bytes.substr(0, 4), "MESH");
+        EXPECT_EQ(uint8_t(bytes[4]), 0x01);
+        EXPECT_EQ(uint8_t(bytes[5]), 0x01);
+        EXPECT_EQ(uint16_t(uint8_t(bytes[6]) | uint8_t(bytes[7]) << 8), c.flags);
+    }
+    // Flags 0x2033: set 0 first, then set 1 (u = i, v = -i).
+    std::string bytes = layoutOf(0x2033);
+    float set1[2];
+    std::memcpy(set1, bytes.data() + 16 + 8 * 28 + 8 * 8 + 3 * 8, 8);
+    EXPECT_EQ(set1[0], 3.0f);
+    EXPECT_EQ(set1[1], -3.0f);
+}
+
+TEST_F(MshFileTest, WrittenFilesReadBackFromFileAndBuffer)
+{
+    for (uint16_t flags : { uint16_t(0x2033), uint16_t(0x2113), uint16_t(0x3201) }) {
+        Mesh written;
+        fillTexturedCube(written, flags);
+        const std::string path = dir.file("cube.msh");
+        MshSaver saver;
+        ASSERT_TRUE(saver.save(path, written));
+        for (bool fromFile : { true, false }) {
+            Mesh read;
+            MshLoader loader;
+            std::string file = readWholeFile(path);
+            ASSERT_TRUE(fromFile ? loader.loadFromFile(path, &read) : loader.loadFromMemory(file.data(), file.size(), &read));
+            SCOPED_TRACE(fromFile ? "file" : "buffer");
+            EXPECT_EQ(read.getFlags(), flags);
+            ASSERT_EQ(read.vertexCount(), 8);
+            ASSERT_EQ(read.triangleCount(), 12);
+            for (int i = 0; i < 8; ++i) {
+                EXPECT_EQ(std::memcmp(&read.vertices[i], &written.vertices[i], sizeof(Vertex)), 0) << i;
+                if (flags & MESH_TEXCOORDS1) {
+                    EXPECT_EQ(read.texCoords[0][i].u, written.texCoords[0][i].u);
+                    EXPECT_EQ(read.texCoords[1][i].v, written.texCoords[1][i].v);
+                }
+                if (flags & MESH_TANGENTS) {
+                    EXPECT_EQ(read.tangents[i].binormal[2], written.tangents[i].binormal[2]);
+                    EXPECT_EQ(read.tangents.getCount(), 0) << "stored in place";
+                }
+            }
+            for (int t = 0; t < 12; ++t) {
+                EXPECT_EQ(read.triangles[t].getShader(), written.triangles[t].getShader()) << t;
+                EXPECT_FLOAT_EQ(read.triangles[t].plane.a, written.triangles[t].plane.a) << t;
+                EXPECT_FLOAT_EQ(read.triangles[t].plane.d, written.triangles[t].plane.d) << t;
+            }
+            EXPECT_EQ(read.boundsMin.x, -1.0f);
+            EXPECT_EQ(read.boundsMax.z, 1.0f);
+            read.buildBatches();
+            ASSERT_EQ(read.batchCount(), 3);
+            EXPECT_EQ(read.batch(2)->getShader(), nullptr) << "the nameless triangle's own batch";
+            EXPECT_EQ(read.batch(2)->count, 3);
+        }
+    }
+}
+
+TEST_F(MshFileTest, WriteReadWriteIsByteIdentical)
+{
+    Mesh first;
+    fillTexturedCube(first, 0x2133);
+    MshSaver saver;
+    ASSERT_TRUE(saver.save(dir.file("a.msh"), first));
+    Mesh second;
+    MshLoader loader;
+    ASSERT_TRUE(loader.loadFromFile(dir.file("a.msh"), &second));
+    ASSERT_TRUE(saver.save(dir.file("b.msh"), second));
+    EXPECT_EQ(readWholeFile(dir.file("a.msh")), readWholeFile(dir.file("b.msh")));
+}
+
+TEST_F(MshFileTest, UnknownShaderNameIsRegisteredEmpty)
+{
+    std::string bytes = layoutOf(0x2001);
+    ShaderMgr::instance->clear();
+    ASSERT_FALSE(ShaderMgr::instance->findShader("msh.b"));
+    Mesh mesh;
+    ASSERT_TRUE(loadBuffer(bzip2(bytes), mesh));
+    Ref made = ShaderMgr::instance->findShader("msh.b");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(static_cast<Shader*>(made.get())->states.count, 0);
+    EXPECT_EQ(mesh.triangles[6].getShader(), made.get());
+}
+
+TEST_F(MshFileTest, EdgeMeshGetsItsEdges)
+{
+    std::string compressed = bzip2(layoutOf(0x2001));
+    std::string path = dir.write("edge.msh", compressed);
+    for (bool fromFile : { true, false }) {
+        EdgeMesh mesh;
+        MshLoader loader;
+        ASSERT_TRUE(fromFile ? loader.loadEdgeMeshFromFile(path, &mesh)
+                             : loader.loadEdgeMeshFromMemory(compressed.data(), compressed.size(), &mesh));
+        EXPECT_TRUE(mesh.hasFlag(MESH_EDGES));
+        EXPECT_EQ(mesh.edges.getCount(), 18);
+    }
+    Mesh plain;
+    MshLoader loader;
+    EXPECT_FALSE(loader.loadEdgeMeshFromFile(path, &plain)) << "a plain mesh has no edges to build";
+}
+
+TEST_F(MshFileTest, MalformedLayoutsAreRefused)
+{
+    const std::string good = layoutOf(0x2033);
+    const size_t vertices = 16, sets = vertices + 8 * 28, triangles = sets + 8 * 16;
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* log;
+    } cases[] = {
+        { "magic", [](std::string& b) { b[0] = 'm'; }, "not a MESH file" },
+        { "version 0x0100", [](std::string& b) { b[4] = 0x00; }, "not a MESH file" },
+        { "version 0x0102", [](std::string& b) { b[4] = 0x02; }, "not a MESH file" },
+        { "no vertices", [](std::string& b) { putU32(b, 8, 0); }, "no vertices" },
+        { "negative triangles", [](std::string& b) { putU32(b, 12, 0xFFFFFFFFu); }, "no vertices" },
+        { "vertex count beyond the data", [](std::string& b) { putU32(b, 8, 0x7FFFFFFF); }, "counts beyond" },
+        { "triangle count beyond the data", [](std::string& b) { putU32(b, 12, 0x10000000); }, "counts beyond" },
+        { "index = vertex count", [=](std::string& b) { putU32(b, triangles + 4, 8); }, "outside the vertices" },
+        { "index -1", [=](std::string& b) { putU32(b, triangles, 0xFFFFFFFFu); }, "outside the vertices" },
+        { "name of 256 bytes", [=](std::string& b) { putU32(b, triangles + 12, 256); b.insert(triangles + 16, 251, 'x'); },
+            "longer than 255" },
+        { "name beyond the data", [](std::string& b) { putU32(b, b.size() - 4, 200); },
+            "end inside the triangles" },
+        { "one byte short", [](std::string& b) { b.pop_back(); }, "end inside the triangles" },
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.damage(bytes);
+        LogCapture log;
+        Mesh mesh;
+        EXPECT_FALSE(loadBuffer(bzip2(bytes), mesh)) << c.name;
+        EXPECT_EQ(mesh.vertexCount(), 0) << c.name << ": refused before anything was read";
+        EXPECT_NE(log.text().find(c.log), std::string::npos) << c.name;
+    }
+    // Every cut of the layout is refused.
+    for (size_t length = 0; length < good.size(); ++length) {
+        Mesh mesh;
+        EXPECT_FALSE(loadBuffer(bzip2(good.substr(0, length)), mesh)) << length;
+    }
+}
+
+TEST_F(MshFileTest, DamagedCompressedDataIsRefused)
+{
+    const std::string compressed = bzip2(layoutOf(0x2011));
+    std::string flipped = compressed;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5A);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "cut in half", compressed.substr(0, compressed.size() / 2) },
+        { "last byte missing", compressed.substr(0, compressed.size() - 1) },
+        { "bit flip", flipped },
+        { "not compressed", layoutOf(0x2011) },
+        { "empty", std::string() },
+    };
+    for (const Case& c : cases) {
+        Mesh fromBuffer, fromFile;
+        EXPECT_FALSE(loadBuffer(c.bytes, fromBuffer)) << c.name;
+        MshLoader loader;
+        EXPECT_FALSE(loader.loadFromFile(dir.write("bad.msh", c.bytes), &fromFile)) << c.name;
+    }
+    Mesh none;
+    MshLoader loader;
+    EXPECT_FALSE(loader.loadFromFile(dir.file("missing.msh"), &none));
+    EXPECT_FALSE(loader.loadFromMemory(compressed.data(), compressed.size(), nullptr));
+}
+
+TEST_F(MshFileTest, CompressionBombStopsAtTheCap)
+{
+    // A valid cube followed by more zeros than a mesh file may hold.
+    std::string bytes = layoutOf(0x2001);
+    bytes.resize(MshLoader::MAX_BYTES + 1, '\0');
+    const std::string bomb = bzip2(bytes);
+    ASSERT_LT(bomb.size(), 4096u);
+    std::string path = dir.write("bomb.msh", bomb);
+    for (bool fromFile : { true, false }) {
+        LogCapture log;
+        Mesh mesh;
+        MshLoader loader;
+        EXPECT_FALSE(fromFile ? loader.loadFromFile(path, &mesh) : loadBuffer(bomb, mesh));
+        EXPECT_NE(log.text().find("more than the largest mesh"), std::string::npos);
+    }
+    // Exactly at the cap still loads.
+    bytes.resize(MshLoader::MAX_BYTES);
+    Mesh mesh;
+    EXPECT_TRUE(loadBuffer(bzip2(bytes), mesh));
+}
