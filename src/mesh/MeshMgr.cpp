@@ -1,6 +1,6 @@
 #include "mesh/MeshMgr.h"
 
-#include "core/DataArchive.h"
+#include "core/FileBytes.h"
 #include "core/Logger.h"
 #include "mesh/EdgeMesh.h"
 #include "mesh/MshLoader.h"
@@ -86,11 +86,6 @@ Mesh* MeshMgr::findMesh(const std::string& key, int type) const
     return nullptr;
 }
 
-bool MeshMgr::readFromArchive(const std::string& name, char*& data, std::size_t& size) const
-{
-    return archive && archive->readFile("data/obj/" + name, data, size);
-}
-
 Mesh* MeshMgr::loadMesh(const std::string& name, int type)
 {
     type = normalType(type);
@@ -106,11 +101,9 @@ Mesh* MeshMgr::loadMesh(const std::string& name, int type)
     const bool withEdges = (type & MESH_WITH_EDGES) != 0;
     Mesh* mesh = withEdges ? new EdgeMesh : new Mesh;
     bool loaded = false;
-    char* data = nullptr;
-    std::size_t size = 0;
-    if (readFromArchive(name, data, size)) {
-        loaded = loader->loadFromMemory(data, size, mesh);
-        delete[] data;
+    FileBytes entry;
+    if (entry.readEntry(archive, "data/obj/" + name)) {
+        loaded = loader->loadFromMemory(entry.data(), entry.size(), mesh);
         if (!loaded) {
             // The disk copy gets an empty mesh of the same kind.
             delete mesh;

@@ -4,7 +4,6 @@
 #include "core/Singleton.h"
 #include "render/StringList.h"
 
-#include <cstddef>
 #include <string>
 
 class DataArchive;
@@ -56,8 +55,4 @@ public:
     List loaders; // owned MeshLoader
     List savers;  // owned MeshSaver
     StringList folders;
-
-private:
-    // The whole entry "data/obj/" + name from the archive into a new[] buffer.
-    bool readFromArchive(const std::string& name, char*& data, std::size_t& size) const;
 };

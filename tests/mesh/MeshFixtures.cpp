@@ -4,11 +4,11 @@
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
 #include "core/Logger.h"
+#include "support/Bzip2.h"
 #include "support/TempDir.h"
 
 #include "zip/ZipWriter.h"
 
-#include <bzlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -79,13 +79,7 @@ std::string LogCapture::text()
 
 std::string bzip2(const std::string& bytes)
 {
-    std::string out(bytes.size() + bytes.size() / 100 + 600, '\0');
-    unsigned length = unsigned(out.size());
-    if (BZ2_bzBuffToBuffCompress(&out[0], &length, const_cast<char*>(bytes.data()), unsigned(bytes.size()), 9, 0, 0)
-        != BZ_OK)
-        return std::string();
-    out.resize(length);
-    return out;
+    return bzip2Compress(bytes);
 }
 
 bool writeArchive(const std::string& path, const std::string& password,

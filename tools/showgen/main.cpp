@@ -9,6 +9,7 @@
 #include "ShowSetup.h"
 #include "TextRenderer.h"
 #include "Textures.h"
+#include "TorusMesh.h"
 #include "WavWriter.h"
 
 #include "core/ArchivePassword.h"
@@ -42,7 +43,7 @@ const Texture TEXTURES[] = {
 bool makeFolders(const std::string& showDir)
 {
     std::error_code error;
-    for (const char* folder : {"data/art", "data/fnt"})
+    for (const char* folder : {"data/art", "data/fnt", "data/obj"})
         std::filesystem::create_directories(showDir + "/" + folder, error);
     if (error)
         std::fprintf(stderr, "showgen: cannot make the data folders in %s\n", showDir.c_str());
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
     }
     if (!makeFolders(showDir) || !makeTextures(showDir) || !makeFont(showDir)
         || !makeLoadingPicture(showDir, setup.title.empty() ? "Demo" : setup.title)
-        || !makeMusic(showDir, setup.music) || !makeVideo(showDir))
+        || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE))
         return 1;
     if (argc == 3 && (!packShow(showDir, argv[2], archivePassword()) || !copyVideo(showDir, argv[2])))
         return 1;
