@@ -154,7 +154,17 @@ bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::i
                 skipUnbuilt(line, in);
                 return true;
             }
-            SG::Group* child = kind.read(*this, in);
+            if (depth >= MAX_DEPTH)
+                throw std::runtime_error("scene script nests its blocks too deeply: " + line);
+            ++depth;
+            SG::Group* child;
+            try {
+                child = kind.read(*this, in);
+            } catch (...) {
+                --depth;
+                throw;
+            }
+            --depth;
             if (!child)
                 return false;
             node->addChild(child);

@@ -24,6 +24,9 @@ class Node;
 // logged. Malformed sub-blocks throw std::runtime_error.
 class SceneLoader : public ScriptReader {
 public:
+    // Node blocks nested deeper than this are a script error.
+    static constexpr int MAX_DEPTH = 256;
+
     SceneLoader();
     // Deletes a root still held and the controllers not yet linked.
     ~SceneLoader() override;
@@ -115,5 +118,6 @@ private:
     ProgressCallback progress = nullptr;
     DataArchive* archive = nullptr;
     SG::Group* root = nullptr;
+    int depth = 0;
     std::vector<std::pair<SG::Group*, SG::Controller*>> pending;
 };

@@ -226,6 +226,16 @@ TEST_F(SceneLoaderTest, ErrorsOfTheSubBlocks)
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseError(root(c.body)), c.message) << c.body;
+
+    // Nesting is bounded: deep enough for any scene, never the stack's end.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "Group {\n";
+    EXPECT_EQ(parseError(root(deep)), "scene script nests its blocks too deeply: Group {");
+    std::string fine;
+    for (int i = 0; i < SceneLoader::MAX_DEPTH; ++i)
+        fine = "Group {\n" + fine + "}\n";
+    EXPECT_TRUE(parse(root(fine)));
 }
 
 TEST_F(SceneLoaderTest, FindDescendantNeverTheStartAndPopNameFromTheEnd)
