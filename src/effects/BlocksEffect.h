@@ -1,7 +1,6 @@
 #pragma once
 
 #include "effects/ImageEffect.h"
-#include "effects/ImageEffectLoader.h"
 #include "math/Vector3.h"
 
 #include <vector>

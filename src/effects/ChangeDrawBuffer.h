@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/EffectLoader.h"
 
 #include <string>
 
@@ -42,4 +43,13 @@ private:
 
     std::string targetName = "Screen";
     PBufferImage* target = nullptr;
+};
+
+// Reads "ChangeDrawBuffer {" blocks: the target, camera aspect and clears.
+class ChangeDrawBufferLoader : public EffectLoader {
+public:
+    ChangeDrawBufferLoader() : EffectLoader("ChangeDrawBuffer") {}
+
+    Effect* create() override;
+    bool onToken(const std::string& line, std::istream& in, Effect* effect) override;
 };

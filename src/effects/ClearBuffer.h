@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/EffectLoader.h"
 
 // Clears the chosen buffers of the current surface with the clear values the
 // OpenGL state holds.
@@ -18,4 +19,13 @@ public:
     unsigned glMask() const;
 
     int clearFlags = 0;
+};
+
+// Reads "ClearBuffer {" blocks: "Clear " lines add the buffers they name.
+class ClearBufferLoader : public EffectLoader {
+public:
+    ClearBufferLoader() : EffectLoader("ClearBuffer") {}
+
+    Effect* create() override;
+    bool onToken(const std::string& line, std::istream& in, Effect* effect) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/EffectLoader.h"
 
 class Envelope;
 
@@ -23,4 +24,13 @@ public:
 
 private:
     Envelope* alphaTrack = nullptr;
+};
+
+// Reads "Flash {" blocks; an unknown line throws.
+class FlashEffectLoader : public EffectLoader {
+public:
+    FlashEffectLoader() : EffectLoader("Flash") {}
+
+    Effect* create() override;
+    bool onToken(const std::string& line, std::istream& in, Effect* effect) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/EffectLoader.h"
 #include "render/Ref.h"
 
 #include <ostream>
@@ -64,4 +65,15 @@ protected:
     void deleteTracks();
 
     Ref image;
+};
+
+// Reads "Image {" blocks; the loaders of the post-processing and blocks kinds
+// call it first. An unknown line is refused without a message.
+class ImageEffectLoader : public EffectLoader {
+public:
+    ImageEffectLoader() : EffectLoader("Image") {}
+    explicit ImageEffectLoader(const std::string& keyword) : EffectLoader(keyword) {}
+
+    Effect* create() override;
+    bool onToken(const std::string& line, std::istream& in, Effect* effect) override;
 };

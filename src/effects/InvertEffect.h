@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/EffectLoader.h"
 
 class Envelope;
 
@@ -28,4 +29,13 @@ public:
 
 private:
     Envelope* alphaTrack = nullptr;
+};
+
+// Reads "Invert {" blocks; an unknown line is refused without a message.
+class InvertEffectLoader : public EffectLoader {
+public:
+    InvertEffectLoader() : EffectLoader("Invert") {}
+
+    Effect* create() override;
+    bool onToken(const std::string& line, std::istream& in, Effect* effect) override;
 };

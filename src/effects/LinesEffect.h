@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/Effect.h"
+#include "effects/EffectLoader.h"
 
 class Envelope;
 
@@ -50,4 +51,14 @@ private:
     Line* lines = nullptr;
     int allocated = 0;
     Envelope* alphaTrack = nullptr;
+};
+
+// Reads "Lines {" blocks; an unknown line, or a line count outside
+// 1..LinesEffect::MAX_LINES, throws.
+class LinesEffectLoader : public EffectLoader {
+public:
+    LinesEffectLoader() : EffectLoader("Lines") {}
+
+    Effect* create() override;
+    bool onToken(const std::string& line, std::istream& in, Effect* effect) override;
 };

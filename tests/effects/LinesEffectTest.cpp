@@ -1,7 +1,6 @@
 // Lines: bars drawn from the seeded generator drift, bounce and stay inside.
 #include "core/Random.h"
 #include "effects/LinesEffect.h"
-#include "effects/LinesEffectLoader.h"
 
 #include <gtest/gtest.h>
 
