@@ -52,6 +52,12 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     for (ListNode* node = timeline.getPending().first; node; node = node->next) {
         Effect* effect = static_cast<Effect*>(node->value);
         kinds.insert(effect->getTypeId());
+        if (effect->getTypeId() == EFFECT_BLOCKS || effect->getTypeId() >= EFFECT_BLUR
+            || effect->getTypeId() == EFFECT_DIFFUSION || effect->getTypeId() == EFFECT_SPLINE_BRUSH) {
+            // The timeline-effects segment.
+            EXPECT_GE(effect->getStart(), 72.0f) << effect->getName();
+            EXPECT_LE(effect->getEnd(), 100.0f) << effect->getName();
+        }
         if (effect->getTypeId() == EFFECT_POST_PROCESSING) {
             EXPECT_EQ(static_cast<PostProcessingEffect*>(effect)->getProgramName(), "fx.tint");
         }
@@ -71,7 +77,9 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         }
     }
     const std::set<int> expected = {EFFECT_CHANGE_DRAW_BUFFER, EFFECT_CHANGE_VIEWPORT, EFFECT_CLEAR_BUFFER,
-        EFFECT_FLASH, EFFECT_IMAGE, EFFECT_INVERT, EFFECT_LINES, EFFECT_POST_PROCESSING, EFFECT_SCENE, EFFECT_STREAM};
+        EFFECT_FLASH, EFFECT_IMAGE, EFFECT_INVERT, EFFECT_LINES, EFFECT_POST_PROCESSING, EFFECT_SCENE, EFFECT_STREAM,
+        EFFECT_BLOCKS, EFFECT_TEXT, EFFECT_GLOW, EFFECT_BLUR, EFFECT_DIFFUSION, EFFECT_TEXT_FADE, EFFECT_DISSOLVE_BRUSH,
+        EFFECT_SPLINE_BRUSH, EFFECT_HERMITE_BRUSH};
     EXPECT_EQ(kinds, expected);
     // Every pass into the render target returns to the window.
     EXPECT_GT(intoTarget, 0);

@@ -72,6 +72,9 @@ protected:
             {"plasma", "plasma.tga", PF_RGB, 256},
             {"flare", "flare.png", PF_RGBA, 64},
             {"tiles", "tiles.tga", PF_RGBA, 64},
+            {"brush", "brush.png", PF_RGBA, 64},
+            {"dissolve", "dissolve.png", PF_RGBA, 256},
+            {"textfade", "textfade.png", PF_RGBA, 256},
         };
         for (const Picture& p : pictures) {
             SCOPED_TRACE(p.alias);
@@ -83,7 +86,7 @@ protected:
             EXPECT_EQ(image->getWidth(), p.side);
             EXPECT_EQ(image->getHeight(), p.side);
         }
-        for (const char* name : {"plasma", "flare.additive", "tiles.cutout"}) {
+        for (const char* name : {"plasma", "flare.additive", "tiles.cutout", "GlowingShader"}) {
             Ref shader = ShaderMgr::instance->findShader(name);
             ASSERT_TRUE(shader) << name;
             EXPECT_FALSE(shader.as<Shader>()->getLighting()) << name;

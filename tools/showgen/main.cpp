@@ -1,5 +1,6 @@
 // Writes the sample show's generated assets into the show folder and, given
 // a second folder, packs the show into the password archive there.
+#include "EffectPictures.h"
 #include "FontPicture.h"
 #include "LoadingPicture.h"
 #include "Music.h"
@@ -38,6 +39,8 @@ const Texture TEXTURES[] = {
     {"data/art/plasma.tga", 256, 3, FileKind::Tga, drawPlasma},
     {"data/art/flare.png", 64, 4, FileKind::Png, drawFlare},
     {"data/art/tiles.tga", 64, 4, FileKind::Tga, drawTiles},
+    {"data/art/brush.png", 64, 4, FileKind::Png, drawBrush},
+    {"data/art/dissolve.png", 256, 4, FileKind::Png, drawDissolve},
 };
 
 bool makeFolders(const std::string& showDir)
@@ -67,6 +70,14 @@ bool makeFont(const std::string& showDir)
     TextRenderer text(FONT_FILE);
     Picture picture(FONT_PICTURE_SIDE, FONT_PICTURE_SIDE, 4);
     return text.ok() && drawFontPicture(text, picture) && writePng(showDir + "/data/fnt/font.png", picture);
+}
+
+bool makeTextFadePicture(const std::string& showDir)
+{
+    TextRenderer text(TITLE_FONT_FILE);
+    Picture picture(256, 256, 4);
+    return text.ok() && text.setSize(40, 40) && drawTextFade(text, "EFFECTS", picture) &&
+           writePng(showDir + "/data/art/textfade.png", picture);
 }
 
 bool makeLoadingPicture(const std::string& showDir, const std::string& title)
@@ -127,7 +138,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "showgen: %s/setup.ini names no music\n", showDir.c_str());
         return 1;
     }
-    if (!makeFolders(showDir) || !makeTextures(showDir) || !makeFont(showDir)
+    if (!makeFolders(showDir) || !makeTextures(showDir) || !makeFont(showDir) || !makeTextFadePicture(showDir)
         || !makeLoadingPicture(showDir, setup.title.empty() ? "Demo" : setup.title)
         || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE))
         return 1;

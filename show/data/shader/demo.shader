@@ -127,3 +127,7 @@ Program {
 	MUL result.color, c, fragment.color;
 	END
 }
+
+; ---- Second part ---------------------------------------------------------
+
+Include "data\shader\effects.shader"
