@@ -3,6 +3,7 @@
 #include "core/FileBytes.h"
 #include "core/Logger.h"
 #include "mesh/EdgeMesh.h"
+#include "mesh/LwoLoader.h"
 #include "mesh/MshLoader.h"
 #include "platform/FileOpen.h"
 
@@ -35,6 +36,7 @@ MeshMgr::~MeshMgr()
 
 void MeshMgr::registerDefaults()
 {
+    loaders.pushBack(new LwoLoader);
     loaders.pushBack(new MshLoader);
     savers.pushBack(new MshSaver);
 }

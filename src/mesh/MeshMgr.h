@@ -26,7 +26,7 @@ public:
     MeshMgr();
     ~MeshMgr() override;
 
-    // The "msh" loader and the "msh" saver.
+    // The LightWave loader, the "msh" loader and the "msh" saver.
     void registerDefaults();
     // A folder prefix with its trailing separator ("data\obj\").
     void addSearchPath(const std::string& folder);

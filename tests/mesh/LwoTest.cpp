@@ -1,0 +1,367 @@
+#include "mesh/EdgeMesh.h"
+#include "mesh/LwoLoader.h"
+#include "mesh/LwoObject.h"
+#include "mesh/MeshBatch.h"
+#include "mesh/MeshFixtures.h"
+#include "mesh/MeshMgr.h"
+#include "core/DataArchive.h"
+#include "render/Shader.h"
+#include "render/ShaderMgr.h"
+#include "support/TempDir.h"
+#include "lwo/LwoWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+using lwo::LwoWriter;
+
+struct ChainDeleter {
+    void operator()(LwoLayer* chain) const { lwo2Free(chain); }
+};
+using Chain = std::unique_ptr<LwoLayer, ChainDeleter>;
+
+Chain fromBuffer(const std::string& bytes)
+{
+    return Chain(lwo2LoadBuffer("buffered", bytes.data(), bytes.size()));
+}
+
+// A unit quad in z = 0 (points 0..3 counter-clockwise) on surface "Skin".
+LwoWriter quadObject()
+{
+    LwoWriter w;
+    w.tags({ "Skin" });
+    w.layer(0);
+    w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0, 1, 0 } });
+    w.polygons({ { 0, 1, 2, 3 } });
+    w.polyTags({ { 0, 0 } });
+    w.surface({ "Skin" });
+    return w;
+}
+
+bool convert(const std::string& bytes, Mesh& mesh)
+{
+    LwoLoader loader;
+    return loader.loadFromMemory(bytes.data(), bytes.size(), &mesh);
+}
+
+class LwoTest : public ::testing::Test {
+protected:
+    void TearDown() override { ShaderMgr::instance->clear(); }
+    TempDir dir;
+};
+}
+
+TEST_F(LwoTest, QuadBecomesTwoTrianglesWithTheSurfaceShader)
+{
+    Mesh mesh;
+    ASSERT_TRUE(convert(quadObject().bytes(), mesh));
+    EXPECT_EQ(mesh.getFlags(), MESH_NORMALS) << "the new-mesh bit is not kept";
+    ASSERT_EQ(mesh.vertexCount(), 4);
+    ASSERT_EQ(mesh.triangleCount(), 2);
+    const int expected[2][3] = { { 0, 1, 2 }, { 0, 2, 3 } };
+    for (int t = 0; t < 2; ++t) {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(mesh.triangles[t].vertexIndex[j], expected[t][j]);
+        EXPECT_EQ(mesh.triangles[t].getShader()->getName(), "Skin");
+        EXPECT_FLOAT_EQ(mesh.triangles[t].plane.c, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(mesh.vertices[2].normal[2], 1.0f);
+    EXPECT_EQ(mesh.vertices[0].colour[0], 255) << "white without a colour map";
+    EXPECT_EQ(mesh.boundsMax.y, 1.0f);
+}
+
+TEST_F(LwoTest, ChannelsFillTheSetsInOrderAndColoursComeFromTheMap)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> blocks; // channel, vmap
+        uint16_t flags;
+        float set0u; // coordinate u of point 1 in set 0
+    } cases[] = {
+        { "COLR and SPEC", { { "SPEC", "uv2" }, { "COLR", "uv1" } }, 0x0033, -0.25f },
+        { "DIFF only", { { "DIFF", "uv2" } }, 0x0013, -0.5f },
+        { "five blocks", { { "COLR", "uv1" }, { "DIFF", "uv1" }, { "LUMI", "uv2" }, { "SPEC", "uv2" }, { "COLR", "uv2" } },
+            0x00F3, -0.5f },
+    };
+    for (const Case& c : cases) {
+        LwoWriter w;
+        w.tags({ "Skin" });
+        w.layer(0);
+        std::vector<lwo::Point> points;
+        for (int i = 0; i < 10; ++i)
+            points.push_back({ float(i), float(i % 2), 0 });
+        w.points(points);
+        w.vmap("TXUV", 2, "uv1", { { 1, { 0.25f, 0.75f } } });
+        w.vmap("TXUV", 2, "uv2", { { 1, { 0.5f, 0.125f } } });
+        w.vmap("RGB ", 3, "paint", { { 4, { 1.0f, 0.5f, 0.0f } }, { 9, { 2.0f, -1.0f, 0.999f } } });
+        w.polygons({ { 0, 1, 2 }, { 2, 1, 3 } });
+        w.polyTags({ { 0, 0 }, { 1, 0 } });
+        lwo::Surface surface{ "Skin" };
+        for (const auto& block : c.blocks) {
+            lwo::ImageMap map;
+            map.channel = block.first;
+            map.vmapName = block.second;
+            surface.blocks.push_back(map);
+        }
+        w.surface(surface);
+        Mesh mesh;
+        ASSERT_TRUE(convert(w.bytes(), mesh)) << c.name;
+        EXPECT_EQ(mesh.getFlags(), c.flags) << c.name;
+        EXPECT_FALSE(mesh.hasFlag(MESH_TANGENTS)) << c.name;
+        EXPECT_FLOAT_EQ(mesh.texCoords[0][1].u, c.set0u) << c.name;
+        if (c.flags & MESH_TEXCOORDS1)
+            EXPECT_FLOAT_EQ(mesh.texCoords[1][1].v, std::string(c.name) == "COLR and SPEC" ? -0.125f : -0.75f) << c.name;
+        const uint8_t expected[3][4] = { { 255, 127, 0, 255 }, { 255, 0, 254, 255 }, { 255, 255, 255, 255 } };
+        const int probes[3] = { 4, 9, 5 };
+        for (int p = 0; p < 3; ++p) {
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_EQ(mesh.vertices[probes[p]].colour[ch], expected[p][ch]) << c.name << " point " << probes[p];
+        }
+    }
+}
+
+TEST_F(LwoTest, ReaderPostProcessing)
+{
+    LwoWriter w;
+    w.tags({ "A", "B" });
+    w.layer(0);
+    // A pentagon in z = 0, a triangle sharing point 0, a patch that is skipped.
+    w.points({ { 0, 0, 0 }, { 2, 0, 0 }, { 3, 1, 0 }, { 1, 3, 0 }, { -1, 1, 0 }, { 0, 0, 1 } });
+    w.polygons({ { 0, 1, 2, 3, 4 }, { 0, 5, 1 } });
+    w.polygons({ { 0, 1, 2 } }, "PTCH");
+    w.polyTags({ { 0, 1 } }); // after the patch chunk: dropped with it
+    w.vmad("TXUV", 2, "seams", { { 0, 0, { 0.1f, 0.2f } }, { 0, 1, { 0.3f, 0.4f } } });
+    lwo::Surface a{ "A" };
+    lwo::ImageMap map;
+    map.vmapName = "seams";
+    a.blocks.push_back(map);
+    w.surface(a);
+    w.surface({ "B" });
+    Chain chain = fromBuffer(w.bytes());
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->name, "buffered");
+    ASSERT_EQ(chain->polygons.size(), 4u) << "three triangles of the pentagon and the triangle";
+    const uint32_t fans[3][3] = { { 0, 1, 2 }, { 0, 2, 3 }, { 0, 3, 4 } };
+    for (int t = 0; t < 3; ++t) {
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(chain->polygons[size_t(t)].corners[size_t(j)], fans[t][j]) << t;
+        EXPECT_FLOAT_EQ(chain->polygons[size_t(t)].normal[2], 1.0f);
+    }
+    EXPECT_EQ(chain->polygons[0].surface, nullptr) << "the tags of the skipped chunk do not apply";
+}
+
+TEST_F(LwoTest, PerPolygonEntriesSplitSharedPoints)
+{
+    LwoWriter s;
+    s.tags({ "Skin" });
+    s.layer(0);
+    s.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0, 1, 0 } });
+    s.polygons({ { 0, 1, 2 }, { 0, 2, 3 } });
+    s.polyTags({ { 0, 0 }, { 1, 0 } });
+    s.vmap("TXUV", 2, "uv", { { 0, { 0, 0 } }, { 1, { 1, 0 } }, { 2, { 1, 1 } }, { 3, { 0, 1 } } });
+    s.vmad("TXUV", 2, "uv", { { 0, 0, { 0.5f, 0.5f } }, { 0, 1, { 0.25f, 0.25f } } });
+    lwo::Surface surface{ "Skin" };
+    lwo::ImageMap map;
+    map.vmapName = "uv";
+    surface.blocks.push_back(map);
+    s.surface(surface);
+    LogCapture log;
+    Mesh mesh;
+    ASSERT_TRUE(convert(s.bytes(), mesh));
+    ASSERT_EQ(mesh.vertexCount(), 5) << "point 0 split for the second triangle";
+    EXPECT_EQ(mesh.triangles[1].vertexIndex[0], 4);
+    EXPECT_EQ(mesh.vertices[4].position[0], mesh.vertices[0].position[0]);
+    EXPECT_EQ(mesh.vertices[4].normal[2], mesh.vertices[0].normal[2]);
+    EXPECT_FLOAT_EQ(mesh.texCoords[0][0].u, -0.5f);
+    EXPECT_FLOAT_EQ(mesh.texCoords[0][4].u, -0.25f);
+    EXPECT_FLOAT_EQ(mesh.texCoords[0][2].v, -1.0f) << "from the vertex map";
+    EXPECT_NE(log.text().find("\t\tVMAD \"uv\" dim 2"), std::string::npos);
+}
+
+TEST_F(LwoTest, ProjectionCoordinatesFromFilesAndBuffers)
+{
+    struct Case {
+        const char* name;
+        uint16_t projection, axis;
+        float u, v;
+        const char* map;
+    } cases[] = {
+        { "planar axis 3", 1, 3, 1.0f, 0.0f, "planar_uv_1" },
+        { "planar axis 1", 1, 1, 3.0f, 0.0f, "planar_uv_1" },
+        { "cubic, +z face", 2, 0, 1.0f, 0.0f, "cubic_uv_1" },
+    };
+    for (const Case& c : cases) {
+        LwoWriter w;
+        w.tags({ "Skin" });
+        w.layer(0);
+        w.points({ { 1, -1, 5 }, { 3, -1, 5 }, { 3, 1, 5 } });
+        w.polygons({ { 0, 1, 2 } });
+        w.polyTags({ { 0, 0 } });
+        lwo::Surface surface{ "Skin" };
+        lwo::ImageMap map;
+        map.projection = c.projection;
+        map.axis = c.axis;
+        map.size = { 2, 2, 2 };
+        surface.blocks.push_back(map);
+        w.surface(surface);
+        const std::string bytes = w.bytes();
+        std::string path = dir.write("projected.lwo", bytes);
+        for (bool fromFile : { false, true }) {
+            Chain chain(fromFile ? lwo2Load(path) : lwo2LoadBuffer("buffered", bytes.data(), bytes.size()));
+            ASSERT_TRUE(chain) << c.name;
+            const LwoVMap* made = lwo2FindVMap(chain.get(), c.map);
+            ASSERT_NE(made, nullptr) << c.name;
+            EXPECT_FLOAT_EQ(made->entry(0)[0], c.u) << c.name << (fromFile ? " file" : " buffer");
+            EXPECT_FLOAT_EQ(made->entry(0)[1], c.v) << c.name << (fromFile ? " file" : " buffer");
+            EXPECT_EQ(chain->txuv, made);
+        }
+    }
+    // A texture size of 0 maps like 1.
+    LwoWriter w;
+    w.layer(0);
+    w.points({ { 0.25f, 0.25f, 0 } });
+    lwo::Surface surface{ "Zero" };
+    lwo::ImageMap map;
+    map.projection = 1;
+    map.axis = 3;
+    map.size = { 0, 0, 0 };
+    surface.blocks.push_back(map);
+    w.surface(surface);
+    Chain chain = fromBuffer(w.bytes());
+    ASSERT_TRUE(chain);
+    EXPECT_FLOAT_EQ(lwo2FindVMap(chain.get(), "planar_uv_1")->entry(0)[0], 0.75f);
+}
+
+TEST_F(LwoTest, LayerNames)
+{
+    LwoWriter w;
+    w.layer(0);
+    w.points({ { 0, 0, 0 } });
+    w.layer(1);
+    w.points({ { 1, 0, 0 } });
+    w.layer(2, "named");
+    std::string path = dir.write("objects/ship.lwo", w.bytes());
+    Chain chain(lwo2Load(path));
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->name, path + ":1");
+    EXPECT_EQ(chain->next->name, path + ":2");
+    EXPECT_EQ(chain->next->next->name, "named");
+    Chain buffered = fromBuffer(w.bytes());
+    EXPECT_EQ(buffered->name, "buffered");
+    EXPECT_EQ(buffered->next->name, "");
+
+    LwoWriter single;
+    single.points({ { 0, 0, 0 } }); // before any layer
+    single.layer(0);
+    std::string singlePath = dir.write("one.lwo", single.bytes());
+    Chain one(lwo2Load(singlePath));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->name, singlePath);
+    EXPECT_EQ(one->pointCount(), 1);
+    EXPECT_EQ(one->next, nullptr);
+}
+
+TEST_F(LwoTest, PolygonsWithoutASurfaceChunk)
+{
+    LwoWriter w;
+    w.tags({ "Undefined", "Skin" });
+    w.layer(0);
+    w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0 } });
+    w.polygons({ { 0, 1, 2 }, { 1, 3, 2 }, { 0, 2, 3 } });
+    w.polyTags({ { 0, 0 }, { 1, 1 } }); // the third has no tag at all
+    w.surface({ "Skin" });
+    Mesh mesh;
+    ASSERT_TRUE(convert(w.bytes(), mesh));
+    ASSERT_EQ(mesh.triangleCount(), 2);
+    EXPECT_EQ(mesh.triangles[0].getShader()->getName(), "Undefined");
+    EXPECT_EQ(mesh.triangles[1].getShader()->getName(), "Skin");
+}
+
+TEST_F(LwoTest, MalformedObjectsAreRefused)
+{
+    LwoWriter good;
+    good.tags({ "Skin" });
+    good.layer(0);
+    good.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 } });
+    good.vmap("TXUV", 2, "uv", { { 0, { 0, 0 } }, { 2, { 1, 1 } } });
+    good.polygons({ { 0, 1, 2 } });
+    good.polyTags({ { 0, 0 } });
+    lwo::Surface surface{ "Skin" };
+    lwo::ImageMap map;
+    map.vmapName = "uv";
+    surface.blocks.push_back(map);
+    good.surface(surface);
+    const std::string bytes = good.bytes();
+    Mesh whole;
+    ASSERT_TRUE(convert(bytes, whole));
+
+    // Every cut: at each chunk boundary the FORM claims more than is there.
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        Mesh mesh;
+        EXPECT_FALSE(convert(bytes.substr(0, length), mesh)) << length;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(LwoWriter&)> build;
+        bool loads;
+    } cases[] = {
+        { "corner beyond the points", [](LwoWriter& w) { w.layer(0); w.points({ { 0, 0, 0 } }); w.polygons({ { 0, 1, 0 } }); }, false },
+        { "tag beyond the tags",
+            [](LwoWriter& w) { w.tags({ "A" }); w.layer(0); w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+                w.polygons({ { 0, 1, 2 } }); w.polyTags({ { 0, 7 }, { 9, 0 } }); w.surface({ "A" }); }, true },
+        { "maps of dimension 0 and entries beyond the points",
+            [](LwoWriter& w) { w.layer(0); w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+                w.vmap("TXUV", 0, "uv", { { 0, {} }, { 1, {} } }); w.vmap("RGB ", 1, "c", { { 0, { 1 } } });
+                w.vmap("RGBA", 4, "d", { { 70000, { 1, 1, 1, 1 } } });
+                w.vmad("TXUV", 1, "uv", { { 0, 0, { 0.5f } }, { 5, 9, { 1 } } });
+                w.polygons({ { 0, 1, 2 } }); w.tags({ "S" }); w.polyTags({ { 0, 0 } });
+                lwo::Surface s{ "S" }; lwo::ImageMap m; m.vmapName = "uv"; s.blocks = { m, m, m, m, m }; w.surface(s); }, true },
+        { "envelope span of an unknown shape",
+            [](LwoWriter& w) { lwo::Bytes b; b.vx(1); b.sub("SPAN", lwo::Bytes().id("WHAT")); w.chunk("ENVL", b); w.layer(0);
+                w.points({ { 0, 0, 0 } }); w.polygons({ { 0, 0, 0 } }); }, false },
+        { "chunk longer than the file", [](LwoWriter& w) { lwo::Bytes b; b.u4(0xFFFFFFF0u); w.chunk("PNTS", b); }, false },
+        { "no polygons", [](LwoWriter& w) { w.layer(0); w.points({ { 0, 0, 0 } }); }, false },
+        { "nothing", [](LwoWriter&) {}, false },
+    };
+    for (const Case& c : cases) {
+        LwoWriter w;
+        c.build(w);
+        std::string object = w.bytes();
+        if (std::string(c.name) == "chunk longer than the file")
+            object.replace(12 + 4, 4, std::string("\x7F\xFF\xFF\xF0", 4));
+        Mesh mesh;
+        EXPECT_EQ(convert(object, mesh), c.loads) << c.name;
+    }
+    Mesh mesh;
+    EXPECT_FALSE(convert("FORM\0\0\0\4LWOB", mesh));
+    LwoLoader loader;
+    EXPECT_FALSE(loader.loadFromFile(dir.file("missing.lwo"), &mesh));
+    EXPECT_FALSE(loader.loadFromMemory(bytes.data(), bytes.size(), nullptr));
+}
+
+TEST_F(LwoTest, RegistryLoadsObjectsFromDiskAndArchive)
+{
+    const std::string bytes = quadObject().bytes();
+    MeshMgr& mgr = *MeshMgr::instance;
+    mgr.registerDefaults();
+    mgr.addSearchPath(dir.path() + "/obj/");
+    dir.write("obj/a.b.lwo", bytes);
+    ASSERT_TRUE(writeArchive(dir.file("data.zip"), "secret12", { { "data/obj/in.lwo", bytes } }));
+    DataArchive archive;
+    ASSERT_TRUE(archive.open(dir.file("data.zip"), "secret12"));
+    mgr.setArchive(&archive);
+    for (const char* name : { "a.b.lwo", "in.lwo" }) {
+        Mesh* mesh = mgr.loadMesh(name, MESH_WITH_EDGES);
+        ASSERT_NE(mesh, nullptr) << name;
+        EXPECT_EQ(mesh->triangleCount(), 2);
+        EXPECT_EQ(static_cast<EdgeMesh*>(mesh)->edges.getCount(), 5);
+        ASSERT_EQ(mesh->batchCount(), 1);
+        EXPECT_EQ(mesh->batch(0)->getShader()->getName(), "Skin");
+    }
+    mgr.setArchive(nullptr);
+    mgr.clear();
+}
