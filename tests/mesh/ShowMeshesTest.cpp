@@ -11,16 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 struct ShowMesh {
     const char* name;
     int vertices;
     int triangles;
     uint16_t flags; // the streams it must have
-    const char* shader;
+    std::vector<std::string> shaders; // of the batches, in order
 };
 const ShowMesh SHOW_MESHES[] = {
-    { "torus.msh", 48 * 24, 2 * 48 * 24, MESH_NORMALS | MESH_COLOURS | MESH_TEXCOORDS0 | MESH_TANGENTS, "torus" },
+    { "torus.msh", 48 * 24, 2 * 48 * 24, MESH_NORMALS | MESH_COLOURS | MESH_TEXCOORDS0 | MESH_TANGENTS, { "torus" } },
+    { "crate.lwo", 8, 12, MESH_NORMALS | MESH_COLOURS | MESH_TEXCOORDS0, { "crate.wood", "crate.metal" } },
 };
 
 class ShowMeshesTest : public ::testing::Test {
@@ -40,8 +44,9 @@ protected:
             EXPECT_EQ(mesh->vertexCount(), expected.vertices) << expected.name;
             EXPECT_EQ(mesh->triangleCount(), expected.triangles) << expected.name;
             EXPECT_EQ(mesh->getFlags() & expected.flags, expected.flags) << expected.name;
-            ASSERT_EQ(mesh->batchCount(), 1);
-            EXPECT_EQ(mesh->batch(0)->getShader()->getName(), expected.shader);
+            ASSERT_EQ(mesh->batchCount(), int(expected.shaders.size())) << expected.name;
+            for (int b = 0; b < mesh->batchCount(); ++b)
+                EXPECT_EQ(mesh->batch(b)->getShader()->getName(), expected.shaders[size_t(b)]) << expected.name;
             // Closed: every edge joins two triangles.
             EdgeMesh* edges = static_cast<EdgeMesh*>(mesh);
             EXPECT_EQ(edges->edges.getCount(), expected.triangles * 3 / 2) << expected.name;

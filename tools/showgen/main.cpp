@@ -1,6 +1,7 @@
 // Writes the sample show's generated assets into the show folder and, given
 // a second folder, packs the show into the password archive there.
 #include "EffectPictures.h"
+#include "CrateObject.h"
 #include "FontPicture.h"
 #include "LoadingPicture.h"
 #include "Music.h"
@@ -140,7 +141,8 @@ int main(int argc, char** argv)
     }
     if (!makeFolders(showDir) || !makeTextures(showDir) || !makeFont(showDir) || !makeTextFadePicture(showDir)
         || !makeLoadingPicture(showDir, setup.title.empty() ? "Demo" : setup.title)
-        || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE))
+        || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE)
+        || !writeCrate(showDir + "/" + CRATE_FILE))
         return 1;
     if (argc == 3 && (!packShow(showDir, argv[2], archivePassword()) || !copyVideo(showDir, argv[2])))
         return 1;
