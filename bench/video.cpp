@@ -1,0 +1,187 @@
+// The video texture's cost per show frame: the next frame of a 256 by 256
+// AVI decoded, drawn into the 24-bit surface and uploaded to its texture,
+// beside the bare library decode of the same frames and the bare upload of
+// a picture of that size; and a frame asked
+// backwards (back to a key frame and forward again) beside the next frame.
+#include "app/Extensions.h"
+#include "effects/VideoTexture.h"
+#include "platform/GLContext.h"
+#include "platform/Video.h"
+#include "platform/Window.h"
+#include "video/AviWriter.h"
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int FRAMES = 96;
+constexpr int KEY_INTERVAL = 12;
+
+intptr_t windowProc(platform::Window* w, unsigned id, uintptr_t wp, intptr_t lp)
+{
+    return platform::defWindowProc(w, id, wp, lp);
+}
+
+// A hidden window with a context, made once.
+bool haveContext()
+{
+    static bool ok = [] {
+        platform::WindowDesc desc;
+        desc.clientWidth = 256;
+        desc.clientHeight = 256;
+        platform::Window* window = platform::createWindow(desc, windowProc, nullptr);
+        if (!window)
+            return false;
+        platform::DeviceContext* dc = platform::getDC(window);
+        platform::PixelFormatDescriptor pf;
+        pf.depthBits = 24;
+        int format = platform::choosePixelFormat(dc, pf);
+        if (!format || !platform::setPixelFormat(dc, format, pf))
+            return false;
+        platform::RenderContext* rc = platform::createContext(dc);
+        if (!rc || !platform::makeCurrent(dc, rc))
+            return false;
+        initExtensions();
+        return true;
+    }();
+    return ok;
+}
+
+// The show's kind of video: 256 by 256, a key frame every 12 frames.
+const std::string& videoFile()
+{
+    static std::string path = [] {
+        std::string file = (std::filesystem::temp_directory_path() / "bench_video.avi").string();
+        aviwriter::VideoOptions options;
+        options.frames = FRAMES;
+        options.codec = aviwriter::Codec::Mpeg4;
+        options.keyInterval = KEY_INTERVAL;
+        return aviwriter::writeNumberedVideo(file, options) ? file : std::string();
+    }();
+    return path;
+}
+
+void BM_VideoTextureFrame(benchmark::State& state)
+{
+    if (!haveContext() || videoFile().empty()) {
+        state.SkipWithError("no context or no video");
+        return;
+    }
+    VideoTexture video;
+    if (!video.open(videoFile(), 256, 256)) {
+        state.SkipWithError("the video does not open");
+        return;
+    }
+    const float frameTime = 1.0f / 24.0f + 1e-4f;
+    for (auto _ : state)
+        video.advance(frameTime);  // one frame stepped, decoded, drawn and uploaded
+    glFinish();
+}
+BENCHMARK(BM_VideoTextureFrame)->Unit(benchmark::kMicrosecond);
+
+// The floor: the library reads and decodes the same frames, looping.
+void BM_BareDecode(benchmark::State& state)
+{
+    AVFormatContext* format = nullptr;
+    if (videoFile().empty() || avformat_open_input(&format, videoFile().c_str(), nullptr, nullptr) < 0) {
+        state.SkipWithError("the video does not open");
+        return;
+    }
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* decoder = avcodec_find_decoder(format->streams[stream]->codecpar->codec_id);
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+    codec->thread_count = 1;
+    avcodec_open2(codec, decoder, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    for (auto _ : state) {
+        bool got = false;
+        while (!got) {
+            if (av_read_frame(format, packet) < 0) {
+                av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD);
+                avcodec_flush_buffers(codec);
+                continue;
+            }
+            if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0)
+                got = avcodec_receive_frame(codec, frame) == 0;
+            av_packet_unref(packet);
+        }
+        benchmark::DoNotOptimize(frame->data[0]);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+}
+BENCHMARK(BM_BareDecode)->Unit(benchmark::kMicrosecond);
+
+// The second floor: the bare upload of a 256 by 256 BGR picture into an
+// RGB8 texture, the call the video texture makes per frame.
+void BM_BareUpload(benchmark::State& state)
+{
+    if (!haveContext()) {
+        state.SkipWithError("no context");
+        return;
+    }
+    static uint8_t bits[256 * 256 * 3];
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 256, 0, GL_BGR, GL_UNSIGNED_BYTE, bits);
+    for (auto _ : state)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_BGR, GL_UNSIGNED_BYTE, bits);
+    glFinish();
+    glDeleteTextures(1, &texture);
+}
+BENCHMARK(BM_BareUpload)->Unit(benchmark::kMicrosecond);
+
+// Frames asked through the layer: the next one, and the one before the
+// frame just decoded (a seek to the key frame before it and up to 11 frames
+// decoded forward; only that ask is timed).
+void frameGets(benchmark::State& state, bool backward)
+{
+    platform::VideoStream* stream = platform::videoStreamOpen(videoFile().c_str());
+    platform::VideoFrameGetter* getter = stream ? platform::videoFrameOpen(stream) : nullptr;
+    if (!getter) {
+        state.SkipWithError("the video does not open");
+        platform::videoStreamRelease(stream);
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        n = n % (FRAMES - 1) + 1;
+        if (backward) {
+            state.PauseTiming();
+            platform::videoFrameGet(getter, n);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(platform::videoFrameGet(getter, n - 1));
+        } else {
+            benchmark::DoNotOptimize(platform::videoFrameGet(getter, n));
+        }
+    }
+    platform::videoFrameClose(getter);
+    platform::videoStreamRelease(stream);
+}
+
+void BM_NextFrame(benchmark::State& state)
+{
+    frameGets(state, false);
+}
+BENCHMARK(BM_NextFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BackwardSeek(benchmark::State& state)
+{
+    frameGets(state, true);
+}
+BENCHMARK(BM_BackwardSeek)->Unit(benchmark::kMicrosecond);
+
+} // namespace
