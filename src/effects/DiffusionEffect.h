@@ -13,7 +13,7 @@ class Envelope;
 class DiffusionEffect : public Effect {
 public:
     // The largest number of quads per side the loader accepts.
-    static constexpr int MAX_RESOLUTION = 1024;
+    static constexpr int MAX_RESOLUTION = 256;
     // The words of "DeformType ": DEFORM_0 is none (-1), DEFORM_k is k - 1.
     static constexpr int DEFORM_NONE = -1;
 

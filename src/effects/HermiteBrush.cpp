@@ -71,9 +71,10 @@ void HermiteBrush::walkSpline(Visit visit) const
     const int D = numSegDivs;
     const float T = elapsed;
     float v = points.front().time;
+    int stamps = 0;
     // Each segment the elapsed time has reached, at least one stamp each;
     // v runs on across segments.
-    for (size_t k = 0; k < points.size() && T >= points[k].time; ++k) {
+    for (size_t k = 0; k < points.size() && T >= points[k].time && stamps < MAX_STAMPS; ++k) {
         const SplinePoint& p = points[k];
         const SplinePoint& s = points[k + 1 < points.size() ? k + 1 : k];
         float u = 0.0f;
@@ -82,9 +83,10 @@ void HermiteBrush::walkSpline(Visit visit) const
             const float h1 = 2 * u3 - 3 * u2 + 1, h2 = 3 * u2 - 2 * u3, h3 = u3 - 2 * u2 + u, h4 = u3 - u2;
             visit(h1 * p.x + h2 * s.x + h3 * p.tangentX + h4 * s.tangentX,
                 h1 * p.y + h2 * s.y + h3 * p.tangentY + h4 * s.tangentY);
+            ++stamps;
             v += (s.time - p.time) / float(D);
             u += 1.0f / float(D);
-            if (u >= 1.0f || !(v < T))
+            if (u >= 1.0f || !(v < T) || stamps >= MAX_STAMPS)
                 break;
         }
     }

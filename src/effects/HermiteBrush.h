@@ -15,8 +15,9 @@ public:
         float time; // seconds from the effect's start
     };
 
-    // The most stamps the loader lets a segment have.
+    // The most stamps the loader lets a segment have, and a frame draw.
     static constexpr int MAX_SEG_DIVS = 4096;
+    static constexpr int MAX_STAMPS = 100000;
 
     HermiteBrush();
     ~HermiteBrush() override;

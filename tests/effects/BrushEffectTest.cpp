@@ -247,6 +247,15 @@ TEST(BrushEffectTest, HermiteStampsPerSegmentAndElapsedTime)
     EXPECT_EQ(brush.stampCentres().size(), 2u * 10);
     brush.update(-1.0f);
     EXPECT_TRUE(brush.stampCentres().empty());
+
+    // Many points of one time: a frame stops at the most stamps it draws.
+    HermiteBrush crowded;
+    crowded.numSegDivs = HermiteBrush::MAX_SEG_DIVS;
+    for (int i = 0; i < 100; ++i)
+        crowded.addPoint(float(i), 0, 0);
+    crowded.init();
+    crowded.update(1.0f);
+    EXPECT_EQ(crowded.stampCentres().size(), 2u * HermiteBrush::MAX_STAMPS);
 }
 
 // Pictures for the brushes: "dot" opaque white, "ramp" four columns of

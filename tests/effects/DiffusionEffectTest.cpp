@@ -76,6 +76,10 @@ TEST(DiffusionEffectTest, Blocks)
         {"negative", "Resolution -4\n}\n", BLOCK_THROWN, "DiffusionEffect: bad resolution: Resolution -4", nullptr},
         {"(N + 1) squared past any size", "Resolution 2000000000\n}\n", BLOCK_THROWN,
          "DiffusionEffect: bad resolution: Resolution 2000000000", nullptr},
+        {"more quads than a frame should draw", "Resolution 257\n}\n", BLOCK_THROWN,
+         "DiffusionEffect: bad resolution: Resolution 257", nullptr},
+        {"the largest accepted", "Resolution 256\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) { EXPECT_EQ(d.resolution, 256); }},
         {"unknown line", "Speed 2\n}\n", BLOCK_THROWN, "DiffusionEffect: unknown token", nullptr},
     };
     for (const DiffusionCase& c : cases) {
