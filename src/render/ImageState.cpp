@@ -283,6 +283,12 @@ void ImageState::applyParameters(GLenum target) const
 
 void ImageState::apply(GLenum target, GLenum /*unit*/) const
 {
+    applyEnvironment(target);
+    applyGeneration();
+}
+
+void ImageState::applyEnvironment(GLenum target) const
+{
     switch (envMode) {
     case GL_REPLACE:
     case GL_MODULATE:
@@ -299,43 +305,50 @@ void ImageState::apply(GLenum target, GLenum /*unit*/) const
         else
             glDisable(target);
         break;
-    case GL_COMBINE_ARB: {
-        bool dot3 = combineAlpha == GL_DOT3_RGB_ARB || combineAlpha == GL_DOT3_RGBA_ARB
-            || combineRGB == GL_DOT3_RGB_ARB || combineRGB == GL_DOT3_RGBA_ARB;
-        if (!GL_ARB_texture_env_combine_Flag || (!GL_ARB_texture_env_dot3_Flag && dot3)) {
-            glDisable(target);
-            break;
-        }
-        const struct {
-            GLenum name;
-            GLint value;
-        } combine[] = {
-            { GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB },
-            { GL_COMBINE_RGB_ARB, GLint(combineRGB) },
-            { GL_COMBINE_ALPHA_ARB, GLint(combineAlpha) },
-            { GL_SOURCE0_RGB_ARB, GLint(source0RGB) },
-            { GL_SOURCE1_RGB_ARB, GLint(source1RGB) },
-            { GL_SOURCE2_RGB_ARB, GLint(source2RGB) },
-            { GL_SOURCE0_ALPHA_ARB, GLint(source0Alpha) },
-            { GL_SOURCE1_ALPHA_ARB, GLint(source1Alpha) },
-            { GL_SOURCE2_ALPHA_ARB, GLint(source2Alpha) },
-            { GL_OPERAND0_RGB_ARB, GLint(operand0RGB) },
-            { GL_OPERAND1_RGB_ARB, GLint(operand1RGB) },
-            { GL_OPERAND2_RGB_ARB, GLint(operand2RGB) },
-            { GL_OPERAND0_ALPHA_ARB, GLint(operand0Alpha) },
-            { GL_OPERAND1_ALPHA_ARB, GLint(operand1Alpha) },
-            { GL_OPERAND2_ALPHA_ARB, GLint(operand2Alpha) },
-            { GL_RGB_SCALE_ARB, scaleRGB },
-        };
-        for (const auto& c : combine)
-            glTexEnvi(GL_TEXTURE_ENV, c.name, c.value);
+    case GL_COMBINE_ARB:
+        applyCombiner(target);
         break;
-    }
     default:
         break;
     }
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, blendColor);
+}
 
+void ImageState::applyCombiner(GLenum target) const
+{
+    bool dot3 = combineAlpha == GL_DOT3_RGB_ARB || combineAlpha == GL_DOT3_RGBA_ARB
+        || combineRGB == GL_DOT3_RGB_ARB || combineRGB == GL_DOT3_RGBA_ARB;
+    if (!GL_ARB_texture_env_combine_Flag || (!GL_ARB_texture_env_dot3_Flag && dot3)) {
+        glDisable(target);
+        return;
+    }
+    const struct {
+        GLenum name;
+        GLint value;
+    } combine[] = {
+        { GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB },
+        { GL_COMBINE_RGB_ARB, GLint(combineRGB) },
+        { GL_COMBINE_ALPHA_ARB, GLint(combineAlpha) },
+        { GL_SOURCE0_RGB_ARB, GLint(source0RGB) },
+        { GL_SOURCE1_RGB_ARB, GLint(source1RGB) },
+        { GL_SOURCE2_RGB_ARB, GLint(source2RGB) },
+        { GL_SOURCE0_ALPHA_ARB, GLint(source0Alpha) },
+        { GL_SOURCE1_ALPHA_ARB, GLint(source1Alpha) },
+        { GL_SOURCE2_ALPHA_ARB, GLint(source2Alpha) },
+        { GL_OPERAND0_RGB_ARB, GLint(operand0RGB) },
+        { GL_OPERAND1_RGB_ARB, GLint(operand1RGB) },
+        { GL_OPERAND2_RGB_ARB, GLint(operand2RGB) },
+        { GL_OPERAND0_ALPHA_ARB, GLint(operand0Alpha) },
+        { GL_OPERAND1_ALPHA_ARB, GLint(operand1Alpha) },
+        { GL_OPERAND2_ALPHA_ARB, GLint(operand2Alpha) },
+        { GL_RGB_SCALE_ARB, scaleRGB },
+    };
+    for (const auto& c : combine)
+        glTexEnvi(GL_TEXTURE_ENV, c.name, c.value);
+}
+
+void ImageState::applyGeneration() const
+{
     switch (envmapMode) {
     case NONE:
         disableGeneration();
@@ -373,74 +386,82 @@ void ImageState::apply(GLenum target, GLenum /*unit*/) const
         glEnable(GL_TEXTURE_GEN_R);
         break;
     }
-    case FRONT: {
-        Camera* camera = CameraMgr::instance ? CameraMgr::instance->current : nullptr;
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
-        glTranslatef(0.5f, 0.5f, 0.0f);
-        glScalef(0.5f, 0.5f, 1.0f);
-        if (camera) {
-            camera->applyProjection(false);
-            camera->lookAt(false);
-        }
-        glMatrixMode(GL_MODELVIEW);
-        static const float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
-        const GLenum coords[4] = { GL_S, GL_T, GL_R, GL_Q };
-        for (int i = 0; i < 4; ++i) {
-            genMode(coords[i], GL_EYE_LINEAR);
-            glTexGenfv(coords[i], GL_EYE_PLANE, identity[i]);
-        }
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-        glEnable(GL_TEXTURE_GEN_R);
-        glEnable(GL_TEXTURE_GEN_Q);
+    case FRONT:
+        generateFromCamera();
         break;
-    }
     case FRONT_XY:
     case FRONT_XZ:
     case FRONT_YZ:
-    case FRONT_XYZ: {
-        float m[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, m);
-        const float row0[4] = { m[0], m[4], m[8], m[12] };
-        const float row1[4] = { m[1], m[5], m[9], m[13] };
-        const float row2[4] = { m[2], m[6], m[10], m[14] };
-        const float xy0[4] = { m[0], m[4], m[8], 1 };
-        const float xy1[4] = { m[1], m[5], m[9], 1 };
-        const float xz1[4] = { m[2], m[6], m[10], 1 };
-        const float* s = row0;
-        const float* t = row1;
-        switch (envmapMode) {
-        case FRONT_XY:
-            s = xy0;
-            t = xy1;
-            break;
-        case FRONT_XZ:
-            s = xy0;
-            t = xz1;
-            break;
-        case FRONT_YZ:
-            s = row1;
-            t = row2;
-            break;
-        default:
-            break;
-        }
-        genMode(GL_S, GL_EYE_LINEAR);
-        genMode(GL_T, GL_EYE_LINEAR);
-        glTexGenfv(GL_S, GL_EYE_PLANE, s);
-        glTexGenfv(GL_T, GL_EYE_PLANE, t);
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-        if (envmapMode == FRONT_XYZ) {
-            genMode(GL_R, GL_EYE_LINEAR);
-            glTexGenfv(GL_R, GL_EYE_PLANE, row2);
-            glEnable(GL_TEXTURE_GEN_R);
-        }
+    case FRONT_XYZ:
+        generateFromModelview();
         break;
-    }
     default: // IGNORE and unknown modes
         break;
+    }
+}
+
+void ImageState::generateFromCamera()
+{
+    Camera* camera = CameraMgr::instance ? CameraMgr::instance->current : nullptr;
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslatef(0.5f, 0.5f, 0.0f);
+    glScalef(0.5f, 0.5f, 1.0f);
+    if (camera) {
+        camera->applyProjection(false);
+        camera->lookAt(false);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    static const float identity[4][4] = { { 1, 0, 0, 0 }, { 0, 1, 0, 0 }, { 0, 0, 1, 0 }, { 0, 0, 0, 1 } };
+    const GLenum coords[4] = { GL_S, GL_T, GL_R, GL_Q };
+    for (int i = 0; i < 4; ++i) {
+        genMode(coords[i], GL_EYE_LINEAR);
+        glTexGenfv(coords[i], GL_EYE_PLANE, identity[i]);
+    }
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_GEN_R);
+    glEnable(GL_TEXTURE_GEN_Q);
+}
+
+void ImageState::generateFromModelview() const
+{
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const float row0[4] = { m[0], m[4], m[8], m[12] };
+    const float row1[4] = { m[1], m[5], m[9], m[13] };
+    const float row2[4] = { m[2], m[6], m[10], m[14] };
+    const float xy0[4] = { m[0], m[4], m[8], 1 };
+    const float xy1[4] = { m[1], m[5], m[9], 1 };
+    const float xz1[4] = { m[2], m[6], m[10], 1 };
+    const float* s = row0;
+    const float* t = row1;
+    switch (envmapMode) {
+    case FRONT_XY:
+        s = xy0;
+        t = xy1;
+        break;
+    case FRONT_XZ:
+        s = xy0;
+        t = xz1;
+        break;
+    case FRONT_YZ:
+        s = row1;
+        t = row2;
+        break;
+    default:
+        break;
+    }
+    genMode(GL_S, GL_EYE_LINEAR);
+    genMode(GL_T, GL_EYE_LINEAR);
+    glTexGenfv(GL_S, GL_EYE_PLANE, s);
+    glTexGenfv(GL_T, GL_EYE_PLANE, t);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    if (envmapMode == FRONT_XYZ) {
+        genMode(GL_R, GL_EYE_LINEAR);
+        glTexGenfv(GL_R, GL_EYE_PLANE, row2);
+        glEnable(GL_TEXTURE_GEN_R);
     }
 }
 

@@ -106,6 +106,15 @@ public:
     int scaleRGB, scaleAlpha;
 
 private:
+    // The steps of apply: the texture environment (the combiner set-up on its
+    // own), then coordinate generation (projection from the camera and planes
+    // from the modelview matrix on their own).
+    void applyEnvironment(GLenum target) const;
+    void applyCombiner(GLenum target) const;
+    void applyGeneration() const;
+    static void generateFromCamera();
+    void generateFromModelview() const;
+
     static void set4(float* v, float a, float b, float c, float d)
     {
         v[0] = a;
