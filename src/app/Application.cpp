@@ -317,6 +317,7 @@ void Application::releaseContext()
 
 void Application::initGLState()
 {
+    // Best-quality hints; only points are smoothed.
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glHint(GL_FOG_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
@@ -329,6 +330,7 @@ void Application::initGLState()
     glPointSize(1.0f);
     glLineWidth(1.0f);
 
+    // Clear values, then depth testing, normals, culling of back faces.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearStencil(0);
     glStencilMask(255);
@@ -343,6 +345,7 @@ void Application::initGLState()
     glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
 
+    // Unlit, every light off; vertex colours drive the material.
     glDisable(GL_LIGHTING);
     for (int light = 0; light < 8; ++light)
         glDisable(GLenum(GL_LIGHT0 + light));
@@ -353,6 +356,7 @@ void Application::initGLState()
     if (GL_ARB_multisample_Flag)
         glDisable(GL_MULTISAMPLE_ARB);
 
+    // The swap interval from the dialog's vertical-sync choice, logged.
     Logger& log = *Logger::instance;
     if (!WGL_EXT_swap_control_Flag) {
         log.printf("Setting Swap Interval: WGL_EXT_swap_control_Flag not available");

@@ -79,6 +79,7 @@ void LoadingScreen::progress()
 
 void LoadingScreen::draw()
 {
+    // The overlay volume, unlit, without depth writes.
     clearAll();
     beginOverlayProjection(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
     glDisable(GL_LIGHTING);
@@ -89,6 +90,7 @@ void LoadingScreen::draw()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
+    // Every tile of the picture: the uncovered ones bright, the rest dimmed.
     glBegin(GL_QUADS);
     for (int i = 0; i < SLOTS; ++i) {
         const Tile& q = tiles[i];

@@ -101,6 +101,7 @@ void ImageEffect::update(float time)
 
 void ImageEffect::render()
 {
+    // Overlay state: no lighting, depth or culling, the 640 by 480 volume.
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -108,12 +109,14 @@ void ImageEffect::render()
     glDepthMask(GL_FALSE);
     beginOverlayProjection(0, 640, 0, 480, -1, 1);
 
+    // Place the quad: position, then rotation and scale about the pivot.
     glTranslatef(positionX, positionY, 0);
     glTranslatef(pivotX, pivotY, 0);
     glRotatef(rotation, 0, 0, 1);
     glScalef(scaleX, scaleY, 1);
     glTranslatef(-pivotX, -pivotY, 0);
 
+    // Draw mode, colour and picture; transparent texels are dropped.
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0);
     setBlendMode(static_cast<DrawMode>(drawMode));
@@ -124,6 +127,7 @@ void ImageEffect::render()
     if (picture)
         picture->bind(GL_TEXTURE0_ARB);
 
+    // The quad, centred on the placed origin, with the texture rectangle.
     const float hw = width * 0.5f;
     const float hh = height * 0.5f;
     glBegin(GL_QUADS);
@@ -137,6 +141,7 @@ void ImageEffect::render()
     glVertex2f(hw, -hh);
     glEnd();
 
+    // Undo in reverse: picture, draw mode, matrices, depth writes, enables.
     if (picture)
         picture->unbind(GL_TEXTURE0_ARB);
     endDrawMode();

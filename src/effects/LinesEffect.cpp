@@ -52,6 +52,7 @@ bool LinesEffect::init()
         return true;
     lines = new Line[numLines];
     allocated = numLines;
+    // Each line: a random place and width, a speed either way, a pulse phase.
     for (int i = 0; i < allocated; ++i) {
         Line& line = lines[i];
         line.x = float(random0To32767()) * 0.019531846f;
@@ -80,6 +81,7 @@ void LinesEffect::update(float time)
         lastTime = time - 0.001f;
     const float dt = time - lastTime;
     lastTime = time;
+    // Pulse each line, move it, and bounce it off the overlay's sides.
     for (int i = 0; i < allocated; ++i) {
         Line& line = lines[i];
         line.phase += dt * (unit() + line.phaseSpeed);
