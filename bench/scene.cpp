@@ -3,16 +3,25 @@
 //   bytes (the ratio is what the keys, the envelopes and the tree cost);
 // - one frame of a scene (update and culled render) against the same draws
 //   issued directly in a loop.
+#include "GLBenchContext.h"
+#include "app/Extensions.h"
 #include "core/ScriptReader.h"
+#include "math/EulerCamera.h"
+#include "mesh/Mesh.h"
 #include "render/CameraMgr.h"
 #include "sg/Group.h"
+#include "sg/Mesh.h"
+#include "sg/Scene.h"
 #include "sg/SceneLoader.h"
+
+#include <GL/gl.h>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,5 +89,136 @@ void BM_SceneScriptReadLines(benchmark::State& state)
 
 BENCHMARK(BM_SceneScriptLoad)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneScriptReadLines)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// ---- one frame ---------------------------------------------------------
+
+// A small cube of 12 triangles.
+std::unique_ptr<::Mesh> cube()
+{
+    auto mesh = std::make_unique<::Mesh>();
+    mesh->allocate(8, 12);
+    for (int i = 0; i < 8; ++i) {
+        Vertex v;
+        v.position[0] = i & 1 ? 0.5f : -0.5f;
+        v.position[1] = i & 2 ? 0.5f : -0.5f;
+        v.position[2] = i & 4 ? 0.5f : -0.5f;
+        v.normal[0] = v.position[0];
+        v.normal[1] = v.position[1];
+        v.normal[2] = v.position[2];
+        mesh->addVertex(v);
+    }
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& f : faces) {
+        for (int t = 0; t < 2; ++t) {
+            Triangle triangle;
+            triangle.vertexIndex[0] = f[0];
+            triangle.vertexIndex[1] = f[1 + t];
+            triangle.vertexIndex[2] = f[2 + t];
+            mesh->addTriangle(triangle);
+        }
+    }
+    mesh->computeBounds();
+    mesh->computeFacePlanes();
+    mesh->buildBatches();
+    return mesh;
+}
+
+const int GRID = 10; // 10 × 10 × 10 mesh nodes
+
+// 1,000 keyframed mesh nodes under a DefaultLighting root with one light,
+// all of them in view.
+struct Stage {
+    std::unique_ptr<::Mesh> mesh = cube();
+    SG::Scene scene;
+    EulerCamera camera;
+    Stage()
+    {
+        std::ostringstream out;
+        out << "DefaultLighting {\n\tDirectionalLight {\n\t}\n";
+        for (int i = 0; i < GRID * GRID * GRID; ++i)
+            out << "\tGroup {\n\t\tKeyframerLW {\n\t\t\tChannel 0\n" << envelope(float(i % GRID) * 2 - 10, 0)
+                << "\t\t\tChannel 1\n" << envelope(float(i / GRID % GRID) * 2 - 10, 1)
+                << "\t\t\tChannel 2\n" << envelope(float(i / GRID / GRID) * 2, 2) << "\t\t}\n\t}\n";
+        out << "}\n";
+        std::istringstream in(out.str());
+        SceneLoader loader;
+        scene.setRoot(loader.parse(in));
+        // Each group holds one mesh node.
+        for (ListNode* n = scene.getRoot()->children.first; n; n = n->next) {
+            SG::Group* group = static_cast<SG::Group*>(n->value);
+            if (group->getNodeType() != SG::NODE_GROUP)
+                continue;
+            SG::Mesh* node = new SG::Mesh;
+            node->setMesh(mesh.get());
+            group->addChild(node);
+        }
+        camera.setFov(60.0f);
+        camera.setClipPlanes(1.0f, 100.0f);
+        camera.setPosition(Vector3(0, 0, -30));
+        camera.setViewport(256, 256);
+    }
+};
+
+void BM_SceneFrame(benchmark::State& state)
+{
+    if (!haveBenchContext(256, 256)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    Stage stage;
+    glEnable(GL_LIGHTING);
+    float t = 0.0f;
+    for (auto _ : state) {
+        stage.scene.update(t += 0.01f);
+        stage.camera.applyProjection(true);
+        stage.camera.applyView();
+        stage.scene.render(&stage.camera);
+        glFinish();
+    }
+    glDisable(GL_LIGHTING);
+    state.SetItemsProcessed(state.iterations() * GRID * GRID * GRID);
+}
+
+// The floor: the same draws straight from a loop. The DefaultLighting root
+// draws a plain mesh node in both of its passes, so each mesh goes twice.
+void BM_SceneFrameDirectDraws(benchmark::State& state)
+{
+    if (!haveBenchContext(256, 256)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    Stage stage;
+    stage.scene.update(0.0f);
+    std::vector<Matrix4> places;
+    for (ListNode* n = stage.scene.getRoot()->children.first; n; n = n->next) {
+        SG::Group* group = static_cast<SG::Group*>(n->value);
+        if (group->getNodeType() == SG::NODE_GROUP)
+            places.push_back(group->worldMatrix.transposed());
+    }
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    for (auto _ : state) {
+        stage.camera.applyProjection(true);
+        stage.camera.applyView();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const Matrix4& place : places) {
+                glPushMatrix();
+                glMultMatrixf(place.m);
+                glColor3f(1.0f, 1.0f, 1.0f);
+                stage.mesh->enableArrays();
+                stage.mesh->draw(true);
+                stage.mesh->disableArrays();
+                glPopMatrix();
+            }
+        }
+        glFinish();
+    }
+    glDisable(GL_LIGHT0);
+    glDisable(GL_LIGHTING);
+    state.SetItemsProcessed(state.iterations() * GRID * GRID * GRID);
+}
+
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrameDirectDraws)->Unit(benchmark::kMillisecond);
 
 } // namespace

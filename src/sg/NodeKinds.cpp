@@ -3,7 +3,9 @@
 #include "sg/Camera.h"
 #include "sg/DefaultLighting.h"
 #include "sg/DirectionalLight.h"
+#include "sg/EdgeMesh.h"
 #include "sg/Group.h"
+#include "sg/Mesh.h"
 #include "sg/PointLight.h"
 #include "sg/SceneLoader.h"
 #include "sg/SpotLight.h"
@@ -22,10 +24,10 @@ Group* readGroup(SceneLoader& loader, std::istream& in)
 // built; until then its blocks are skipped.
 const NodeKind children[] = {
     {"Array {", NODE_ARRAY, nullptr, nullptr},
-    {"EdgeMesh {", NODE_EDGE_MESH, nullptr, nullptr},
+    {"EdgeMesh {", NODE_EDGE_MESH, EdgeMesh::read, nullptr},
     {"DeformMesh {", NODE_DEFORM_MESH, nullptr, nullptr},
     {"FlockSystem {", NODE_FLOCK_SYSTEM, nullptr, nullptr},
-    {"Mesh {", NODE_MESH, nullptr, nullptr},
+    {"Mesh {", NODE_MESH, Mesh::read, nullptr},
     {"Mirror {", NODE_MIRROR, nullptr, nullptr},
     {"Morph {", NODE_MORPH, nullptr, nullptr},
     {"Octree {", NODE_OCTREE, nullptr, nullptr},

@@ -1,6 +1,7 @@
 #include "sg/NodeListPasses.h"
 
 #include "sg/Group.h"
+#include "sg/Mesh.h"
 
 #include <GL/gl.h>
 
@@ -14,7 +15,11 @@ void drawOpaqueNodes(const List& nodes)
         if (type != NODE_MESH && type != NODE_OCTREE)
             continue;
         node->pushWorldMatrix();
-        node->draw();
+        Mesh* mesh = type == NODE_MESH ? dynamic_cast<Mesh*>(node) : nullptr;
+        if (mesh && mesh->twoPassBlending)
+            mesh->drawOpaqueBatches(true);
+        else
+            node->draw();
         glPopMatrix();
     }
 }
@@ -27,7 +32,10 @@ void drawRemainingNodes(const List& nodes)
         if (type == NODE_OCTREE)
             continue;
         node->pushWorldMatrix();
-        if (type == NODE_LENS_FLARE)
+        Mesh* mesh = type == NODE_MESH ? dynamic_cast<Mesh*>(node) : nullptr;
+        if (mesh && mesh->twoPassBlending)
+            mesh->drawBlendedPart(true);
+        else if (type == NODE_LENS_FLARE)
             node->render();
         else
             node->draw();

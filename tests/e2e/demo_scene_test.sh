@@ -28,11 +28,15 @@ loaded() { grep -q 'Scene loaded "data\\scene\\demo.scene"' "$DIR/application.lo
 start_demo "$DIR"
 wait_window
 wait_for 60 loaded || fail "no scene loaded"
-sleep 1.5
-# The scene over the cleared frame: mostly black, with its flares lit.
+wait_for 60 show_time_above 113 || fail "the show did not reach 113 s"
+# The scene over the cleared frame: its rings and flares lit, the corners black.
 shot "$WORK/scene.png"
+show_time_below 124 || fail "the screenshot came too late ($(show_time) s)"
 count="$(lit "$WORK/scene.png")"
-((count > 300 && count < 640 * 480 / 3)) || fail "the scene at its start shows $count lit pixels"
+((count > 3000)) || fail "the scene at $(show_time) s shows $count lit pixels"
+for corner in "2 2" "637 2" "2 477" "637 477"; do
+    near "$(pixel "$WORK/scene.png" $corner)" "0 0 0" 6 || fail "corner $corner is $(pixel "$WORK/scene.png" $corner), black expected"
+done
 echo "scene: $count lit pixels"
 
 # Shift+Right into the fade: the last seconds are close to black.

@@ -9,6 +9,7 @@
 #include "effects/SceneEffect.h"
 #include "effects/StreamEffect.h"
 #include "effects/VideoTexture.h"
+#include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
@@ -90,11 +91,14 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     // and the cameras its syncro lists name.
     EXPECT_FALSE(sceneFiles.empty());
     // The shader script is not loaded here: stand-ins for the shaders the scenes name.
-    for (const char* name : {"scene.flare", "scene.glow", "scene.trail"}) {
+    for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus"}) {
         Shader* shader = new Shader;
         shader->setName(name);
         ShaderMgr::instance->addShader(shader);
     }
+    MeshMgr::instance->clear();
+    MeshMgr::instance->registerDefaults();
+    MeshMgr::instance->addSearchPath("data\\obj\\");
     std::filesystem::current_path(show);
     for (const std::string& file : sceneFiles) {
         SceneLoader loader;
@@ -103,9 +107,11 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         EXPECT_EQ(root->getNodeType(), SG::NODE_DEFAULT_LIGHTING);
         EXPECT_NE(root->find("orbit"), nullptr);
         EXPECT_NE(root->find("close"), nullptr);
+        EXPECT_NE(root->find("ring"), nullptr);
     }
     std::filesystem::current_path(cwd);
     CameraMgr::instance->clear();
+    MeshMgr::instance->clear();
     ShaderMgr::instance->clear();
 }
 

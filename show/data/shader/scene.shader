@@ -1,10 +1,12 @@
 ; The scene segment's own shaders, loaded by its Scene effect.
 
-; The glow shells round a mesh: added onto the frame, no depth written.
+; The glow shells round a mesh: their specular light added onto the frame,
+; no depth written.
 Shader {
 	Name	"scene.glow"
 	Blend {
 		Enable	yes
+		Lighting	yes
 		Src	ONE
 		Dst	ONE
 	}
@@ -15,14 +17,15 @@ Shader {
 	}
 }
 
-; The copies of a zoom trail: added, faint by their colour, no depth written.
+; The copies of a zoom trail: added at a quarter of their colour, no depth written.
 Shader {
 	Name	"scene.trail"
 	Lighting	no
 	Blend {
 		Enable	yes
-		Src	ONE
+		Src	CONSTANT_COLOR
 		Dst	ONE
+		BlendColor	0.25 0.25 0.25 1
 	}
 	ZBuffer {
 		Enable	yes
@@ -47,5 +50,17 @@ Shader {
 	}
 	Texture {
 		Image	"flare"
+	}
+}
+
+; The generated torus's own surface: a shiny material.
+Shader {
+	Name	"torus"
+	Material {
+		Enable	yes
+		Ambient	0.1 0.1 0.12 1
+		Diffuse	0.5 0.5 0.55 1
+		Specular	0.8 0.8 0.8 1
+		Shininess	40
 	}
 }

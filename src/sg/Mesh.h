@@ -1,0 +1,97 @@
+#pragma once
+
+#include "math/Vector3.h"
+#include "mesh/DynArray.h"
+#include "render/Ref.h"
+#include "sg/Group.h"
+
+class Envelope;
+class Mesh;
+class SceneLoader;
+
+namespace SG {
+
+// Draws a mesh of the mesh registry at the node's world transform with its
+// batch shaders, and the scene's mesh effects: two-pass blending, glow
+// shells, point sprites at the vertices, lazy points and a zoom trail.
+class Mesh : public Group {
+public:
+    Mesh();
+    // Gives the shaders back and forgets the mesh without deleting it.
+    ~Mesh() override;
+
+    void copyTo(NamedObject& other) const override;
+    bool write(std::ostream& out, int indent) const override;
+    void updateSelf(float time) override;
+    void draw() override;
+    // Stores the mesh and bounds the node by its box.
+    virtual void setMesh(::Mesh* mesh);
+    ::Mesh* getMesh() const { return mesh; }
+
+    void setLazyPoints(bool on);
+    // The opaque batches only, for the lighting roots' first pass.
+    void drawOpaqueBatches(bool applyShaders);
+    // The blended pass, shells and sprites, for the lighting roots' second pass.
+    void drawBlendedPart(bool applyShaders);
+    void updateLazyPoints(float time);
+    void drawGlowShells();
+    void drawPointSprites();
+    void drawZoomTrail();
+
+    // The option lines that the Mesh, Morph and DeformMesh blocks share.
+    static bool readOption(Mesh& node, const std::string& line, std::istream& in);
+    bool writeOptions(std::ostream& out, int indent) const;
+    // Reads a "Mesh {" block.
+    static Group* read(SceneLoader& loader, std::istream& in);
+
+    void setGlowShader(const Ref& shader);
+    void setZoomShader(const Ref& shader);
+    // Each takes ownership.
+    void setGlowIntensity(Envelope* envelope);
+    void setGlowSize(Envelope* envelope);
+    void setGlowShininess(Envelope* envelope);
+    void setZoomTime(Envelope* envelope);
+    void setZoomCount(Envelope* envelope);
+
+    int meshType = 0;
+    ::Mesh* mesh = nullptr;
+    bool lazyPoints = false;
+    float lazyLagRate = 0.25f;
+    DynArray<Vector3> lazyRest;
+    bool twoPassBlending = false;
+    bool surfaceBlending = false;
+    bool zoom = false;
+    Envelope* zoomTime = nullptr;
+    float zoomStart = 0.0f;
+    float zoomNow = 0.0f;
+    Ref zoomShader;
+    Envelope* zoomCount = nullptr;
+    float zoomCountValue = 0.0f;
+    Ref glowShader;
+    int glowShells = 0;
+    Envelope* glowIntensity = nullptr;
+    float glowIntensityValue = 0.1f;
+    Envelope* glowSize = nullptr;
+    float glowSizeValue = 1.0f;
+    Envelope* glowShininess = nullptr;
+    float glowShininessValue = 30.0f;
+    float glowColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool particles = false;
+    float particleSizeMin = 0.0f;
+    float particleSizeMax = 1.0f;
+    float particleThreshold = 1.0f;
+    float particleColor[4] = {1.0f, 1.0f, 1.0f, 0.75f};
+    float particleAttenuation[4] = {1.0f, 0.1f, 0.0f, 1.0f};
+
+private:
+    void drawBlendedPass(bool applyShaders);
+    void fillLazyRest();
+};
+
+// Point sprites at every vertex of a mesh, with the distance attenuation of
+// GL_ARB_point_parameters (or the EXT form); nothing without either. With
+// reset, the point parameters go back to their defaults afterwards.
+void drawMeshPointSprites(const ::Mesh& mesh, float sizeMin, float sizeMax, float threshold,
+                          const float attenuation[4], const float color[4], bool reset);
+
+} // namespace SG
