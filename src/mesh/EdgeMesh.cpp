@@ -5,15 +5,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 namespace {
-uint64_t pairKey(int a, int b)
-{
-    uint32_t low = uint32_t(a < b ? a : b), high = uint32_t(a < b ? b : a);
-    return (uint64_t(high) << 32) | low;
-}
-
 Vector3 normalized(Vector3 v)
 {
     return v.normalize();
@@ -72,21 +67,42 @@ void EdgeMesh::buildEdges()
 
     // The first edge with both vertices of a corner, as a search from the
     // front of the edge list would find it: an edge of two distinct vertices
-    // by their pair; a corner whose two vertices are equal by the first edge
-    // that has the vertex at all.
-    std::unordered_map<uint64_t, int> edgeOfPair;
-    std::unordered_map<int, int> firstEdgeOfVertex;
-    edgeOfPair.reserve(size_t(count) * 2);
-    firstEdgeOfVertex.reserve(size_t(count));
+    // through the chain of edges that share its lower vertex; a corner whose
+    // two vertices are equal by the first edge that has the vertex at all.
+    int vertexSlots = 0;
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < 3; ++j)
+            vertexSlots = std::max(vertexSlots, triangles[i].vertexIndex[j] + 1);
+    }
+    std::vector<int> chainOfLow(size_t(vertexSlots), -1);
+    std::vector<int> nextInChain(size_t(edges.getCapacity()), -1);
+    std::vector<int> firstEdgeOfVertex(size_t(vertexSlots), -1);
     auto findEdge = [&](int a, int b) -> int {
         if (a < 0 || b < 0)
             return -1;
-        if (a == b) {
-            auto found = firstEdgeOfVertex.find(a);
-            return found == firstEdgeOfVertex.end() ? -1 : found->second;
+        if (a == b)
+            return firstEdgeOfVertex[size_t(a)];
+        const int low = std::min(a, b), high = std::max(a, b);
+        for (int id = chainOfLow[size_t(low)]; id >= 0; id = nextInChain[size_t(id)]) {
+            const Edge& edge = edges[id];
+            if (std::max(edge.vertex[0], edge.vertex[1]) == high)
+                return id;
         }
-        auto found = edgeOfPair.find(pairKey(a, b));
-        return found == edgeOfPair.end() ? -1 : found->second;
+        return -1;
+    };
+    auto registerEdge = [&](int id, int a, int b) {
+        if (a >= 0 && b >= 0 && a != b) {
+            // Appended at the chain's end, so the first edge of a pair is found first.
+            const int low = std::min(a, b);
+            int* link = &chainOfLow[size_t(low)];
+            while (*link >= 0)
+                link = &nextInChain[size_t(*link)];
+            *link = id;
+        }
+        for (int v : { a, b }) {
+            if (v >= 0 && firstEdgeOfVertex[size_t(v)] < 0)
+                firstEdgeOfVertex[size_t(v)] = id;
+        }
     };
 
     for (int i = 0; i < count; ++i) {
@@ -103,12 +119,7 @@ void EdgeMesh::buildEdges()
                 edge.vertex[0] = a;
                 edge.vertex[1] = b;
                 edges.add(edge);
-                if (a >= 0 && b >= 0 && a != b)
-                    edgeOfPair.emplace(pairKey(a, b), id);
-                for (int v : { a, b }) {
-                    if (v >= 0)
-                        firstEdgeOfVertex.emplace(v, id);
-                }
+                registerEdge(id, a, b);
             }
             putFirstUnset(entry.edge, id);
             Edge& edge = edges[id];

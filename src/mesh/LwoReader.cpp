@@ -227,6 +227,8 @@ struct Reader {
             return true;
         }
         tagBase = int(l->polygons.size());
+        // A face takes at least eight bytes in practice; the bytes are present.
+        l->polygons.reserve(l->polygons.size() + c.left() / 8);
         while (c.left() > 0) {
             uint16_t count = 0;
             if (!c.u2(count))
@@ -683,8 +685,11 @@ void linkPerPolygonMaps(LwoLayer& l)
 
 void triangulate(LwoLayer& l)
 {
+    std::size_t triangles = 0;
+    for (const LwoPolygon& polygon : l.polygons)
+        triangles += polygon.corners.size() <= 3 ? 1 : polygon.corners.size() - 2;
     std::vector<LwoPolygon> result;
-    result.reserve(l.polygons.size());
+    result.reserve(triangles);
     int sequence = 0;
     for (LwoPolygon& polygon : l.polygons) {
         if (polygon.corners.size() <= 3) {
@@ -751,22 +756,33 @@ void computeBounds(LwoLayer& l)
 // Polygons grouped by surface in the order surfaces first occur; transparent surfaces last.
 void orderBySurface(LwoLayer& l)
 {
-    std::vector<const LwoSurface*> order;
-    std::vector<const LwoSurface*> transparent;
-    std::unordered_set<const LwoSurface*> listed;
-    for (const LwoPolygon& polygon : l.polygons) {
-        const LwoSurface* s = polygon.surface;
-        bool clear = !s || (s->transparency == 0.0f && s->additiveTransparency == 0.0f);
-        if (!listed.insert(s).second)
-            continue;
-        (clear ? order : transparent).push_back(s);
+    std::vector<const LwoSurface*> clear, transparent;
+    std::unordered_map<const LwoSurface*, std::size_t> group;
+    std::vector<std::size_t> groupOf(l.polygons.size());
+    for (std::size_t p = 0; p < l.polygons.size(); ++p) {
+        const LwoSurface* s = l.polygons[p].surface;
+        auto found = group.find(s);
+        if (found == group.end()) {
+            bool isClear = !s || (s->transparency == 0.0f && s->additiveTransparency == 0.0f);
+            auto& list = isClear ? clear : transparent;
+            found = group.emplace(s, (isClear ? 0 : std::size_t(1) << 31) + list.size()).first;
+            list.push_back(s);
+        }
+        groupOf[p] = found->second;
     }
-    order.insert(order.end(), transparent.begin(), transparent.end());
-    std::unordered_map<const LwoSurface*, std::size_t> rank;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        rank[order[i]] = i;
-    std::stable_sort(l.polygons.begin(), l.polygons.end(),
-        [&](const LwoPolygon& a, const LwoPolygon& b) { return rank[a.surface] < rank[b.surface]; });
+    if (group.size() <= 1)
+        return;
+    // Bucket by group: clear groups in order, then the transparent ones.
+    std::vector<std::vector<LwoPolygon>> buckets(clear.size() + transparent.size());
+    for (std::size_t p = 0; p < l.polygons.size(); ++p) {
+        std::size_t g = groupOf[p];
+        std::size_t bucket = g >= (std::size_t(1) << 31) ? clear.size() + (g - (std::size_t(1) << 31)) : g;
+        buckets[bucket].push_back(std::move(l.polygons[p]));
+    }
+    l.polygons.clear();
+    for (auto& bucket : buckets)
+        for (LwoPolygon& polygon : bucket)
+            l.polygons.push_back(std::move(polygon));
 }
 
 bool validIndices(const LwoLayer& l)
@@ -788,6 +804,13 @@ void dropEntriesOutside(LwoLayer& l)
     const uint32_t polygons = uint32_t(l.polygons.size());
     for (std::vector<LwoVMap*>* maps : { &l.vmaps, &l.vmads }) {
         for (LwoVMap* map : *maps) {
+            bool outside = false;
+            for (int e = 0; e < map->count() && !outside; ++e) {
+                outside = map->points[std::size_t(e)] >= points
+                    || (map->perPolygon && map->polygons[std::size_t(e)] >= polygons);
+            }
+            if (!outside)
+                continue;
             LwoVMap kept;
             for (int e = 0; e < map->count(); ++e) {
                 if (map->points[std::size_t(e)] >= points

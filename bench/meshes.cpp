@@ -1,0 +1,292 @@
+// Meshes: loading a 100k-triangle "MESH" file beside the bare bzip2 decode
+// of the same file; the LightWave reader beside a bare walk over its chunks;
+// the edge build on 100k and 200k triangles; drawing 100k triangles from
+// client arrays and from vertex buffers beside bare glDrawElements.
+#include "GLBenchContext.h"
+#include "lwo/LwoWriter.h"
+#include "mesh/EdgeMesh.h"
+#include "mesh/LwoObject.h"
+#include "mesh/MeshBatch.h"
+#include "mesh/MshLoader.h"
+#include "mesh/ShaderByName.h"
+#include "render/ShaderMgr.h"
+
+#include <benchmark/benchmark.h>
+#include <bzlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr float PI = 3.14159265f;
+
+// A closed torus of segments × rings quads (2 × segments × rings triangles)
+// with normals, colours and one coordinate set, on two shaders.
+void fillTorus(Mesh& mesh, int segments, int rings)
+{
+    mesh.setFlags(MESH_NEW | MESH_NORMALS | MESH_COLOURS | MESH_TEXCOORDS0);
+    mesh.allocate(segments * rings, 2 * segments * rings);
+    for (int s = 0; s < segments; ++s) {
+        for (int r = 0; r < rings; ++r) {
+            const float a = 2 * PI * float(s) / float(segments), t = 2 * PI * float(r) / float(rings);
+            Vertex v;
+            v.position[0] = (1.0f + 0.4f * std::cos(t)) * std::cos(a);
+            v.position[1] = 0.4f * std::sin(t);
+            v.position[2] = (1.0f + 0.4f * std::cos(t)) * std::sin(a);
+            v.normal[0] = std::cos(t) * std::cos(a);
+            v.normal[1] = std::sin(t);
+            v.normal[2] = std::cos(t) * std::sin(a);
+            v.colour[0] = uint8_t(s);
+            mesh.addVertex(v, TexCoord{ float(s) / float(segments), float(r) / float(rings) });
+        }
+    }
+    Ref shaders[2] = { findOrAddShader("bench.a"), findOrAddShader("bench.b") };
+    auto index = [&](int s, int r) { return (s % segments) * rings + (r % rings); };
+    for (int s = 0; s < segments; ++s) {
+        for (int r = 0; r < rings; ++r) {
+            const int quad[4] = { index(s, r), index(s, r + 1), index(s + 1, r + 1), index(s + 1, r) };
+            for (int h = 0; h < 2; ++h) {
+                Triangle tri;
+                tri.vertexIndex[0] = quad[0];
+                tri.vertexIndex[1] = quad[1 + h];
+                tri.vertexIndex[2] = quad[2 + h];
+                tri.setShader(shaders[s % 2]);
+                mesh.addTriangle(tri);
+            }
+        }
+    }
+    mesh.computeBounds();
+    mesh.computeFacePlanes();
+}
+
+std::string compress(const std::string& bytes)
+{
+    std::string out(bytes.size() + bytes.size() / 100 + 600, '\0');
+    unsigned length = unsigned(out.size());
+    BZ2_bzBuffToBuffCompress(&out[0], &length, const_cast<char*>(bytes.data()), unsigned(bytes.size()), 9, 0, 0);
+    out.resize(length);
+    return out;
+}
+
+struct MeshFile {
+    std::string compressed;
+    std::size_t decompressedSize;
+};
+
+const MeshFile& meshFile()
+{
+    static MeshFile file = [] {
+        Mesh mesh;
+        fillTorus(mesh, 250, 200);
+        std::string layout = MshLoader::writeLayout(mesh);
+        return MeshFile{ compress(layout), layout.size() };
+    }();
+    return file;
+}
+
+void BM_MeshFileLoad(benchmark::State& state)
+{
+    const MeshFile& file = meshFile();
+    MshLoader loader;
+    for (auto _ : state) {
+        Mesh mesh;
+        bool ok = loader.loadFromMemory(file.compressed.data(), file.compressed.size(), &mesh);
+        benchmark::DoNotOptimize(ok);
+        if (!ok || mesh.triangleCount() != 100000)
+            state.SkipWithError("the mesh file did not load");
+    }
+    ShaderMgr::instance->clear();
+}
+BENCHMARK(BM_MeshFileLoad)->Unit(benchmark::kMillisecond);
+
+void BM_MeshFileBareDecode(benchmark::State& state)
+{
+    const MeshFile& file = meshFile();
+    std::vector<char> out(file.decompressedSize);
+    for (auto _ : state) {
+        unsigned length = unsigned(out.size());
+        int result = BZ2_bzBuffToBuffDecompress(out.data(), &length, const_cast<char*>(file.compressed.data()),
+            unsigned(file.compressed.size()), 0, 0);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_MeshFileBareDecode)->Unit(benchmark::kMillisecond);
+
+// A 100k-triangle object: a grid of 50k quads with a UV map, one surface.
+const std::string& lwoObject()
+{
+    static std::string bytes = [] {
+        const int side = 224; // 224 × 224 quads ≈ 50k quads, 100k triangles
+        lwo::LwoWriter w;
+        w.tags({ "Grid" });
+        w.layer(0);
+        std::vector<lwo::Point> points;
+        std::vector<lwo::VMapEntry> uv;
+        for (int y = 0; y <= side; ++y) {
+            for (int x = 0; x <= side; ++x) {
+                points.push_back({ float(x), float(y), float((x * y) % 7) * 0.1f });
+                uv.push_back({ uint32_t(points.size() - 1), { float(x) / side, float(y) / side } });
+            }
+        }
+        std::vector<std::vector<uint32_t>> quads;
+        std::vector<std::pair<uint32_t, uint16_t>> tags;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                uint32_t a = uint32_t(y * (side + 1) + x);
+                quads.push_back({ a, a + 1, a + uint32_t(side) + 2, a + uint32_t(side) + 1 });
+                tags.push_back({ uint32_t(quads.size() - 1), 0 });
+            }
+        }
+        w.points(points);
+        w.vmap("TXUV", 2, "uv", uv);
+        w.polygons(quads);
+        w.polyTags(tags);
+        lwo::Surface surface{ "Grid" };
+        lwo::ImageMap map;
+        map.vmapName = "uv";
+        surface.blocks.push_back(map);
+        w.surface(surface);
+        return w.bytes();
+    }();
+    return bytes;
+}
+
+void BM_LwoRead(benchmark::State& state)
+{
+    const std::string& bytes = lwoObject();
+    for (auto _ : state) {
+        LwoLayer* chain = lwo2LoadBuffer("buffered", bytes.data(), bytes.size());
+        if (!chain)
+            state.SkipWithError("the object did not load");
+        benchmark::DoNotOptimize(chain);
+        lwo2Free(chain);
+    }
+}
+BENCHMARK(BM_LwoRead)->Unit(benchmark::kMillisecond);
+
+// The floor: every chunk walked and its big-endian words swapped into a buffer.
+void BM_LwoBareChunks(benchmark::State& state)
+{
+    const std::string& bytes = lwoObject();
+    std::vector<uint32_t> words(bytes.size() / 4 + 1);
+    for (auto _ : state) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data()) + 12;
+        const uint8_t* end = reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size();
+        std::size_t n = 0;
+        while (p + 8 <= end) {
+            uint32_t length = uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7];
+            const uint8_t* body = p + 8;
+            for (uint32_t i = 0; i + 4 <= length; i += 4, ++n) {
+                words[n] = uint32_t(body[i]) << 24 | uint32_t(body[i + 1]) << 16 | uint32_t(body[i + 2]) << 8
+                    | body[i + 3];
+            }
+            p = body + length + (length & 1);
+        }
+        benchmark::DoNotOptimize(words.data());
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_LwoBareChunks)->Unit(benchmark::kMillisecond);
+
+// Edges of a torus of the given triangle count (100k, 200k).
+void BM_EdgeBuild(benchmark::State& state)
+{
+    const int triangles = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        EdgeMesh* mesh = new EdgeMesh;
+        fillTorus(*mesh, triangles / 400, 200);
+        state.ResumeTiming();
+        mesh->buildEdges();
+        benchmark::DoNotOptimize(mesh->edges.getCount());
+        state.PauseTiming();
+        delete mesh;
+        state.ResumeTiming();
+    }
+    ShaderMgr::instance->clear();
+}
+BENCHMARK(BM_EdgeBuild)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+Mesh* drawMesh(bool isStatic)
+{
+    Mesh* mesh = new Mesh;
+    fillTorus(*mesh, 250, 200);
+    mesh->buildBatches();
+    if (isStatic)
+        mesh->setFlags(uint16_t(mesh->getFlags() | MESH_STATIC));
+    return mesh;
+}
+
+void drawFrame(Mesh& mesh)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mesh.enableArrays();
+    mesh.draw(false);
+    mesh.disableArrays();
+    glFinish();
+}
+
+void setUpView()
+{
+    glViewport(0, 0, 256, 256);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.5, 1.5, -1.5, 1.5, -2, 2);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void drawBench(benchmark::State& state, bool isStatic)
+{
+    if (!haveBenchContext(256, 256)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    setUpView();
+    Mesh* mesh = drawMesh(isStatic);
+    drawFrame(*mesh); // builds the buffers of a static mesh
+    for (auto _ : state)
+        drawFrame(*mesh);
+    delete mesh;
+    ShaderMgr::instance->clear();
+}
+
+void BM_DrawClientArrays(benchmark::State& state)
+{
+    drawBench(state, false);
+}
+BENCHMARK(BM_DrawClientArrays)->Unit(benchmark::kMillisecond);
+
+void BM_DrawBuffers(benchmark::State& state)
+{
+    drawBench(state, true);
+}
+BENCHMARK(BM_DrawBuffers)->Unit(benchmark::kMillisecond);
+
+// The floor: the same positions and indices drawn with one bare glDrawElements.
+void BM_DrawBareElements(benchmark::State& state)
+{
+    if (!haveBenchContext(256, 256)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    setUpView();
+    Mesh* mesh = drawMesh(false);
+    std::vector<uint32_t> indices;
+    for (int t = 0; t < mesh->triangleCount(); ++t)
+        indices.insert(indices.end(), mesh->triangles[t].vertexIndex, mesh->triangles[t].vertexIndex + 3);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), mesh->vertices.data()->position);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFinish();
+    }
+    delete mesh;
+    ShaderMgr::instance->clear();
+}
+BENCHMARK(BM_DrawBareElements)->Unit(benchmark::kMillisecond);
+}
