@@ -78,7 +78,7 @@ Group* EdgeMesh::read(SceneLoader& loader, std::istream& in)
             std::string name = ScriptReader::quoted(line);
             ::Mesh* mesh = nullptr;
             if (MeshMgr::instance) {
-                mesh = MeshMgr::instance->findMesh(name);
+                mesh = MeshMgr::instance->findMesh(name, 1);
                 if (!mesh)
                     mesh = MeshMgr::instance->loadMesh(name, 1);
             }
