@@ -6,7 +6,9 @@
 #include "effects/EffectMgr.h"
 #include "effects/SceneEffect.h"
 #include "math/Camera.h"
+#include "render/BlendState.h"
 #include "render/CameraMgr.h"
+#include "render/MaterialState.h"
 #include "render/ShaderMgr.h"
 #include "sg/Group.h"
 #include "sg/Light.h"
@@ -261,6 +263,19 @@ TEST_F(SceneEffectTest, FixedCameraAndUnknownCameraName)
     add("Start 0\nEnd 100\nScene \"" + file + "\"\nCamera \"nobody\"\n}\n");
     frame(1);
     expectPixel(W / 2, H / 2, {255, 0, 0, 255}, 3);
+}
+
+TEST_F(SceneEffectTest, SpecularPassLeavesNoLockOrBlackMaterialBehind)
+{
+    std::string file = dir.write("cameras.scene", twoCameras);
+    add("Start 0\nEnd 100\nScene \"" + file + "\"\nCamera \"left\"\nLighting yes\nSpecularOnly yes\n}\n");
+    frame(1);
+    // The sprite is drawn unlit and additively: its red reaches the frame.
+    expectPixel(W / 2, H / 2, {255, 0, 0, 255}, 3);
+    EXPECT_FALSE(BlendState::isLocked());
+    EXPECT_FALSE(MaterialState::isBlack());
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 } // namespace
