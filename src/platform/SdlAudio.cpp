@@ -1,10 +1,13 @@
 #include "platform/Audio.h"
 
+#include "platform/HeardClock.h"
 #include "platform/SndfileDecoder.h"
 
 #include <SDL.h>
 
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,6 +15,11 @@
 // The output is one SDL device in 16-bit stereo; its callback mixes every
 // playing channel into it. Channel state is changed only with the device
 // locked, so the callback sees each change whole.
+//
+// On a device that plays in real time, a position that is set is the one
+// heard at the moment it is set: the first buffer mixed after it starts as
+// far on as the wall clock will have run by the time that buffer is heard,
+// and silence the device played when it ran dry is skipped.
 namespace {
 
 constexpr int MIX_FRAMES = 1024;
@@ -23,6 +31,8 @@ struct Channel {
     uint32_t frequency = 0;
     int volume = 100;
     int pan = 0;
+    bool anchored = false;  // the position is the one heard at anchorTime
+    double anchorTime = 0.0;
 };
 
 struct Sample {
@@ -34,6 +44,8 @@ struct Sample {
 struct Output {
     SDL_AudioDeviceID device = 0;
     uint32_t rate = 0;
+    bool realTime = false;  // plays at the wall clock's pace (not to a file, not into nothing)
+    platform::HeardClock heard;
     std::vector<std::unique_ptr<Sample>> samples;
     uint32_t lastHandle = 0;
     int32_t mix[MIX_FRAMES * 2];
@@ -54,6 +66,37 @@ struct DeviceLock {
             SDL_UnlockAudioDevice(device);
     }
 };
+
+double wallClock()
+{
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+void anchor(Channel& channel)
+{
+    channel.anchored = true;
+    channel.anchorTime = wallClock();
+}
+
+// Moves the channel on (or back) by so many seconds of its frequency, in
+// whole frames (the fraction it has stays, so a channel at the output's rate
+// keeps its values exact), within the sound.
+void advance(Channel& channel, uint64_t count, double seconds)
+{
+    const double frames = std::round(seconds * channel.frequency);
+    const uint64_t end = count << 32;
+    if (frames >= double(count)) {
+        channel.position = end;
+    } else if (frames <= -double(count)) {
+        channel.position = 0;
+    } else if (frames > 0.0) {
+        const uint64_t step = uint64_t(frames) << 32;
+        channel.position = step > end - channel.position ? end : channel.position + step;
+    } else if (frames < 0.0) {
+        const uint64_t step = uint64_t(-frames) << 32;
+        channel.position = step > channel.position ? 0 : channel.position - step;
+    }
+}
 
 Sample* findSample(platform::AudioSample handle)
 {
@@ -116,10 +159,32 @@ void mixChannel(Sample& sample, int32_t* mix, int frames)
     }
 }
 
+// Where each playing channel must be for the buffer about to be mixed.
+void placeChannels(uint32_t frames)
+{
+    if (!output.realTime) {
+        for (auto& sample : output.samples)
+            sample->channel.anchored = false;
+        return;
+    }
+    platform::HeardClock::Buffer buffer = output.heard.next(wallClock(), frames);
+    for (auto& sample : output.samples) {
+        Channel& channel = sample->channel;
+        if (!channel.playing)
+            continue;
+        if (channel.anchored)
+            advance(channel, sample->sound.frames(), std::fmax(0.0, buffer.heardAt - channel.anchorTime));
+        else
+            advance(channel, sample->sound.frames(), buffer.skipped);
+        channel.anchored = false;
+    }
+}
+
 void SDLCALL mixAudio(void*, Uint8* stream, int length)
 {
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     int frames = length / 4;
+    placeChannels(uint32_t(frames));
     while (frames > 0) {
         int piece = frames < MIX_FRAMES ? frames : MIX_FRAMES;
         SDL_memset(output.mix, 0, sizeof(int32_t) * 2 * size_t(piece));
@@ -172,6 +237,14 @@ bool audioInit(int device, uint32_t frequency, Window*)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    // SDL tells no driver latency. A buffer is asked for once the device has
+    // room for it and is heard after what the device still holds, between
+    // none and one obtained buffer: the output latency is taken as half of
+    // one. The disk driver writes each buffer as it is mixed, the dummy one
+    // drops it; neither keeps time.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    output.realTime = driver && std::strcmp(driver, "disk") != 0 && std::strcmp(driver, "dummy") != 0;
+    output.heard.reset(frequency, double(obtained.samples) / 2.0 / frequency);
     return true;
 }
 
@@ -263,9 +336,15 @@ bool audioChannelPlay(AudioChannel channel, bool restart)
     Sample* found = findChannel(channel);
     if (!found)
         return false;
-    if (restart)
-        found->channel.position = 0;
-    found->channel.playing = true;
+    Channel& state = found->channel;
+    if (restart) {
+        state.position = 0;
+        anchor(state);
+    } else if (state.anchored && !state.playing) {
+        // Set while paused: heard from now on.
+        anchor(state);
+    }
+    state.playing = true;
     return true;
 }
 
@@ -287,6 +366,7 @@ bool audioChannelStop(AudioChannel channel)
         return false;
     found->channel.playing = false;
     found->channel.position = 0;
+    found->channel.anchored = false;
     return true;
 }
 
@@ -299,6 +379,7 @@ bool audioChannelSetPosition(AudioChannel channel, uint64_t bytes)
     uint64_t frame = bytes / found->sound.frameBytes();
     uint64_t count = found->sound.frames();
     found->channel.position = (frame < count ? frame : count) << 32;
+    anchor(found->channel);
     return true;
 }
 
