@@ -3,6 +3,7 @@
 #include "app/Extensions.h"
 #include "math/Camera.h"
 #include "render/CameraMgr.h"
+#include "render/StateReader.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -169,11 +170,11 @@ const char* wordOf(const Word (&words)[N], int value)
     return "";
 }
 
-// The text after the last blank of the line.
+// The text after the last blank of the line, blanks at its end (left by a
+// comment) trimmed first, as the render states read it.
 std::string lastWord(const std::string& line)
 {
-    size_t blank = line.find_last_of(' ');
-    return blank == std::string::npos ? line : line.substr(blank + 1);
+    return StateReader::lastWord(line);
 }
 
 // The first word of the list that the last word contains.

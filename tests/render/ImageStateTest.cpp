@@ -54,6 +54,13 @@ TEST(ImageStateReader, StateWordsByTheirTables)
         { "Envmap {\nMode FRONT_XY\n}", &ImageState::envmapMode, nullptr, ImageState::FRONT_XY },
         { "Envmap {\nMode FRONT\n}", &ImageState::envmapMode, nullptr, ImageState::FRONT },
         { "Envmap {\nMode REFLECTION_MAP\n}", &ImageState::envmapMode, nullptr, ImageState::REFLECTION_MAP },
+        // A comment after the value leaves blanks at the line's end: the word still counts.
+        { "Wrap WRAP_S_WRAP_T ; repeat both", &ImageState::wrap, nullptr, ImageState::WRAP_S_WRAP_T },
+        { "Wrap\tWRAP_S_CLAMP_T\t", &ImageState::wrap, nullptr, ImageState::WRAP_S_CLAMP_T },
+        { "Filter NEAREST ; sharp", nullptr, &ImageState::magFilter, GL_NEAREST },
+        { "Apply {\nMode MODULATE ; tint\n}", nullptr, &ImageState::envMode, GL_MODULATE },
+        { "Apply {\nScale.RGB TWO ; brighter\n}", &ImageState::scaleRGB, nullptr, 2 },
+        { "Envmap {\nMode SPHERE ; chrome\n}", &ImageState::envmapMode, nullptr, ImageState::SPHERE },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
