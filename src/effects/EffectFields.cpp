@@ -60,8 +60,10 @@ void writeFloats(std::ostream& out, int indent, const char* key, const float* va
 void writeImageAlias(std::ostream& out, int indent, const char* key, const Ref& image)
 {
     if (const Image* picture = static_cast<const Image*>(image.get())) {
+        // Without an alias, the name: "" would find the newest image without one.
+        const std::string& held = picture->getAlias().empty() ? picture->getName() : picture->getAlias();
         writeIndent(out, indent + 1);
-        out << key << "\t\"" << picture->getAlias() << "\"\n";
+        out << key << "\t\"" << held << "\"\n";
     }
 }
 

@@ -27,7 +27,8 @@ void releaseHeldImage(Ref& handle);
 
 // "key\tv0 v1 ..." at indent + 1.
 void writeFloats(std::ostream& out, int indent, const char* key, const float* values, int count);
-// "key\t\"alias\"" at indent + 1 when an image is held.
+// "key\t\"alias\"" at indent + 1 when an image is held; the image's name
+// when its alias is empty, so that the line reads back as the same image.
 void writeImageAlias(std::ostream& out, int indent, const char* key, const Ref& image);
 // "key {", the envelope one level deeper, "}" at indent + 1; nothing without
 // an envelope. False when the envelope's writer fails.

@@ -156,10 +156,7 @@ bool ImageEffect::writeFields(std::ostream& out, int indent) const
     out << "TexRect\t" << texRect[0] << " " << texRect[1] << " " << texRect[2] << " " << texRect[3] << "\n";
     writeIndent(out, indent + 1);
     out << "Rect\t" << positionX << " " << positionY << " " << width << " " << height << "\n";
-    if (const Image* picture = static_cast<const Image*>(image.get())) {
-        writeIndent(out, indent + 1);
-        out << "Image\t\"" << picture->getAlias() << "\"\n";
-    }
+    writeImageAlias(out, indent, "Image", image);
     for (int i = 0; i < TRACK_COUNT; ++i) {
         if (!writeTrack(out, indent, trackKeys[i], getTrack(i)))
             return false;

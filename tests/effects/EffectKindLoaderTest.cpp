@@ -433,6 +433,40 @@ TEST(EffectKindLoaderTest, WrittenBlocksReadBack)
     ImageMgr::instance->clear();
 }
 
+// An image without an alias is written by its name: "" would read back as
+// the newest image without an alias.
+TEST(EffectKindLoaderTest, AnImageWithoutAnAliasIsWrittenByItsName)
+{
+    Image2D* older = new Image2D;
+    older->setName("older.png");
+    ASSERT_TRUE(ImageMgr::instance->addImage(older));
+    Image2D* newer = new Image2D;
+    newer->setName("newer.png");
+    ASSERT_TRUE(ImageMgr::instance->addImage(newer));
+    const std::function<EffectLoader*()> loaders[] = {loaderOf<ImageEffectLoader>(),
+        loaderOf<PostProcessingEffectLoader>()};
+    for (const auto& makeLoader : loaders) {
+        std::unique_ptr<EffectLoader> loader(makeLoader());
+        SCOPED_TRACE(loader->getKeyword());
+        std::unique_ptr<Effect> effect(loader->create());
+        std::istringstream in("Image \"older.png\"\n}\n");
+        ASSERT_TRUE(loader->parseBlock(in, effect.get()));
+        ASSERT_EQ(static_cast<ImageEffect*>(effect.get())->getImage().get(), older);
+
+        std::ostringstream out;
+        ASSERT_TRUE(effect->write(out, 0));
+        EXPECT_NE(out.str().find("\tImage\t\"older.png\"\n"), std::string::npos) << out.str();
+        std::istringstream back(out.str());
+        ScriptReader::readLine(back);
+        std::unique_ptr<Effect> copy(loader->create());
+        ASSERT_TRUE(loader->parseBlock(back, copy.get()));
+        EXPECT_EQ(static_cast<ImageEffect*>(copy.get())->getImage().get(), older);
+        copy->release();
+        effect->release();
+    }
+    ImageMgr::instance->clear();
+}
+
 TEST(EffectKindLoaderTest, ImageWriterLayout)
 {
     ImageEffect effect;
