@@ -233,7 +233,13 @@ Ref ImageMgr::loadFromReader(ImageReader* reader, const std::string& name, int f
     if (!image)
         return Ref();
     image->setName(name);
-    addImage(image);
+    if (!addImage(image)) {
+        // The registry holds an image of that name and alias already: that
+        // one is handed out, the new copy would belong to nobody.
+        delete image;
+        ListNode* node = findNode(name);
+        return node ? Ref(imageOf(node)) : Ref();
+    }
     return Ref(image);
 }
 

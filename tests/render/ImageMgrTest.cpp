@@ -184,26 +184,24 @@ TEST_F(ImageMgrLoadTest, LoadsFromTheSearchFoldersAndDeletesWithTheLastHandle)
     EXPECT_EQ(mgr.findFile("none.tga"), "");
 }
 
-TEST_F(ImageMgrLoadTest, RefusedDuplicateLoadIsNotUnlinkedOnRelease)
+// The registry refuses a second image of the same name and alias: the load
+// frees it and hands out the registered one. The refusal looked the name up,
+// so, as any image found by key, it stays registered until clear.
+TEST_F(ImageMgrLoadTest, ASecondLoadOfTheSameNameGivesTheRegisteredImage)
 {
     dir.write("art/a.tga", fixtures::str(flat(2, 2, 5)));
     Ref first = mgr.loadImage("a.tga", PF_RGB, GL_TEXTURE_2D);
     Ref second = mgr.loadImage("a.tga", PF_RGB, GL_TEXTURE_2D);
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
-    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(second.get(), first.get());
     EXPECT_EQ(mgr.imageCount(), 1) << "the second load was refused by addImage";
-    Image* unregistered = second.as<Image>();
-    Ref extra = second; // two handles: the count comes down to exactly 1
-    EXPECT_TRUE(mgr.releaseImage(extra));
+    Image* registered = first.as<Image>();
+    EXPECT_EQ(registered->refCount, 4) << "the registry, the lookup's surplus and the two handles";
+    EXPECT_TRUE(mgr.releaseImage(second));
+    EXPECT_TRUE(mgr.releaseImage(first));
     EXPECT_EQ(mgr.imageCount(), 1);
-    EXPECT_EQ(unregistered->refCount, 1) << "still alive: not the registry's to delete";
-    Ref kept = mgr.findImage("a.tga");
-    EXPECT_EQ(kept.get(), first.get());
-    mgr.releaseImage(kept);
-    mgr.releaseImage(second);
-    delete unregistered;
-    mgr.releaseImage(first);
+    EXPECT_EQ(registered->refCount, 2);
 }
 
 TEST_F(ImageMgrLoadTest, NonSquarePicturesBecomeSquareForTwoDimensionalTargets)
