@@ -112,11 +112,24 @@ void PostProcessingEffect::render()
     if (program) {
         glEnable(GL_FRAGMENT_PROGRAM_ARB);
         glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+        if (maxLocalParameters < 0) {
+            GLint most = 0;
+            glGetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB, &most);
+            maxLocalParameters = most;
+        }
         for (PostProcessingParam* param = first; param; param = param->next) {
             if (param->index < 0) {
                 if (!reportedIndex && Logger::instance)
                     Logger::instance->printf("ERROR! PostProcessingEffect \"%s\" parameter without index", name.c_str());
                 reportedIndex = true;
+                continue;
+            }
+            // The driver refuses an index past the program's local parameters.
+            if (param->index >= maxLocalParameters) {
+                if (!reportedRange && Logger::instance)
+                    Logger::instance->printf("ERROR! PostProcessingEffect \"%s\" parameter index %d out of range",
+                        name.c_str(), param->index);
+                reportedRange = true;
                 continue;
             }
             glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, param->index, param->values[0], param->values[1],

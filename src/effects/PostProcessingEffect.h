@@ -55,6 +55,9 @@ private:
     // A missing program or a parameter without index is reported once.
     bool reportedProgram = false;
     bool reportedIndex = false;
+    bool reportedRange = false;
+    // GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB, asked once on the first draw.
+    int maxLocalParameters = -1;
 };
 
 // Reads "PostProcessing {" blocks: the image keys, then the program, the

@@ -219,6 +219,10 @@ TEST_F(PostProcessingGLTest, MissingProgramOrIndexRaisesNoErrorAndIsLoggedOnce)
     add(PostProcessingEffectLoader(), "Name \"noindex\"\nStart 0\nEnd 10\nLayer 1\nRect 480 240 320 480\n"
                                       "Program \"local1\"\nParam {\nValues 1 1 1 1\n}\n"
                                       "Param {\nIndex 1\nValues 0 0 1 1\n}\n}\n");
+    // So is one past the program's local parameters (the driver would refuse it every frame).
+    add(PostProcessingEffectLoader(), "Name \"bigindex\"\nStart 0\nEnd 10\nLayer 2\nRect 480 120 320 240\n"
+                                      "Program \"local1\"\nParam {\nIndex 100000\nValues 1 1 1 1\n}\n"
+                                      "Param {\nIndex 1\nValues 0 0 1 1\n}\n}\n");
     for (int i = 0; i < 3; ++i) {
         frame(1.0f + i);
         EXPECT_TRUE(takeGLErrors().empty()) << "frame " << i;
@@ -229,6 +233,7 @@ TEST_F(PostProcessingGLTest, MissingProgramOrIndexRaisesNoErrorAndIsLoggedOnce)
     std::string text = readWholeFile(log);
     EXPECT_EQ(countLines(text, "\"lost\" has no program \"nothing\""), 1) << text;
     EXPECT_EQ(countLines(text, "\"noindex\" parameter without index"), 1) << text;
+    EXPECT_EQ(countLines(text, "\"bigindex\" parameter index 100000 out of range"), 1) << text;
 }
 
 TEST_F(EffectKindGLTest, ChangeDrawBufferRoundTripThroughATarget)
