@@ -5,6 +5,11 @@
 #include "render/PBufferATI.h"
 #include "render/PBufferNVIDIA.h"
 
+bool isRenderTargetSize(int width, int height)
+{
+    return width >= 1 && height >= 1 && width <= MAX_RENDER_TARGET_SIDE && height <= MAX_RENDER_TARGET_SIDE;
+}
+
 Image* createPBuffer(int width, int height)
 {
     if (!PBufferImage::isSupported()) {
@@ -19,8 +24,12 @@ Image* createPBuffer(int width, int height)
         Logger::instance->printf("Creating PBufferNVIDIA");
         image = new PBufferNVIDIA(GL_TEXTURE_2D);
     }
-    if (image->createBuffer(width, height))
+    bool sized = isRenderTargetSize(width, height);
+    if (sized && image->createBuffer(width, height))
         return image;
+    if (!sized)
+        Logger::instance->printf("PBuffer size %d x %d out of range (1 to %d)", width, height,
+            MAX_RENDER_TARGET_SIDE);
     Logger::instance->printf("Unable to initiate PBuffer");
     delete image;
     return nullptr;

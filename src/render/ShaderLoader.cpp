@@ -479,6 +479,12 @@ bool ShaderLoader::parseDepthMap(std::istream& in)
                 throw std::runtime_error("PARSE ERROR! A DepthMap can only have one size!");
             int width = 0, height = 0;
             readTwoInts(line, width, height);
+            if (!isRenderTargetSize(width, height)) {
+                if (Logger::instance)
+                    Logger::instance->printf("DepthMap size %d x %d out of range (1 to %d)", width, height,
+                        MAX_RENDER_TARGET_SIDE);
+                continue;
+            }
             map = std::make_unique<DepthMap>(GL_TEXTURE_2D);
             map->allocate(width, height, PF_DEPTH_COMPONENT);
         } else if (contains(line, "Name ")) {

@@ -408,6 +408,9 @@ const ErrorCase errorCases[] = {
     {"PBuffer {\nSize 8 8\nSize 16 16\n}\n", "PARSE ERROR! A PBuffer can only have one size!"},
     {"PBuffer {\nSize 8 8\nColour 1\n}\n", "PARSE ERROR! Unknown PBuffer Token"},
     {"PBuffer {\nSize 0 0\n}\n", "ERROR! PBuffer was not created"},
+    // Sides past the bound: one line could otherwise claim gigabytes.
+    {"PBuffer {\nSize 4097 8\n}\n", "ERROR! PBuffer was not created"},
+    {"PBuffer {\nSize 8 16384\n}\n", "ERROR! PBuffer was not created"},
     {"PBuffer {\nName \"unsized\"\n}\n", "ERROR! PBuffer was not created"},
     {"Include \"nowhere.shader\"\n", "Unable to open scriptfile => nowhere.shader"},
     {"Include \"\"\n", "Unable to open scriptfile => "},
@@ -486,6 +489,23 @@ TEST_F(ShaderLoaderTest, BlocksThatGiveUpStopTheScriptAndSayWhere)
     Image* red = image("red.tga");
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->getFormat(), 9);
+}
+
+// A depth map's sides are bounded as the render targets' are; one outside
+// the bound is logged and not registered.
+TEST_F(ShaderLoaderTest, DepthMapSidesAreBounded)
+{
+    ASSERT_TRUE(parseText("DepthMap {\nSize 4096 16\nName \"widest\"\n}\n"
+                          "DepthMap {\nSize 4097 16\nName \"wider\"\n}\n"
+                          "DepthMap {\nSize 16 16384\nName \"taller\"\n}\n"
+                          "DepthMap {\nSize -4 16\nName \"negative\"\n}\n"));
+    ASSERT_NE(image("widest"), nullptr);
+    EXPECT_EQ(static_cast<Image2D*>(image("widest"))->getWidth(), 4096);
+    for (const char* name : {"wider", "taller", "negative"})
+        EXPECT_EQ(image(name), nullptr) << name;
+    std::string text = logText();
+    EXPECT_NE(text.find("DepthMap size 4097 x 16 out of range"), std::string::npos) << text;
+    EXPECT_NE(text.find("DepthMap size 16 x 16384 out of range"), std::string::npos) << text;
 }
 
 TEST_F(ShaderLoaderTest, IncludeLoopsAreScriptErrors)
