@@ -24,11 +24,7 @@ void EdgeMesh::copyTo(NamedObject& other) const
         return;
     node->mesh = mesh;
     node->particles = particles;
-    node->particleSizeMin = particleSizeMin;
-    node->particleSizeMax = particleSizeMax;
-    node->particleThreshold = particleThreshold;
-    std::copy(particleColor, particleColor + 4, node->particleColor);
-    std::copy(particleAttenuation, particleAttenuation + 4, node->particleAttenuation);
+    node->sprites = sprites;
 }
 
 bool EdgeMesh::write(std::ostream& out, int indent) const
@@ -37,18 +33,12 @@ bool EdgeMesh::write(std::ostream& out, int indent) const
         writeIndent(out, indent + 1);
         return out << keyword;
     };
-    auto four = [&](const char* keyword, const float v[4]) {
-        line(keyword) << v[0] << ' ' << v[1] << ' ' << v[2] << ' ' << v[3] << '\n';
-    };
     writeIndent(out, indent);
     out << "EdgeMesh {\n";
     if (mesh)
         line("Object ") << '"' << mesh->getName() << "\"\n";
     line("Particles ") << (particles ? "yes" : "no") << '\n';
-    line("ParticleSize ") << particleSizeMin << ' ' << particleSizeMax << '\n';
-    line("ParticleThreshold ") << particleThreshold << '\n';
-    four("ParticleAttenuation ", particleAttenuation);
-    four("ParticleColor ", particleColor);
+    sprites.write(out, indent);
     if (!Group::write(out, indent))
         return false;
     writeIndent(out, indent);
@@ -65,8 +55,7 @@ void EdgeMesh::draw()
     mesh->draw(true);
     mesh->disableArrays();
     if (particles)
-        drawMeshPointSprites(*mesh, particleSizeMin, particleSizeMax, particleThreshold, particleAttenuation,
-                             particleColor, false);
+        sprites.draw(*mesh, false);
 }
 
 Group* EdgeMesh::read(SceneLoader& loader, std::istream& in)
@@ -88,17 +77,8 @@ Group* EdgeMesh::read(SceneLoader& loader, std::istream& in)
             node->setBoundingBox(mesh->boundsMin, mesh->boundsMax);
         } else if (has("Particles ")) {
             node->particles = has("yes");
-        } else if (has("ParticleSize ")) {
-            float size[2] = {node->particleSizeMin, node->particleSizeMax};
-            SceneLoader::readFloats(line, size, 2);
-            node->particleSizeMin = size[0];
-            node->particleSizeMax = size[1];
-        } else if (has("ParticleThreshold ")) {
-            SceneLoader::readFloats(line, &node->particleThreshold, 1);
-        } else if (has("ParticleAttenuation ")) {
-            SceneLoader::readFloats(line, node->particleAttenuation, 4);
-        } else if (has("ParticleColor ")) {
-            SceneLoader::readFloats(line, node->particleColor, 4);
+        } else if (node->sprites.readKey(line, false)) {
+            // the sizes in the order given
         } else {
             return false;
         }

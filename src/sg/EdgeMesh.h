@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sg/Group.h"
+#include "sg/PointSprites.h"
 
 class Mesh;
 class SceneLoader;
@@ -24,11 +25,7 @@ public:
 
     ::Mesh* mesh = nullptr;
     bool particles = false;
-    float particleSizeMin = 0.0f;
-    float particleSizeMax = 1.0f;
-    float particleThreshold = 1.0f;
-    float particleColor[4] = {1.0f, 1.0f, 1.0f, 0.75f};
-    float particleAttenuation[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    PointSprites sprites{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace SG

@@ -131,11 +131,7 @@ void Mesh::copyTo(NamedObject& other) const
     node->glowShells = glowShells;
     std::copy(glowColor, glowColor + 4, node->glowColor);
     node->particles = particles;
-    node->particleSizeMin = particleSizeMin;
-    node->particleSizeMax = particleSizeMax;
-    node->particleThreshold = particleThreshold;
-    std::copy(particleColor, particleColor + 4, node->particleColor);
-    std::copy(particleAttenuation, particleAttenuation + 4, node->particleAttenuation);
+    node->sprites = sprites;
 }
 
 void Mesh::setMesh(::Mesh* next)
@@ -360,54 +356,10 @@ void Mesh::drawGlowShells()
     glPopAttrib();
 }
 
-void drawMeshPointSprites(const ::Mesh& mesh, float sizeMin, float sizeMax, float threshold,
-                          const float attenuation[4], const float color[4], bool reset)
-{
-    bool arb = GL_ARB_point_parameters_Flag && glPointParameterfARB && glPointParameterfvARB;
-    bool ext = !arb && GL_EXT_point_parameters_Flag && glPointParameterfEXT && glPointParameterfvEXT;
-    if (!arb && !ext)
-        return;
-    auto parameter = [&](GLenum name, float value) {
-        if (arb)
-            glPointParameterfARB(name, value);
-        else
-            glPointParameterfEXT(name, value);
-    };
-    auto parameters = [&](GLenum name, const float* values) {
-        if (arb)
-            glPointParameterfvARB(name, values);
-        else
-            glPointParameterfvEXT(name, values);
-    };
-    parameter(GL_POINT_SIZE_MIN_ARB, sizeMin);
-    parameter(GL_POINT_SIZE_MAX_ARB, sizeMax);
-    parameter(GL_POINT_FADE_THRESHOLD_SIZE_ARB, threshold);
-    parameters(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthMask(GL_FALSE);
-    glBegin(GL_POINTS);
-    glColor4fv(color);
-    for (int i = 0; i < mesh.vertexCount(); ++i)
-        glVertex3fv(mesh.vertices[i].position);
-    glEnd();
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    if (!reset)
-        return;
-    const float plain[3] = {1.0f, 0.0f, 0.0f};
-    parameter(GL_POINT_SIZE_MIN_ARB, 1.0f);
-    parameter(GL_POINT_SIZE_MAX_ARB, 1.0f);
-    parameter(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 1.0f);
-    parameters(GL_POINT_DISTANCE_ATTENUATION_ARB, plain);
-    glPointSize(1.0f);
-}
-
 void Mesh::drawPointSprites()
 {
     if (mesh)
-        drawMeshPointSprites(*mesh, particleSizeMin, particleSizeMax, particleThreshold, particleAttenuation,
-                             particleColor, true);
+        sprites.draw(*mesh, true);
 }
 
 void Mesh::drawZoomTrail()
@@ -458,10 +410,7 @@ bool Mesh::writeOptions(std::ostream& out, int indent) const
     ok = writeEnvelopeOption(out, indent, "GlowShininess", glowShininess) && ok;
     writeFour(line("GlowColor "), glowColor);
     line("Particles ") << yes(particles) << '\n';
-    line("ParticleSize ") << particleSizeMin << ' ' << particleSizeMax << '\n';
-    line("ParticleThreshold ") << particleThreshold << '\n';
-    writeFour(line("ParticleAttenuation "), particleAttenuation);
-    writeFour(line("ParticleColor "), particleColor);
+    sprites.write(out, indent);
     line("Zoom ") << yes(zoom) << '\n';
     if (Shader* shader = zoomShader.as<Shader>())
         line("ZoomShader ") << '"' << shader->getName() << "\"\n";
@@ -527,17 +476,8 @@ bool Mesh::readOption(Mesh& node, const std::string& line, std::istream& in)
         SceneLoader::readFloats(line, node.glowColor, 4);
     } else if (has("Particles ")) {
         node.particles = yes;
-    } else if (has("ParticleSize ")) {
-        float size[2] = {node.particleSizeMin, node.particleSizeMax};
-        SceneLoader::readFloats(line, size, 2);
-        node.particleSizeMin = std::min(size[0], size[1]);
-        node.particleSizeMax = std::max(size[0], size[1]);
-    } else if (has("ParticleThreshold ")) {
-        SceneLoader::readFloats(line, &node.particleThreshold, 1);
-    } else if (has("ParticleAttenuation ")) {
-        SceneLoader::readFloats(line, node.particleAttenuation, 4);
-    } else if (has("ParticleColor ")) {
-        SceneLoader::readFloats(line, node.particleColor, 4);
+    } else if (node.sprites.readKey(line, true)) {
+        // the smaller size becomes the minimum
     } else if (has("Zoom ")) {
         node.zoom = yes;
     } else if (has("ZoomShader ")) {

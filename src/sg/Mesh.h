@@ -4,6 +4,7 @@
 #include "mesh/DynArray.h"
 #include "render/Ref.h"
 #include "sg/Group.h"
+#include "sg/PointSprites.h"
 
 class Envelope;
 class Mesh;
@@ -77,21 +78,11 @@ public:
     float glowShininessValue = 30.0f;
     float glowColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     bool particles = false;
-    float particleSizeMin = 0.0f;
-    float particleSizeMax = 1.0f;
-    float particleThreshold = 1.0f;
-    float particleColor[4] = {1.0f, 1.0f, 1.0f, 0.75f};
-    float particleAttenuation[4] = {1.0f, 0.1f, 0.0f, 1.0f};
+    PointSprites sprites{1.0f, 0.1f, 0.0f, 1.0f};
 
 private:
     void drawBlendedPass(bool applyShaders);
     void fillLazyRest();
 };
-
-// Point sprites at every vertex of a mesh, with the distance attenuation of
-// GL_ARB_point_parameters (or the EXT form); nothing without either. With
-// reset, the point parameters go back to their defaults afterwards.
-void drawMeshPointSprites(const ::Mesh& mesh, float sizeMin, float sizeMax, float threshold,
-                          const float attenuation[4], const float color[4], bool reset);
 
 } // namespace SG

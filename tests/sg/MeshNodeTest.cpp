@@ -147,11 +147,11 @@ TEST_F(MeshNodeTest, MeshBlockOptionsAndKeys)
     EXPECT_EQ(mesh->glowShells, 4);
     EXPECT_EQ(mesh->glowColor[2], 0.25f);
     EXPECT_TRUE(mesh->particles);
-    EXPECT_EQ(mesh->particleSizeMin, 2.0f) << "the smaller is the minimum in a Mesh block";
-    EXPECT_EQ(mesh->particleSizeMax, 8.0f);
-    EXPECT_EQ(mesh->particleThreshold, 3.0f);
-    EXPECT_EQ(mesh->particleAttenuation[2], 0.5f);
-    EXPECT_EQ(mesh->particleColor[3], 0.5f);
+    EXPECT_EQ(mesh->sprites.sizeMin, 2.0f) << "the smaller is the minimum in a Mesh block";
+    EXPECT_EQ(mesh->sprites.sizeMax, 8.0f);
+    EXPECT_EQ(mesh->sprites.threshold, 3.0f);
+    EXPECT_EQ(mesh->sprites.attenuation[2], 0.5f);
+    EXPECT_EQ(mesh->sprites.color[3], 0.5f);
     EXPECT_TRUE(mesh->zoom);
     EXPECT_TRUE(mesh->zoomShader);
     EXPECT_EQ(mesh->meshType, 2);
@@ -176,8 +176,8 @@ TEST_F(MeshNodeTest, MeshBlockOptionsAndKeys)
 
     SG::EdgeMesh* edges = dynamic_cast<SG::EdgeMesh*>(static_cast<SG::Group*>(root->children.last->value));
     ASSERT_NE(edges, nullptr);
-    EXPECT_EQ(edges->particleSizeMin, 8.0f) << "in the order given in an EdgeMesh block";
-    EXPECT_EQ(edges->particleSizeMax, 2.0f);
+    EXPECT_EQ(edges->sprites.sizeMin, 8.0f) << "in the order given in an EdgeMesh block";
+    EXPECT_EQ(edges->sprites.sizeMax, 2.0f);
 }
 
 TEST_F(MeshNodeTest, BlockErrors)
