@@ -5,14 +5,17 @@
 # arrives, and matched sample by sample against the music file. The show
 # time of each moment comes from the program's frame log (DEMO_FRAME_LOG).
 # Prints the offset, music heard minus show time, in ms at 5, 20, 40, 60 and
-# 70 s of show time: a plain run; a run with a seek (Right held at 8 s);
-# a run with a stall (the program stopped for 60 ms at 30 s, so the device
-# runs dry); a run under CPU load (one busy loop per core).
-# The floor is the sink's own clock: its drift against the wall clock (in ppm,
-# from the stamps) is what a player that keeps time shows from the moment it
-# positioned the music; each run's second line is the offset less that drift.
-# Usage: bench/sync.sh [build dir [runs...]]   (runs: plain seek stall load, the default all;
-# a virtual display is started when DISPLAY is unset)
+# 70 s of show time, each the median over the second around it: a plain run;
+# a run with a seek (Right held from 8 s to 12 s); a run with a stall (the
+# program stopped for 60 ms at 30 s, so the device runs dry); a run under
+# CPU load (one busy loop per core).
+# The floor is the sink's own clock: its drift against the wall clock (in
+# ppm, from the stamps) is what a player that keeps time shows from the
+# moment it positioned the music; each run's second line is the offset less
+# that drift.
+# Usage: bench/sync.sh [build dir [runs...]]
+#   runs: plain seek stall load (all by default); a virtual display is
+#   started when DISPLAY is unset.
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
@@ -141,6 +144,18 @@ static long difference(const int16_t* a, const int16_t* b, long limit)
     return sum;
 }
 
+static int byValue(const void* a, const void* b)
+{
+    double x = *(const double*)a, y = *(const double*)b;
+    return (x > y) - (x < y);
+}
+
+static double median(double* values, int count)
+{
+    qsort(values, (size_t)count, sizeof *values, byValue);
+    return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
+}
+
 static int match(int argc, char** argv)
 {
     size_t musicCount, heardCount;
@@ -209,63 +224,79 @@ static int match(int argc, char** argv)
        played, and a block arrives once its last frame is rendered. */
     const double ahead = atof(argv[6]);
     for (int a = 7; a < argc && moments < 64; ++a, ++moments) {
-        const double T = atof(argv[a]);
+        /* The median over eleven moments in the second around, of those
+           that match exactly where enough do. */
+        double found[11], drifted[11];
+        int exactCount = 0, all = 0;
+        double foundExact[11], driftedExact[11];
+        for (int j = 0; j < 11; ++j) {
+            const double T = atof(argv[a]) + (j - 5) * 0.1;
+            /* The first frame pair that runs through T at the clock's own pace. */
+            double at = NAN, positioned = n ? wall[0] : 0.0;
+            for (size_t k = 0; k + 1 < n; ++k) {
+                double step = show[k + 1] - show[k], real = wall[k + 1] - wall[k];
+                if (fabs(step - real) >= 0.002) {
+                    positioned = wall[k + 1]; /* a seek: the music was positioned anew */
+                    continue;
+                }
+                if (show[k] <= T && T < show[k + 1]) {
+                    at = wall[k] + (T - show[k]);
+                    break;
+                }
+            }
+            /* The least delay over the blocks of the seconds around, less the
+               sink's drift. */
+            double t0 = INFINITY;
+            for (size_t b = 0; !isnan(at) && b < blocks; ++b) {
+                if (fabs(arrival[b] - at) > 3.0)
+                    continue;
+                double here = start[b] + slope * (at - arrival[b]) + ahead;
+                t0 = here < t0 ? here : t0;
+            }
+            long i = isnan(at) || !isfinite(t0) ? -1 : lround((at - t0) * RATE);
+            if (i < 0 || (size_t)i + MATCH > heardCount) {
+                continue;
+            }
+            const double showAt = T + (t0 + i / RATE - at);
+            const int16_t* window = heard + 2 * i;
+            int loud = 0;
+            for (int k = 0; k < 2 * MATCH; ++k)
+                loud |= window[k] != 0;
+            long expected = lround(showAt * RATE), from = expected - lround(SEARCH * RATE), to = expected + lround(SEARCH * RATE);
+            if (from < 0)
+                from = 0;
+            if (to > (long)(musicCount - MATCH))
+                to = (long)(musicCount - MATCH);
+            long best = -1, bestDifference = -1;
+            int exact = 0;
+            for (long m = from; loud && m <= to; ++m) {
+                long d = difference(window, music + 2 * m, bestDifference < 0 ? 0x7fffffffL : bestDifference);
+                if (d == 0)
+                    ++exact;
+                if (bestDifference < 0 || d < bestDifference || (d == bestDifference && labs(m - expected) < labs(best - expected))) {
+                    best = m;
+                    bestDifference = d;
+                }
+            }
+            if (best < 0) {
+                continue;
+            }
+            const double offset = best / RATE - showAt;
+            found[all] = offset;
+            drifted[all++] = offset + slope * (at - positioned);
+            if (exact == 1) {
+                foundExact[exactCount] = offset;
+                driftedExact[exactCount++] = offset + slope * (at - positioned);
+            }
+        }
         corrected[moments] = NAN;
-        /* The first frame pair that runs through T at the clock's own pace. */
-        double at = NAN, positioned = n ? wall[0] : 0.0;
-        for (size_t k = 0; k + 1 < n; ++k) {
-            double step = show[k + 1] - show[k], real = wall[k + 1] - wall[k];
-            if (fabs(step - real) >= 0.002) {
-                positioned = wall[k + 1]; /* a seek: the music was positioned anew */
-                continue;
-            }
-            if (show[k] <= T && T < show[k + 1]) {
-                at = wall[k] + (T - show[k]);
-                break;
-            }
-        }
-        /* The least delay over the blocks of the seconds around, less the
-           sink's drift. */
-        double t0 = INFINITY;
-        for (size_t b = 0; !isnan(at) && b < blocks; ++b) {
-            if (fabs(arrival[b] - at) > 3.0)
-                continue;
-            double here = start[b] + slope * (at - arrival[b]) + ahead;
-            t0 = here < t0 ? here : t0;
-        }
-        long i = isnan(at) || !isfinite(t0) ? -1 : lround((at - t0) * RATE);
-        if (i < 0 || (size_t)i + MATCH > heardCount) {
+        if (all == 0) {
             printf(" %8s", "-");
             continue;
         }
-        const double showAt = T + (t0 + i / RATE - at);
-        const int16_t* window = heard + 2 * i;
-        int loud = 0;
-        for (int k = 0; k < 2 * MATCH; ++k)
-            loud |= window[k] != 0;
-        long expected = lround(showAt * RATE), from = expected - lround(SEARCH * RATE), to = expected + lround(SEARCH * RATE);
-        if (from < 0)
-            from = 0;
-        if (to > (long)(musicCount - MATCH))
-            to = (long)(musicCount - MATCH);
-        long best = -1, bestDifference = -1;
-        int exact = 0;
-        for (long m = from; loud && m <= to; ++m) {
-            long d = difference(window, music + 2 * m, bestDifference < 0 ? 0x7fffffffL : bestDifference);
-            if (d == 0)
-                ++exact;
-            if (bestDifference < 0 || d < bestDifference || (d == bestDifference && labs(m - expected) < labs(best - expected))) {
-                best = m;
-                bestDifference = d;
-            }
-        }
-        if (best < 0) {
-            printf(" %8s", "-");
-            continue;
-        }
-        const double offset = best / RATE - showAt;
-        corrected[moments] = offset + slope * (at - positioned);
-        printf(" %7.1f%s", offset * 1000.0, exact == 1 ? " " : exact ? "?" : "~");
+        const int useExact = exactCount >= 6;
+        corrected[moments] = median(useExact ? driftedExact : drifted, useExact ? exactCount : all);
+        printf(" %7.1f%s", median(useExact ? foundExact : found, useExact ? exactCount : all) * 1000.0, useExact ? " " : "~");
     }
     printf(" %+8.0f\n%-22s", -slope * 1e6, "  less the sink's drift");
     for (int m = 0; m < moments; ++m)
@@ -308,7 +339,7 @@ measure() {
     case "$action" in
         seek)
             wait_for 60 show_time_above 8 || fail "$name: the show did not reach 8 s"
-            hold 0.3 Right ;;
+            hold_until show_time_above 12 -- Right || fail "$name: the seek did not reach 12 s" ;;
         stall)
             wait_for 60 show_time_above 30 || fail "$name: the show did not reach 30 s"
             kill -STOP "$PID"
@@ -349,4 +380,5 @@ for run in $RUNS; do
 done
 echo "(sink ppm: the null sink's own clock against the wall clock, the floor: a player"
 echo " that keeps time drifts by it from where the music was positioned;"
-echo " '?' several exact matches, '~' none exact: the nearest then)"
+echo " each figure the median over the second around it; '~': fewer than six of the"
+echo " eleven moments matched exactly, the median of the nearest matches then)"
