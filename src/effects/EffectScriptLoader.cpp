@@ -1,6 +1,7 @@
 #include "effects/EffectScriptLoader.h"
 
 #include "core/FileBytes.h"
+#include "core/Logger.h"
 #include "core/MemoryBuffer.h"
 #include "effects/Effect.h"
 #include "effects/EffectKinds.h"
@@ -8,6 +9,7 @@
 #include "effects/EffectMgr.h"
 #include "platform/FileOpen.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -101,6 +103,7 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
                 deliver(effects);
                 return true;
             }
+            logStop(in, bytes);
         }
 
         // The disk copy is read as a stream, as the lines arrive.
@@ -114,6 +117,8 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
         discard(effects);
         bool ok = parse(file);
         deliver(effects);
+        if (!ok && bytes.readFile(name))
+            logStop(file, bytes);
         return ok;
     } catch (...) {
         deliver(effects);
@@ -191,4 +196,27 @@ void EffectScriptLoader::discard(std::vector<Effect*>& effects)
     for (Effect* effect : effects)
         delete effect;
     effects.clear();
+}
+
+void EffectScriptLoader::logStop(std::istream& in, const FileBytes& bytes) const
+{
+    if (!Logger::instance)
+        return;
+    in.clear();
+    std::streamoff at = in.tellg();
+    if (at <= 0 || std::size_t(at) > bytes.size()) {
+        Logger::instance->printf("Effect script %s stopped", fileName.c_str());
+        return;
+    }
+    // The last line read ends just before the position (its line feed included).
+    const char* begin = bytes.data();
+    const char* last = begin + at - 1;
+    int number = 1 + static_cast<int>(std::count(begin, last, '\n'));
+    const char* start = last;
+    while (start > begin && start[-1] != '\n')
+        --start;
+    MemoryBuffer memory(start, std::size_t(last - start) + 1);
+    std::istream lineIn(&memory);
+    std::string text = readLine(lineIn);
+    Logger::instance->printf("Effect script %s stopped at line %d: %s", fileName.c_str(), number, text.c_str());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class DataArchive;
+class FileBytes;
 class Effect;
 class EffectLoader;
 
@@ -49,6 +50,9 @@ private:
     // Hands the effects of one read on: to the including script, or to EffectMgr.
     void deliver(std::vector<Effect*>& effects);
     static void discard(std::vector<Effect*>& effects);
+    // Logs the line at which a parse of the script gave up: the read
+    // position of the stream in the script's bytes.
+    void logStop(std::istream& in, const FileBytes& bytes) const;
 
     ProgressCallback progress = nullptr;
     DataArchive* archive = nullptr;

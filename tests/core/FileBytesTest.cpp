@@ -101,9 +101,17 @@ TEST(MemoryBufferTest, StreamsTheBytesItIsGiven)
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(line, "first line");
+    EXPECT_EQ(in.tellg(), std::streampos(11)); // where the next line starts
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_EQ(line, "second");
     EXPECT_FALSE(std::getline(in, line));
+    in.clear();
+    EXPECT_EQ(in.tellg(), std::streampos(sizeof bytes - 1));
+    in.seekg(6);
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "line");
+    in.seekg(100); // past the end: refused
+    EXPECT_TRUE(in.fail());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "effects/EffectScriptLoader.h"
 
 #include "core/DataArchive.h"
+#include "core/Logger.h"
 #include "effects/EffectMgr.h"
+#include "effects/ImageEffect.h"
 
 #include "FakeEffect.h"
 #include "support/TempDir.h"
@@ -245,4 +247,42 @@ TEST_F(EffectScriptLoaderTest, ADiskReadAfterAFailedArchiveReadAddsNoEffectTwice
     ASSERT_TRUE(archive.open(zipPath, "password"));
     EXPECT_FALSE(loader.load("only.effect", nullptr));
     EXPECT_EQ(names(), "first");
+}
+
+// A block that gives up stops the script, as before, and the log says where:
+// file, line number and the line as read (an indented comment-only line
+// reads as an empty line, which no Image key matches).
+TEST_F(EffectScriptLoaderTest, AStoppedScriptLogsTheLineThatStoppedIt)
+{
+    loader.addLoader(new ImageEffectLoader);
+    std::string logPath = dir.file("application.log");
+    ASSERT_TRUE(Logger::instance->open(logPath));
+    const std::string commented = block("a") + "\n" + "Image {\n\tName \"pic\"\n\t\t; the picture\n}\n" + block("never");
+    const std::string bogus = block("a") + "Stop {\n\tName \"half\"\n\tBogus\t1 ; no such key\n}\n" + block("never");
+    std::string zipPath = dir.file("data.zip");
+    writeZip(zipPath, {{"packed.effect", bogus}});
+    DataArchive archive;
+    ASSERT_TRUE(archive.open(zipPath, "password"));
+
+    const struct {
+        std::string name;
+        DataArchive* archive;
+        const char* logLine;
+    } cases[] = {
+        {dir.write("commented.effect", commented), nullptr, " stopped at line 9: \n"},
+        {dir.write("bogus.effect", bogus), nullptr, " stopped at line 8: Bogus 1 \n"},
+        {"packed.effect", &archive, " stopped at line 8: Bogus 1 \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectMgr::instance->clear();
+        takeCalls();
+        loader.setArchive(c.archive);
+        EXPECT_FALSE(loader.load(c.name, nullptr));
+        EXPECT_EQ(names(), "a");
+    }
+    Logger::instance->close();
+    std::string text = readWholeFile(logPath);
+    for (const auto& c : cases)
+        EXPECT_NE(text.find("Effect script " + c.name + c.logLine), std::string::npos) << c.name << "\n" << text;
 }
