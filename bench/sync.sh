@@ -6,7 +6,8 @@
 # time of each moment comes from the program's frame log (DEMO_FRAME_LOG).
 # Prints the offset, music heard minus show time, in ms at 5, 20, 40, 60 and
 # 70 s of show time, each the median over the second around it: a plain run;
-# a run with a seek (Right held from 8 s to 12 s); a run with a stall (the
+# a run with a seek (Right held from 8 s until the show passes 9 s, so it
+# lands before 20 s even when the key-up comes late); a run with a stall (the
 # program stopped for 60 ms at 30 s, so the device runs dry); a run under
 # CPU load (one busy loop per core).
 # The floor is the sink's own clock: its drift against the wall clock (in
@@ -339,7 +340,7 @@ measure() {
     case "$action" in
         seek)
             wait_for 60 show_time_above 8 || fail "$name: the show did not reach 8 s"
-            hold_until show_time_above 12 -- Right || fail "$name: the seek did not reach 12 s" ;;
+            hold_until show_time_above 9 -- Right || fail "$name: the seek did not reach 9 s" ;;
         stall)
             wait_for 60 show_time_above 30 || fail "$name: the show did not reach 30 s"
             kill -STOP "$PID"
