@@ -49,9 +49,9 @@ Vector3 HermiteTrack::evaluate(float t)
 {
     if (count == 0)
         return Vector3();
-    if (t <= times[0])
+    if (atOrBeforeFirst(t))
         return values[0];
-    if (t >= times[count - 1])
+    if (atOrAfterLast(t))
         return values[count - 1];
     if (!prepared)
         prepare();

@@ -26,6 +26,10 @@ protected:
     bool allocateTimes(int n);
     // The index the next key goes to, or -1 when the track is full.
     int nextSlot() const;
+    // At or before the first key, or t is no number.
+    bool atOrBeforeFirst(float t) const { return !(t > times[0]); }
+    // At or after the last key; a one-key track is always at an end.
+    bool atOrAfterLast(float t) const { return !(t < times[count - 1]); }
     // The span i with times[i] <= t < times[i + 1] (t <= times[i + 1] when
     // closed) for a t strictly inside the keys; never past the last span.
     int findSpan(float t, bool closed = false) const;

@@ -23,9 +23,9 @@ Vector3 LinearTrack::evaluate(float t)
 {
     if (count == 0)
         return Vector3();
-    if (t <= times[0])
+    if (atOrBeforeFirst(t))
         return values[0];
-    if (t >= times[count - 1])
+    if (atOrAfterLast(t))
         return values[count - 1];
     int i = findSpan(t);
     float u = spanFraction(i, t);

@@ -28,9 +28,9 @@ Quaternion RotationTrack::evaluate(float t) const
 {
     if (count == 0)
         return Quaternion();
-    if (t <= times[0])
+    if (atOrBeforeFirst(t))
         return values[0];
-    if (t >= times[count - 1])
+    if (atOrAfterLast(t))
         return values[count - 1];
     int i = findSpan(t);
     return Quaternion::slerp(values[i], values[i + 1], spanFraction(i, t));

@@ -23,9 +23,9 @@ float ScalarTrack::evaluate(float t) const
 {
     if (count == 0)
         return 0.0f;
-    if (t <= times[0])
+    if (atOrBeforeFirst(t))
         return values[0];
-    if (t >= times[count - 1])
+    if (atOrAfterLast(t))
         return values[count - 1];
     int i = findSpan(t, true);
     float u = spanFraction(i, t);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -69,8 +70,8 @@ void replace(Track*& slot, Track* track)
 
 // Reads one key-track sub-block up to its "}": "Type " lines (when the track
 // has types), "NumKeys " (a new track of that size in the slot) and "Key "
-// lines. False at a line it does not know, a bad type or count, or a key
-// before the count.
+// lines. False at a line it does not know, a bad type or count, a key
+// before the count, or a key with a number that is not finite.
 template <class Track, class OnType, class Create, class AddKey>
 bool loadTrackBlock(std::istream& in, Track*& slot, OnType onType, Create create, AddKey addKey)
 {
@@ -93,13 +94,23 @@ bool loadTrackBlock(std::istream& in, Track*& slot, OnType onType, Create create
         } else if (ScriptReader::contains(line, "Key ")) {
             if (!track)
                 return false;
-            addKey(*track, line);
+            if (!addKey(*track, line))
+                return false;
         } else if (ScriptReader::contains(line, "}")) {
             return true;
         } else {
             return false;
         }
     }
+}
+
+// Key times and values must be numbers: "%f" also reads "nan" and "inf".
+bool finite(std::initializer_list<float> numbers)
+{
+    for (float number : numbers)
+        if (!std::isfinite(number))
+            return false;
+    return true;
 }
 
 // Tracks without types take no "Type " line.
@@ -253,7 +264,10 @@ bool TrackKeyframer::loadTranslate(std::istream& in)
         [](LinearTrack& track, const std::string& line) {
             float time = 0, x = 0, y = 0, z = 0;
             std::sscanf(line.c_str(), "%*s %f %f %f %f", &time, &x, &y, &z);
+            if (!finite({time, x, y, z}))
+                return false;
             track.addKey(time, Vector3(x, y, z));
+            return true;
         });
 }
 
@@ -274,14 +288,19 @@ bool TrackKeyframer::loadRotate(std::istream& in)
             Quaternion key;
             if (hpr) {
                 std::sscanf(line.c_str(), "%*s %f %f %f %f", &time, &a, &b, &c);
+                if (!finite({time, a, b, c}))
+                    return false;
                 Matrix4 matrix;
                 matrix.fromEulerXYZ(a * DEG_TO_RAD, b * DEG_TO_RAD, c * DEG_TO_RAD);
                 key.fromMatrix(matrix);
             } else {
                 std::sscanf(line.c_str(), "%*s %f %f %f %f %f", &time, &a, &b, &c, &d);
+                if (!finite({time, a, b, c, d}))
+                    return false;
                 key.fromAxisAngle(d * DEG_TO_RAD, Vector3(a, b, c));
             }
             track.addKey(time, key);
+            return true;
         });
 }
 
@@ -292,7 +311,10 @@ bool TrackKeyframer::loadScale(std::istream& in)
         [](ScalarTrack& track, const std::string& line) {
             float time = 0, value = 0;
             std::sscanf(line.c_str(), "%*s %f %f", &time, &value);
+            if (!finite({time, value}))
+                return false;
             track.addKey(time, value);
+            return true;
         });
 }
 
@@ -303,7 +325,10 @@ bool TrackKeyframer::loadVisible(std::istream& in)
         [](VisibilityTrack& track, const std::string& line) {
             float time = 0;
             std::sscanf(line.c_str(), "%*s %f", &time);
+            if (!finite({time}))
+                return false;
             track.addKey(time);
+            return true;
         });
 }
 

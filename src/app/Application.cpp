@@ -119,7 +119,8 @@ bool Application::createWindow(void* instanceHandle, void*, int)
     if (settings.showSetup) {
         intptr_t result =
             platform::dialogBox(platform::IDD_SETUP, nullptr, setupDialogProc, reinterpret_cast<intptr_t>(this));
-        if (result == platform::IDC_REBOOT)
+        // "Reboot", or a signal to stop from the terminal: no window, status 0.
+        if (result == platform::IDC_REBOOT || result == platform::DIALOG_INTERRUPTED)
             return false;
         settings.fullscreen = result == platform::IDC_FULLSCREEN;
     }

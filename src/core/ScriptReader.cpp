@@ -59,10 +59,10 @@ std::string ScriptReader::quoted(const std::string& line)
 
 bool ScriptReader::skipBlock(std::istream& in)
 {
+    // A stream already at its end (eof without fail) holds no brace either.
     while (in.good()) {
-        int c = in.get();
-        if (c == '}')
-            break;
+        if (in.get() == '}')
+            return !in.fail() && !in.bad();
     }
-    return !in.fail() && !in.bad();
+    return false;
 }

@@ -75,6 +75,16 @@ bool DemoApp::readSetup()
 
 bool DemoApp::init()
 {
+    if (startUp())
+        return true;
+    // What a failed start-up made goes now, while the context is current and
+    // the log open, not with the registries after main.
+    shutdown();
+    return false;
+}
+
+bool DemoApp::startUp()
+{
     log("initiate demo system");
     if (!PBufferImage::isSupported()) {
         platform::messageBox(window, "Needs WGL extensions: WGL_ARB_pbuffer, WGL_ARB_render_texture", "ERROR",

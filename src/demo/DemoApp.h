@@ -42,6 +42,8 @@ public:
     const std::string& getArchive() const { return archive; }
 
 private:
+    // The start-up steps of init; false at the first that fails.
+    bool startUp();
     bool loadScripts(DataArchive*& data);
     void startMusic(DataArchive* data);
     void closeArchive(DataArchive*& data);

@@ -78,8 +78,16 @@ void Noise::init(unsigned int seed)
 void Noise::setup(float v, int& b0, int& b1, float& r0, float& r1)
 {
     float t = v + OFFSET;
+    // A coordinate that is no number, or infinite, stands on a lattice point.
+    if (!std::isfinite(t))
+        t = 0.0f;
     float whole = std::trunc(t);
-    b0 = static_cast<int>(whole) & MASK;
+    // The lattice cell modulo 256 without an int conversion, which huge
+    // coordinates would overflow; the same as the int's low byte otherwise.
+    double cell = std::fmod(static_cast<double>(whole), MASK + 1.0);
+    if (cell < 0.0)
+        cell += MASK + 1.0;
+    b0 = static_cast<int>(cell) & MASK;
     b1 = (b0 + 1) & MASK;
     r0 = t - whole;
     r1 = r0 - 1.0f;
@@ -149,6 +157,9 @@ float Noise::noise3(float x, float y, float z) const
 
 float Noise::turbulence(float x, float y, float z, float freq) const
 {
+    // Halving an infinite frequency never ends; its octaves add nothing.
+    if (!std::isfinite(freq))
+        return 0.0f;
     float sum = 0.0f;
     for (float f = freq; f >= 1.0f; f *= 0.5f)
         sum += std::fabs(noise3(f * x, f * y, f * z)) / f;

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,6 +174,53 @@ GtkWidget* makeControl(const ControlTemplate& c, Dialog* dialog, std::vector<But
     gtk_widget_set_size_request(placed, dialogUnitsToPixelsX(c.width), height);
     return widget;
 }
+// SIGINT and SIGTERM while a dialog runs: the handlers of the rest of the
+// program (the window layer's) only queue a quit for a message loop that is
+// not running yet, so the dialog takes the two signals itself meanwhile.
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+class InterruptWatch {
+public:
+    InterruptWatch()
+    {
+        interrupted = 0;
+        for (int i = 0; i < 2; ++i) {
+            struct sigaction action {};
+            action.sa_handler = onInterrupt;
+            sigemptyset(&action.sa_mask);
+            // A signal the program was started to ignore stays ignored.
+            struct sigaction current {};
+            sigaction(signals[i], nullptr, &current);
+            installed[i] = current.sa_handler != SIG_IGN && sigaction(signals[i], &action, &saved[i]) == 0;
+        }
+    }
+    ~InterruptWatch()
+    {
+        for (int i = 0; i < 2; ++i)
+            if (installed[i])
+                sigaction(signals[i], &saved[i], nullptr);
+    }
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+private:
+    const int signals[2] = {SIGINT, SIGTERM};
+    struct sigaction saved[2] {};
+    bool installed[2] = {false, false};
+};
+
+gboolean pollInterrupt(gpointer data)
+{
+    if (interrupted)
+        endDialog(static_cast<Dialog*>(data), DIALOG_INTERRUPTED);
+    return G_SOURCE_CONTINUE;
+}
+
 } // namespace
 
 intptr_t dialogBox(int templateId, Window*, DialogProc proc, intptr_t param)
@@ -207,12 +255,15 @@ intptr_t dialogBox(int templateId, Window*, DialogProc proc, intptr_t param)
     g_signal_connect(dialog.window, "key-press-event", G_CALLBACK(onKeyPress), &dialog);
     g_signal_connect(dialog.window, "delete-event", G_CALLBACK(onDelete), &dialog);
 
+    InterruptWatch watch;
     proc(&dialog, DLG_INITDIALOG, 0, param);
     if (!dialog.ended) {
         gtk_widget_show_all(dialog.window);
         gtk_window_present(GTK_WINDOW(dialog.window));
         dialog.loop = g_main_loop_new(nullptr, FALSE);
+        guint poll = g_timeout_add(50, pollInterrupt, &dialog);
         g_main_loop_run(dialog.loop);
+        g_source_remove(poll);
         g_main_loop_unref(dialog.loop);
         dialog.loop = nullptr;
     }

@@ -38,8 +38,12 @@ constexpr int dialogUnitsToPixelsY(int units) { return units * DIALOG_BASE_Y / 8
 
 typedef intptr_t (*DialogProc)(Dialog* dialog, unsigned message, uintptr_t wParam, intptr_t lParam);
 
+// The result of a dialog ended by SIGINT or SIGTERM.
+constexpr intptr_t DIALOG_INTERRUPTED = -2;
+
 // Runs the template modally; the result passed to endDialog, -1 when the
-// template is unknown or no display can be opened.
+// template is unknown or no display can be opened, DIALOG_INTERRUPTED when
+// SIGINT or SIGTERM came while it ran.
 intptr_t dialogBox(int templateId, Window* owner, DialogProc proc, intptr_t param);
 void endDialog(Dialog* dialog, intptr_t result);
 

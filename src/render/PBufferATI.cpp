@@ -48,8 +48,10 @@ bool PBufferATI::makeWindowCurrent()
 
 bool PBufferATI::destroy()
 {
+    // Targets still registered at exit go after the logger.
     if (!created) {
-        Logger::instance->printf("PBufferATI::destroy() this=%p", static_cast<void*>(this));
+        if (Logger::instance)
+            Logger::instance->printf("PBufferATI::destroy() this=%p", static_cast<void*>(this));
         return false;
     }
     if (!extensionsPresent())
@@ -61,6 +63,7 @@ bool PBufferATI::destroy()
     wglDestroyPbufferARB(pbuffer);
     pbuffer = nullptr;
     pbufferDC = nullptr;
-    Logger::instance->printf("PBufferATI::destroy() this=%p OK", static_cast<void*>(this));
+    if (Logger::instance)
+        Logger::instance->printf("PBufferATI::destroy() this=%p OK", static_cast<void*>(this));
     return true;
 }

@@ -152,6 +152,26 @@ TEST(TrackKeyframerPosition, ShortTracksStayInsideTheirKeys)
     }
 }
 
+TEST(TrackKeyframer, OneKeyTracksGiveTheirKeyAtEveryTime)
+{
+    auto keyframer = loaded(translate("Hermite", "Key 1 4 5 6\n", 1) +
+        "Rotate {\nNumKeys 1\nKey 1 0 1 0 90\n}\nScale {\nNumKeys 1\nKey 1 3\n}\n}\n");
+    Quaternion quarter;
+    quarter.fromAxisAngle(PI / 2, Vector3(0, 1, 0));
+    for (float t : {-1e30f, 0.0f, 1.0f, 2.0f, 1e30f, NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(t);
+        keyframer->evaluate(t);
+        expectVector(keyframer->position, Vector3(4, 5, 6));
+        expectSameRotation(keyframer->rotation, quarter);
+        expectVector(keyframer->scale, Vector3(3, 3, 3));
+    }
+    for (const char* type : {"Linear", "Spline"}) {
+        auto one = loaded(translate(type, "Key 1 4 5 6\n", 1));
+        one->evaluate(NAN);
+        expectVector(one->position, Vector3(4, 5, 6));
+    }
+}
+
 TEST(TrackKeyframerPosition, TypeInForceAtNumKeysDecides)
 {
     auto late = loaded("Translate {\nNumKeys 2\nType \"Linear\"\nKey 0 0 0 0\nKey 1 1 0 0\n}\n");
@@ -284,6 +304,14 @@ TEST(TrackKeyframerBlock, FailingBlocks)
         {"type in scale", "Scale {\nType \"Linear\"\nNumKeys 1\nKey 0 1\n}\n}\n"},
         {"unknown line in a sub-block", "Scale {\nNumKeys 1\nValue 1\n}\n}\n"},
         {"unknown sub-block", "Translate {\nNumKeys 1\nKey 0 0 0 0\n}\nMove {\n}\n}\n"},
+        // "%f" reads nan and inf; key times and values must be finite.
+        {"nan scale time", "Scale {\nNumKeys 1\nKey nan 2\n}\n}\n"},
+        {"infinite scale value", "Scale {\nNumKeys 2\nKey 0 1\nKey 1 inf\n}\n}\n"},
+        {"nan translate value", "Translate {\nNumKeys 2\nKey 0 0 0 0\nKey 1 0 nan 0\n}\n}\n"},
+        {"infinite translate time", "Translate {\nType \"Hermite\"\nNumKeys 1\nKey -inf 0 0 0\n}\n}\n"},
+        {"nan slerp angle", "Rotate {\nNumKeys 1\nKey 0 0 1 0 nan\n}\n}\n"},
+        {"infinite heading", "Rotate {\nType \"HPR\"\nNumKeys 1\nKey 0 inf 0 0\n}\n}\n"},
+        {"nan visible time", "Scale {\nNumKeys 1\nKey 0 1\n}\nVisible {\nNumKeys 1\nKey nan\n}\n}\n"},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(loads(c.body)) << c.why;

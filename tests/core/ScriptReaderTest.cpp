@@ -79,4 +79,11 @@ TEST(ScriptReaderTest, SkipBlockStopsAfterBrace)
 
     std::istringstream unterminated("Key 1\nno brace");
     EXPECT_FALSE(ScriptReader::skipBlock(unterminated));
+
+    // The last line read without a line feed leaves the stream at its end.
+    std::istringstream ended("Key 1");
+    EXPECT_EQ(ScriptReader::readLine(ended), "Key 1");
+    EXPECT_FALSE(ScriptReader::skipBlock(ended));
+    std::istringstream empty("");
+    EXPECT_FALSE(ScriptReader::skipBlock(empty));
 }

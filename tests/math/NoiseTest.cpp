@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,6 +155,44 @@ TEST_F(NoiseTest, TurbulenceSumsOctavesDownToFrequencyOne)
             sum += std::fabs(noise->noise3(f * p.x, f * p.y, f * p.z)) / f;
         EXPECT_FLOAT_EQ(noise->turbulence(p.x, p.y, p.z, 4.0f), sum);
     }
+}
+
+// Runs the call on a thread of its own; false when it has not returned in
+// time (the thread is left behind).
+template <class Call>
+bool returnsWithin(std::chrono::seconds limit, Call call)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([done, call] {
+        call();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(limit) == std::future_status::ready;
+}
+
+TEST_F(NoiseTest, HugeAndNonFiniteInputsStayBounded)
+{
+    noise->init(5);
+    // Every float this large is a whole number on a lattice line, as are the
+    // coordinates that are no number: the value is that at the line through 0.
+    for (float v : {1e30f, -1e30f, 3e9f, INFINITY, -INFINITY, NAN}) {
+        SCOPED_TRACE(v);
+        EXPECT_FLOAT_EQ(noise->noise1(v), noise->noise1(0.0f));
+        EXPECT_FLOAT_EQ(noise->noise2(0.3f, v), noise->noise2(0.3f, 0.0f));
+        EXPECT_FLOAT_EQ(noise->noise3(v, 0.3f, 0.7f), noise->noise3(0.0f, 0.3f, 0.7f));
+        EXPECT_TRUE(std::isfinite(noise->turbulence(v, 0.3f, v, 8.0f)));
+    }
+    auto result = std::make_shared<float>(-1.0f);
+    Noise* generator = noise.get();
+    if (!returnsWithin(std::chrono::seconds(10),
+            [generator, result] { *result = generator->turbulence(0.3f, 0.7f, 0.1f, INFINITY); })) {
+        noise.release(); // still in use by the thread left behind
+        FAIL() << "turbulence with an infinite frequency does not return";
+    }
+    EXPECT_EQ(*result, 0.0f);
+    EXPECT_EQ(noise->turbulence(0.3f, 0.7f, 0.1f, NAN), 0.0f);
+    EXPECT_TRUE(std::isfinite(noise->turbulence(0.3f, 0.7f, 0.1f, 3e38f)));
 }
 
 TEST(NoiseSingleton, TheProgramHasOneGenerator)

@@ -2,19 +2,12 @@
 #include "FuzzTarget.h"
 #include "ImageFixtures.h"
 
-#include "render/Image1D.h"
-#include "render/Image2D.h"
-#include "render/PixelFormat.h"
 #include "render/TgaReader.h"
-
-#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const int formats[] = {PF_RGB, PF_RGBA, PF_LUMINANCE, PF_ALPHA, PF_BGRA, PF_LUMINANCE_ALPHA};
     TgaReader reader;
-    std::unique_ptr<Image2D>(reader.load2D(data, size, formats[size % 6]));
-    std::unique_ptr<Image1D>(reader.load1D(data, size, PF_RGBA));
+    fuzz::readPicture(reader, data, size);
     return 0;
 }
 

@@ -1,0 +1,23 @@
+// The show's "setup.ini".
+#include "FuzzTarget.h"
+
+#include "demo/SetupFile.h"
+
+#include <sstream>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetupFile setup;
+    std::istringstream in(fuzz::text(data, size));
+    setup.parse(in);
+    SetupFile::expandLineBreaks(setup.credits);
+    return 0;
+}
+
+std::vector<std::string> fuzzSeeds()
+{
+    return {
+        "Title \"Demo\"\nCredits \"code\\nmusic\\n\"\nMusic \"data\\music\\demo.wav\"\nArchive \"demo.zip\"\n",
+        "; comment\r\nTitle \"a \"quoted\" b\" ; x\r\nMusic \"\r\n",
+    };
+}
