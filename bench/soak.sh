@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Soak: plays the sample show for MINUTES under a virtual display, pressing
-# the seek keys at random (seeded) and starting the show again each time it
-# ends. Samples the resident memory every second and counts the OpenGL error
+# the seek keys at random (seeded), sending it back to its start near its
+# end and starting it again if it ends. Samples the resident memory every second and counts the OpenGL error
 # lines of the log. Prints the memory at the first and the last minute, the
 # largest one-second rise after start-up, the OpenGL error count, and how
 # many shows ended without status 0 (crashes). Fails on an error or a crash.
@@ -61,8 +61,14 @@ stop_gently() {
     wait_for 20 not_running || fail "Escape did not end the show"
 }
 
-# One random action: a seek key held for a moment, or none.
+# One random action: a seek key held for a moment, or none. Near the end
+# the show is sent back to its start, so one show runs through again and
+# again (one that ends anyway is started again).
 press_random() {
+    if show_time_above 120; then
+        hold_until show_time_below 5 -- Shift_L Left
+        return
+    fi
     local roll=$((RANDOM % 100)) ms=$((200 + RANDOM % 1200))
     local seconds
     seconds="$(printf '0.%03d' "$((ms % 1000))")"
@@ -82,7 +88,7 @@ press_random() {
 
 while ((SECONDS < END)); do
     STARTS=$((STARTS + 1))
-    rm -f "$SHOW/application.log"
+    rm -f "$SHOW/application.log" "$SHOW/frames.log"
     start_demo "$SHOW"
     wait_window
     sample_memory "$PID" &
