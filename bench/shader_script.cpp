@@ -2,25 +2,17 @@
 // bytes line by line with the bare line reader: the ratio of the two
 // per-line rates is what the keyword tests and the registries cost.
 // No GL work: no images, no render targets, programs are only stored.
-#include "core/ScriptReader.h"
+#include "ScriptFloor.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-
-#include <benchmark/benchmark.h>
 
 #include <sstream>
 #include <string>
 
 namespace {
 
-struct Script {
-    std::string text;
-    int lines = 0;
-};
-
 Script makeScript(int blocks)
 {
-    Script script;
     std::ostringstream out;
     for (int i = 0; i < blocks; ++i) {
         switch (i % 4) {
@@ -43,10 +35,7 @@ Script makeScript(int blocks)
             break;
         }
     }
-    script.text = out.str();
-    for (char c : script.text)
-        script.lines += c == '\n';
-    return script;
+    return scriptOf(out.str());
 }
 
 void BM_ShaderScriptLoad(benchmark::State& state)
@@ -66,13 +55,7 @@ void BM_ShaderScriptLoad(benchmark::State& state)
 // The floor: the same bytes through the line reader alone.
 void BM_ShaderScriptReadLines(benchmark::State& state)
 {
-    Script script = makeScript(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::istringstream in(script.text);
-        while (in.good())
-            benchmark::DoNotOptimize(ScriptReader::readLine(in));
-    }
-    state.SetItemsProcessed(state.iterations() * script.lines);
+    readLinesFloor(state, makeScript(static_cast<int>(state.range(0))));
 }
 
 BENCHMARK(BM_ShaderScriptLoad)->Arg(4000)->Unit(benchmark::kMillisecond);

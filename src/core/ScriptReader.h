@@ -11,6 +11,7 @@ public:
 
     static std::string readLine(std::istream& in);
     static bool contains(const std::string& line, const std::string& key);
+    static bool contains(const std::string& line, const char* key);
     static std::string quoted(const std::string& line);
     static bool skipBlock(std::istream& in);
 };

@@ -44,17 +44,23 @@
 #include <streambuf>
 
 // Counts the line feeds that the readers have taken from a stream, so that
-// the loader can say on which line a script stopped. One character of the
-// previous chunk is kept in front of each new one for putback.
+// the loader can say on which line a script stopped. The count follows the
+// read position as it moves, so each character is looked at once. One
+// character of the previous chunk is kept in front of each new one for putback.
 class LineCounter : public std::streambuf {
 public:
     explicit LineCounter(std::streambuf* source) : source(source) { setg(buffer, buffer + 1, buffer + 1); }
 
-    int lines() const
+    // Line feeds before the read position.
+    int lines()
     {
-        if (gptr() < fresh)
-            return counted - (*eback() == '\n' ? 1 : 0);
-        return counted + static_cast<int>(std::count(fresh, gptr(), '\n'));
+        char* at = gptr();
+        if (at >= scanned)
+            counted += static_cast<int>(std::count(scanned, at, '\n'));
+        else
+            counted -= static_cast<int>(std::count(at, scanned, '\n'));
+        scanned = at;
+        return counted;
     }
 
 protected:
@@ -62,11 +68,11 @@ protected:
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
-        counted += static_cast<int>(std::count(fresh, egptr(), '\n'));
+        counted += static_cast<int>(std::count(scanned, egptr(), '\n'));
         buffer[0] = egptr() > eback() ? egptr()[-1] : '\0';
         std::streamsize n = source ? source->sgetn(buffer + 1, SIZE) : 0;
-        fresh = buffer + 1;
-        setg(buffer, fresh, fresh + std::max<std::streamsize>(n, 0));
+        setg(buffer, buffer + 1, buffer + 1 + std::max<std::streamsize>(n, 0));
+        scanned = buffer + 1;
         if (n <= 0)
             return traits_type::eof();
         return traits_type::to_int_type(*gptr());
@@ -76,7 +82,7 @@ private:
     static constexpr int SIZE = 4096;
     std::streambuf* source;
     char buffer[SIZE + 1] = {};
-    char* fresh = buffer + 1;
+    char* scanned = buffer + 1; // counted up to here
     int counted = 0;
 };
 
@@ -214,7 +220,7 @@ bool ShaderLoader::next(std::istream& in)
     std::string text = readLine(in);
     if (text.empty() && in.eof())
         return false;
-    line = text;
+    line.swap(text);
     if (counter)
         lineNumber = counter->lines() + (in.eof() ? 1 : 0);
     return true;
