@@ -28,6 +28,10 @@ struct PBuffer {
     bool boundAsTexture = false;
     GLenum boundTarget = 0;
     GLuint textureBeforeBind = 0;
+    // The wrap modes and filters last set on the colour storage.
+    static constexpr int PARAMETERS = 5;
+    GLint parameters[PARAMETERS] = {};
+    bool parametersKnown = false;
 
     struct Framebuffer {
         RenderContext* rc;
@@ -496,14 +500,21 @@ int wglBindTexImageARB(PBuffer* pbuffer, int buffer)
     GLint bound = 0;
     glGetIntegerv(textureBinding(target), &bound);
     if (GLuint(bound) != pbuffer->colorTexture) {
-        static const GLenum parameters[] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R,
-                                            GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER};
-        GLint values[5];
-        for (int i = 0; i < 5; ++i)
+        static const GLenum parameters[PBuffer::PARAMETERS] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T,
+                                                               GL_TEXTURE_WRAP_R, GL_TEXTURE_MIN_FILTER,
+                                                               GL_TEXTURE_MAG_FILTER};
+        GLint values[PBuffer::PARAMETERS];
+        for (int i = 0; i < PBuffer::PARAMETERS; ++i)
             glGetTexParameteriv(target, parameters[i], &values[i]);
         glBindTexture(target, pbuffer->colorTexture);
-        for (int i = 0; i < 5; ++i)
+        // Only what changed since the last bind: a changed sampler costs the driver.
+        for (int i = 0; i < PBuffer::PARAMETERS; ++i) {
+            if (pbuffer->parametersKnown && pbuffer->parameters[i] == values[i])
+                continue;
             glTexParameteri(target, parameters[i], values[i]);
+            pbuffer->parameters[i] = values[i];
+        }
+        pbuffer->parametersKnown = true;
     }
     pbuffer->boundAsTexture = true;
     pbuffer->boundTarget = target;
