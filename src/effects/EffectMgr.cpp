@@ -7,6 +7,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+
 EffectMgr::EffectMgr() : Singleton(this) {}
 
 EffectMgr::~EffectMgr()
@@ -31,7 +34,34 @@ void EffectMgr::addEffect(Effect* effect)
         if (effect->getEnd() > end)
             end = effect->getEnd();
     }
-    pending.pushBack(effect);
+    appendPending(effect);
+}
+
+void EffectMgr::appendPending(Effect* effect)
+{
+    ListNode* node = pending.pushBack(effect);
+    if (node)
+        appended.push_back({node, nextOrder++});
+}
+
+void EffectMgr::placePending(const PendingEntry& entry, float time, std::vector<PendingEntry>& due)
+{
+    const Effect* effect = static_cast<const Effect*>(entry.node->value);
+    if (std::isnan(effect->getStart()) || std::isnan(effect->getEnd()))
+        return;
+    if (effect->isActiveAt(time))
+        due.push_back(entry);
+    else if (effect->getStart() > time)
+        upcoming.emplace(effect->getStart(), entry);
+    else
+        past.emplace(effect->getEnd(), entry);
+}
+
+void EffectMgr::forgetPending()
+{
+    upcoming.clear();
+    past.clear();
+    appended.clear();
 }
 
 void EffectMgr::addRenderTarget(PBufferImage* target)
@@ -96,15 +126,36 @@ void EffectMgr::insertByLayer(Effect* effect)
 
 void EffectMgr::activate(float time)
 {
-    ListNode* node = pending.first;
-    while (node) {
-        Effect* effect = static_cast<Effect*>(node->value);
-        if (effect->isActiveAt(time)) {
-            node = pending.erase(node);
-            insertByLayer(effect);
-        } else {
-            node = node->next;
+    if (std::isnan(time))
+        return;
+    std::vector<PendingEntry> due;
+    std::vector<PendingEntry> moved;
+    // Forward: effects whose start the time has reached. Backward: effects
+    // whose end it is back at. The others cannot have become active.
+    if (time >= indexTime) {
+        while (!upcoming.empty() && upcoming.begin()->first <= time) {
+            moved.push_back(upcoming.begin()->second);
+            upcoming.erase(upcoming.begin());
         }
+    } else {
+        while (!past.empty() && std::prev(past.end())->first >= time) {
+            moved.push_back(std::prev(past.end())->second);
+            past.erase(std::prev(past.end()));
+        }
+    }
+    moved.insert(moved.end(), appended.begin(), appended.end());
+    appended.clear();
+    indexTime = time;
+    for (const PendingEntry& entry : moved)
+        placePending(entry, time, due);
+
+    // In pending-list order.
+    std::sort(due.begin(), due.end(),
+              [](const PendingEntry& a, const PendingEntry& b) { return a.order < b.order; });
+    for (const PendingEntry& entry : due) {
+        Effect* effect = static_cast<Effect*>(entry.node->value);
+        pending.erase(entry.node);
+        insertByLayer(effect);
     }
 }
 
@@ -123,7 +174,7 @@ void EffectMgr::update(float time)
         }
         node = active.erase(node);
         if (keepExpired) {
-            pending.pushBack(effect);
+            appendPending(effect);
         } else {
             effect->release();
             delete effect;
@@ -152,6 +203,7 @@ void EffectMgr::deleteFromBack(List& list)
 
 void EffectMgr::clear()
 {
+    forgetPending();
     deleteFromBack(pending);
     deleteFromBack(active);
     renderTargets.freeNodes();

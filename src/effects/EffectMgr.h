@@ -3,7 +3,9 @@
 #include "core/List.h"
 #include "core/Singleton.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 class Effect;
 class PBufferImage;
@@ -51,6 +53,15 @@ public:
 
 private:
     static void deleteFromBack(List& list);
+    // A pending effect in the index, with its place in the pending list.
+    struct PendingEntry {
+        ListNode* node;
+        unsigned long long order;
+    };
+    using PendingIndex = std::multimap<float, PendingEntry>;
+    void appendPending(Effect* effect);
+    void placePending(const PendingEntry& entry, float time, std::vector<PendingEntry>& due);
+    void forgetPending();
 
     float start = 0.0f;
     float end = 0.0f;
@@ -60,4 +71,14 @@ private:
     List pending;
     List active;
     List renderTargets;
+
+    // The pending effects indexed by the time of the last activation, so a
+    // frame looks only at the effects whose window it reaches: those still
+    // to come by start, those gone by by end, and those appended since.
+    // Effects with a NaN start or end are never active and are not indexed.
+    PendingIndex upcoming;
+    PendingIndex past;
+    std::vector<PendingEntry> appended;
+    float indexTime = 0.0f;
+    unsigned long long nextOrder = 0;
 };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +176,91 @@ TEST_F(TimelineTest, ClearReleasesPendingBackToFrontThenActive)
     mgr.reset();
     EXPECT_EQ(takeCalls(), "xE dE");
     EXPECT_EQ(EffectMgr::instance, nullptr);
+}
+
+// The timeline as a plain scan of the pending list, effect by effect, for
+// comparison: pending and active hold indices into the specs.
+struct ScanTimeline {
+    std::deque<std::string> names;
+    std::vector<EffectSpec> specs;
+    std::vector<int> pending;
+    std::vector<int> active;
+
+    bool inside(int i, float t) const { return specs[size_t(i)].start <= t && t <= specs[size_t(i)].end; }
+    void update(float t)
+    {
+        for (size_t k = 0; k < pending.size();) {
+            int i = pending[k];
+            if (!inside(i, t)) {
+                ++k;
+                continue;
+            }
+            pending.erase(pending.begin() + long(k));
+            auto at = std::find_if(active.begin(), active.end(),
+                [&](int j) { return specs[size_t(j)].layer > specs[size_t(i)].layer; });
+            active.insert(at, i);
+        }
+        for (size_t k = 0; k < active.size();) {
+            if (inside(active[k], t)) {
+                ++k;
+                continue;
+            }
+            pending.push_back(active[k]);
+            active.erase(active.begin() + long(k));
+        }
+    }
+    std::string activeNames() const
+    {
+        std::string text;
+        for (int i : active)
+            text += std::string(specs[size_t(i)].name) + ",";
+        return text;
+    }
+};
+
+TEST_F(TimelineTest, SeekingAnywhereActivatesAsAScanOfThePendingListWould)
+{
+    mgr->setKeepExpired(true);
+    ScanTimeline scan;
+    unsigned seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(range));
+    };
+    auto add = [&](float start, float end, int layer) {
+        scan.names.push_back("e" + std::to_string(scan.specs.size()));
+        EffectSpec spec{scan.names.back().c_str(), start, end, layer, false};
+        scan.specs.push_back(spec);
+        scan.pending.push_back(int(scan.specs.size()) - 1);
+        mgr->addEffect(makeEffect(spec));
+    };
+    for (int i = 0; i < 300; ++i) {
+        float start = float(next(1000)) / 10.0f;
+        add(start, start + float(next(50)) / 10.0f, next(4) - 1); // zero-length windows too
+    }
+    add(std::nanf(""), 5.0f, 0);
+    add(-1e30f, 1e30f, 2);
+
+    float time = 0.0f;
+    for (int frame = 0; frame < 600; ++frame) {
+        int move = next(20);
+        if (move == 0)
+            time = float(next(1100)) / 10.0f - 5.0f; // a seek anywhere
+        else if (move == 1)
+            time -= float(next(30)) / 10.0f;          // back a little
+        else
+            time += float(next(4)) / 10.0f;           // on, sometimes standing still
+        if (frame == 300)
+            add(time - 1.0f, time + 1.0f, 1); // added while playing
+        mgr->update(time);
+        scan.update(time);
+        std::string got;
+        for (ListNode* node = mgr->getActive().first; node; node = node->next)
+            got += static_cast<Effect*>(node->value)->getName() + ",";
+        ASSERT_EQ(got, scan.activeNames()) << "frame " << frame << " at " << time;
+    }
+    EXPECT_EQ(mgr->getPending().count + mgr->getActive().count, int(scan.specs.size()));
+    takeCalls();
 }
 
 TEST_F(TimelineTest, InsertByLayerPutsEqualLayersLast)
