@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The sample show's start-up and frame figures, beside the floor of an empty
 # frame (a timeline that draws nothing: swap only).
-#   start-up:   from the click on "Windowed" to the first show frame
-#   frame rate: show frames per second over the first 10 show seconds, 640x480
-#   memory:     peak resident size beside the total size of the show's data
-# A small preloaded library stamps every buffer swap and notes whether the
-# main loop polled for events since the previous one: the loading screen's
-# swaps come without polling, the show's frames with it.
-# Usage: bench/startup.sh [build dir]   (DISPLAY must name a running X server)
+#   start-up:    from the click on "Windowed" to the first show frame
+#   frame times: median, 5th and 99th percentile over the whole show
+#   memory:      peak resident size beside the total size of the show's data
+# at 640x480 and at 1024x768. The program's frame log (DEMO_FRAME_LOG) stamps
+# every show frame with the wall-clock time and its frame time. Each size
+# runs on an X server of its own whose one display mode is that size, so the
+# setup dialog offers it; the bench picks it and clicks "Windowed".
+# Usage: bench/startup.sh [build dir]   (needs Xvfb and xdotool)
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
@@ -15,55 +16,40 @@ DEMO="$BUILD/demo"
 SHOW="$BUILD/show"
 [ -x "$DEMO" ] || { echo "no program at $DEMO" >&2; exit 1; }
 [ -f "$SHOW/setup.ini" ] || { echo "no sample show at $SHOW (build the show target)" >&2; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set" >&2; exit 1; }
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 1; }
 export DEMO_HEADLESS=1 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" NO_AT_BRIDGE=1
+export LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" GALLIUM_DRIVER="${GALLIUM_DRIVER:-llvmpipe}"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/demo_bench.XXXXXX")"
 PID=""
-trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+XPID=""
+cleanup() {
+    [ -n "$PID" ] && kill "$PID" 2>/dev/null
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
 
-cat >"$WORK/swaps.c" <<'C'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
-
-static FILE* out;
-static int polled;
-
-static double now(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
+# start_x <width> <height>: an X server of that one size on a free display.
+start_x() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 "${1}x${2}x24" +extension GLX -nolisten tcp >/dev/null 2>&1 &
+        XPID=$!
+        export DISPLAY=":$n"
+        for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+        kill "$XPID" 2>/dev/null
+        XPID=""
+    done
+    echo "no X server" >&2
+    exit 1
 }
 
-int SDL_PollEvent(void* event)
-{
-    static int (*real)(void*);
-    if (!real)
-        real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_PollEvent");
-    polled = 1;
-    return real(event);
+stop_x() {
+    [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+    XPID=""
 }
-
-void SDL_GL_SwapWindow(void* window)
-{
-    static void (*real)(void*);
-    if (!real)
-        real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
-    real(window);
-    if (!out && getenv("BENCH_SWAPS"))
-        out = fopen(getenv("BENCH_SWAPS"), "w");
-    if (out) {
-        fprintf(out, "%.6f %d\n", now(), polled);
-        fflush(out);
-    }
-    polled = 0;
-}
-C
-cc -shared -fPIC -O2 -o "$WORK/swaps.so" "$WORK/swaps.c" -ldl || { echo "cannot build the swap stamp library" >&2; exit 1; }
 
 window_of() { # <pid> <geometry>
     local id
@@ -73,62 +59,77 @@ window_of() { # <pid> <geometry>
     return 1
 }
 
-# run <show folder> <seconds of show>: prints "startup_ms fps peak_kb"
+# run <show folder> <width> <height>: plays the show to its end; prints
+# "startup_ms median_ms p5_ms p99_ms frames peak_kb" ("-" where unknown).
 run() {
-    local dir="$1" seconds="$2" dialog="" win="" start peak=0 hwm
-    rm -f "$WORK/swaps.txt"
-    (cd "$dir" && BENCH_SWAPS="$WORK/swaps.txt" LD_PRELOAD="$WORK/swaps.so" exec "$DEMO" >/dev/null 2>&1) &
+    local dir="$1" w="$2" h="$3" dialog="" start peak=0 hwm
+    start_x "$w" "$h"
+    rm -f "$WORK/frames.txt"
+    (cd "$dir" && DEMO_FRAME_LOG="$WORK/frames.txt" exec "$DEMO" >/dev/null 2>&1) &
     PID=$!
     for _ in $(seq 200); do dialog="$(window_of "$PID" "277x191")" && break; sleep 0.1; done
     [ -n "$dialog" ] || { echo "no setup dialog" >&2; exit 1; }
+    sleep 0.5
+    # The one mode the display offers: open the mode list, take its first entry.
+    xdotool mousemove --window "$dialog" $(((5 + 55) * 6 / 4)) $(((15 + 7) * 13 / 8)) click 1
+    sleep 0.5
+    xdotool key Down key Return
     sleep 0.5
     # No --sync: it waits in vain when the pointer is already there.
     xdotool mousemove --window "$dialog" $(((128 + 25) * 6 / 4)) $(((82 + 7) * 13 / 8))
     sleep 0.2
     start="$(date +%s.%N)"
     xdotool click 1
-    local end=$((SECONDS + seconds + 60))
+    local sized=0 end=$((SECONDS + 400))
     while kill -0 "$PID" 2>/dev/null && ((SECONDS < end)); do
         hwm="$(awk '/VmHWM/ { print $2 }' "/proc/$PID/status" 2>/dev/null)"
         [ -n "$hwm" ] && peak="$hwm"
-        # Enough show frames: close the window.
-        if [ -f "$WORK/swaps.txt" ] && awk -v s="$seconds" '
-                $2 == 1 && n > 0 && !first { first = $1 } $2 == 0 { n++ } first && $1 - first > s + 0.5 { done = 1 }
-                END { exit !done }' "$WORK/swaps.txt"; then
-            win="$(window_of "$PID" "640x480")" && { xdotool windowfocus --sync "$win" 2>/dev/null; xdotool key Escape; }
-        fi
-        sleep 0.2
+        ((sized)) || { window_of "$PID" "${w}x${h}" >/dev/null && sized=1; }
+        sleep 0.5
     done
     kill "$PID" 2>/dev/null
     wait "$PID" 2>/dev/null
     PID=""
-    # The first show frame: the first swap after a poll that follows loading swaps.
-    awk -v start="$start" -v s="$seconds" '
-        $2 == 0 { loading++ }
-        $2 == 1 && loading > 0 && !first { first = $1 }
-        first && $1 - first <= s { frames++ }
+    stop_x
+    if ((!sized)) || [ ! -s "$WORK/frames.txt" ]; then
+        echo "- - - - - $peak"
+        return
+    fi
+    # Frame times in milliseconds, the first frame (which follows loading) left out.
+    awk -v start="$start" 'NR == 1 { printf "%.0f\n", ($1 - start) * 1000 } NR > 1 { print $3 * 1000 }' \
+        "$WORK/frames.txt" >"$WORK/times.txt"
+    local startup
+    startup="$(head -n 1 "$WORK/times.txt")"
+    tail -n +2 "$WORK/times.txt" | sort -g | awk -v s="$startup" -v kb="$peak" '
+        { t[NR] = $1 }
+        function at(q) { i = int(q * (NR - 1)) + 1; return t[i] }
         END {
-            if (!first) { print "- - -"; exit }
-            printf "%.0f %.1f", (first - start) * 1000, frames / s
-        }' "$WORK/swaps.txt"
-    echo " $peak"
+            if (NR == 0) { printf "%s - - - 0 %s\n", s, kb; exit }
+            printf "%s %.2f %.2f %.2f %d %s\n", s, at(0.5), at(0.05), at(0.99), NR, kb
+        }'
 }
 
-# The floor: a timeline of one effect that draws nothing, for 10 seconds.
+# The floor: a timeline of one effect that draws nothing, for 12 seconds.
 FLOOR="$WORK/floor"
 mkdir -p "$FLOOR/data/shader" "$FLOOR/data/effect" "$FLOOR/data/art"
 printf 'Title "Floor"\n' >"$FLOOR/setup.ini"
 printf '; nothing\n' >"$FLOOR/data/shader/demo.shader"
 printf 'ChangeViewport {\n\tStart 0\n\tEnd 12\n}\n' >"$FLOOR/data/effect/demo.effect"
 cp "$SHOW/data/art/demo_loading.jpg" "$FLOOR/data/art/" 2>/dev/null
-
 cp -r "$SHOW" "$WORK/show"
-read -r SHOW_MS SHOW_FPS SHOW_KB <<<"$(run "$WORK/show" 10)"
-read -r FLOOR_MS FLOOR_FPS FLOOR_KB <<<"$(run "$FLOOR" 10)"
 DATA_KB=$(( $(du -sb "$SHOW" | cut -f1) / 1024 ))
 
-printf '%-34s %12s %12s\n' "" "sample show" "empty frame"
-printf '%-34s %12s %12s\n' "start-up to first show frame (ms)" "$SHOW_MS" "$FLOOR_MS"
-printf '%-34s %12s %12s\n' "frames per second, first 10 s" "$SHOW_FPS" "$FLOOR_FPS"
-printf '%-34s %12s %12s\n' "peak resident memory (KiB)" "$SHOW_KB" "$FLOOR_KB"
-printf '%-34s %12s\n' "show data on disk (KiB)" "$DATA_KB"
+for size in 640x480 1024x768; do
+    W="${size%x*}"
+    H="${size#*x}"
+    read -r S_MS S_MED S_P5 S_P99 S_N S_KB <<<"$(run "$WORK/show" "$W" "$H")"
+    read -r F_MS F_MED F_P5 F_P99 F_N F_KB <<<"$(run "$FLOOR" "$W" "$H")"
+    printf '\n%s, windowed                       %12s %12s\n' "$size" "sample show" "empty frame"
+    printf '%-40s %12s %12s\n' "start-up to first show frame (ms)" "$S_MS" "$F_MS"
+    printf '%-40s %12s %12s\n' "frame time, median (ms)" "$S_MED" "$F_MED"
+    printf '%-40s %12s %12s\n' "frame time, 5th percentile (ms)" "$S_P5" "$F_P5"
+    printf '%-40s %12s %12s\n' "frame time, 99th percentile (ms)" "$S_P99" "$F_P99"
+    printf '%-40s %12s %12s\n' "frames" "$S_N" "$F_N"
+    printf '%-40s %12s %12s\n' "peak resident memory (KiB)" "$S_KB" "$F_KB"
+done
+printf '\n%-40s %12s\n' "show data on disk (KiB)" "$DATA_KB"
