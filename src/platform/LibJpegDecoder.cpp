@@ -66,6 +66,11 @@ void emitMessage(j_common_ptr info, int level)
         d->corrupt = true;
 }
 
+// The decoder's own working memory: whole-picture coefficient buffers of
+// progressive and multi-scan files are sized by the header, so they are
+// refused above this rather than sized by what a file merely claims.
+constexpr long DECODER_MEMORY_LIMIT = 256L << 20;
+
 bool outputMatches(const platform::JpegProperties* p)
 {
     return p->outputBuffer && p->outputChannels == 3 && p->outputColorOrder == 1
@@ -79,6 +84,7 @@ int readHeader(platform::JpegProperties* p, JpegDecoder& d)
         return 1;
     jpeg_create_decompress(&d.info);
     d.created = true;
+    d.info.mem->max_memory_to_use = DECODER_MEMORY_LIMIT;
     jpeg_mem_src(&d.info, p->sourceBuffer, static_cast<unsigned long>(p->sourceSize));
     if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
         return 1;

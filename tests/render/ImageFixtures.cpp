@@ -87,7 +87,7 @@ Bytes png(const PngSpec& s)
     return out;
 }
 
-Bytes jpeg(int width, int height, const Bytes& rgb, int quality)
+Bytes jpeg(int width, int height, const Bytes& rgb, int quality, bool progressive)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -102,6 +102,8 @@ Bytes jpeg(int width, int height, const Bytes& rgb, int quality)
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * size_t(width) * 3]);

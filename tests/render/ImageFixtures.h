@@ -39,8 +39,8 @@ struct PngSpec {
 };
 Bytes png(const PngSpec& spec);
 
-// An RGB JPEG, rows top first.
-Bytes jpeg(int width, int height, const Bytes& rgb, int quality = 95);
+// An RGB JPEG, rows top first; baseline or progressive.
+Bytes jpeg(int width, int height, const Bytes& rgb, int quality = 95, bool progressive = false);
 // Where the scan data of a JPEG begin: just after its first scan header; 0 without one.
 size_t jpegScanStart(const Bytes& file);
 // The library's own decode of a JPEG into RGB rows.

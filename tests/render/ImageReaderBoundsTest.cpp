@@ -67,11 +67,11 @@ Bytes pngWithHugeTextChunk()
 
 // A real JPEG's headers with the frame claiming 16384 by 16384, the scan
 // header, and the end-of-image marker straight after it: no scan data.
-Bytes jpegWithoutScanData()
+Bytes jpegWithoutScanData(bool progressive)
 {
-    Bytes file = fixtures::jpeg(16, 16, fixtures::pattern(16, 16));
+    Bytes file = fixtures::jpeg(16, 16, fixtures::pattern(16, 16), 95, progressive);
     for (size_t i = 0; i + 9 < file.size(); ++i) {
-        if (file[i] == 0xff && file[i + 1] == 0xc0) {
+        if (file[i] == 0xff && (file[i + 1] == 0xc0 || file[i + 1] == 0xc2)) {
             file[i + 5] = file[i + 7] = uint8_t(HUGE_SIDE >> 8);
             file[i + 6] = file[i + 8] = uint8_t(HUGE_SIDE & 0xff);
         }
@@ -104,7 +104,8 @@ TEST(ImageReaderBounds, TinyFilesClaimingHugePicturesFailWithoutSizingMemoryByTh
         { "TGA raw type not decoded", tga, fixtures::tga(hugeTga(3, 32), {}, { 0 }) },
         { "TGA run-length type not decoded", tga, fixtures::tga(hugeTga(11, 24), {}, { 0x80 }) },
         { "PNG text chunk claiming 1 GiB", png, pngWithHugeTextChunk() },
-        { "JPEG headers without scan data", jpeg, jpegWithoutScanData() },
+        { "JPEG headers without scan data", jpeg, jpegWithoutScanData(false) },
+        { "progressive JPEG headers without scan data", jpeg, jpegWithoutScanData(true) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,18 +22,20 @@ protected:
 
 TEST_F(JpegReaderTest, PictureEqualsTheLibraryDecodeFromFileAndBuffer)
 {
-    Bytes file = fixtures::jpeg(40, 24, fixtures::pattern(40, 24));
-    int w = 0, h = 0;
-    Bytes expected = fixtures::decodeJpeg(file, w, h);
-    std::string path = dir.write("p.jpg", fixtures::str(file));
-    for (bool fromFile : { false, true }) {
-        SCOPED_TRACE(fromFile ? "file" : "buffer");
-        std::unique_ptr<Image2D> image(fromFile ? reader.load2D(path, PF_RGB)
-                                                : reader.load2D(file.data(), file.size(), PF_RGB));
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->getWidth(), 40);
-        EXPECT_EQ(image->getHeight(), 24);
-        EXPECT_EQ(Bytes(image->getPixels(), image->getPixels() + expected.size()), expected);
+    for (bool progressive : { false, true }) {
+        for (bool fromFile : { false, true }) {
+            SCOPED_TRACE(std::string(fromFile ? "file" : "buffer") + (progressive ? ", progressive" : ""));
+            Bytes file = fixtures::jpeg(40, 24, fixtures::pattern(40, 24), 95, progressive);
+            int w = 0, h = 0;
+            Bytes expected = fixtures::decodeJpeg(file, w, h);
+            std::string path = dir.write("p.jpg", fixtures::str(file));
+            std::unique_ptr<Image2D> image(fromFile ? reader.load2D(path, PF_RGB)
+                                                    : reader.load2D(file.data(), file.size(), PF_RGB));
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->getWidth(), 40);
+            EXPECT_EQ(image->getHeight(), 24);
+            EXPECT_EQ(Bytes(image->getPixels(), image->getPixels() + expected.size()), expected);
+        }
     }
 }
 
