@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 
 #include <exception>
+#include <filesystem>
 #include <sstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -19,11 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     fuzz::prepareImages();
     static const std::string shaders = fuzz::sourceFile("show/data/shader/demo.shader");
+    static const bool included = (std::filesystem::create_directories("data/shader"),
+        !fuzz::writeFile("data/shader/effects.shader", fuzz::sourceFile("show/data/shader/effects.shader")).empty());
+    (void)included;
     EffectMgr& effects = *EffectMgr::instance;
     try {
         std::istringstream shaderScript(shaders);
         ShaderLoader shaderLoader;
         shaderLoader.parse(shaderScript);
+    } catch (const std::exception&) {
+    }
+    try {
         EffectScriptLoader loader;
         effects.copyRenderTargets();
         std::istringstream in(fuzz::text(data, size));
