@@ -2,9 +2,7 @@
 // into a 512x512 target and the target drawn back into the window, beside
 // its floor, the same two passes drawn into the window with a plain
 // texture of the same size (and, for scale, the one flat quad).
-#include "app/Extensions.h"
-#include "platform/GLContext.h"
-#include "platform/Window.h"
+#include "GLBenchContext.h"
 #include "render/PBufferImage.h"
 #include "render/RenderTarget.h"
 
@@ -13,37 +11,6 @@
 namespace {
 
 constexpr int SIZE = 512;
-
-intptr_t windowProc(platform::Window* w, unsigned id, uintptr_t wp, intptr_t lp)
-{
-    return platform::defWindowProc(w, id, wp, lp);
-}
-
-// A hidden window with a context, made once.
-bool haveContext()
-{
-    static bool ok = [] {
-        platform::WindowDesc desc;
-        desc.clientWidth = SIZE;
-        desc.clientHeight = SIZE;
-        platform::Window* window = platform::createWindow(desc, windowProc, nullptr);
-        if (!window)
-            return false;
-        platform::DeviceContext* dc = platform::getDC(window);
-        platform::PixelFormatDescriptor pf;
-        pf.depthBits = 24;
-        pf.stencilBits = 8;
-        int format = platform::choosePixelFormat(dc, pf);
-        if (!format || !platform::setPixelFormat(dc, format, pf))
-            return false;
-        platform::RenderContext* rc = platform::createContext(dc);
-        if (!rc || !platform::makeCurrent(dc, rc))
-            return false;
-        initExtensions();
-        return true;
-    }();
-    return ok;
-}
 
 void quad()
 {
@@ -68,7 +35,7 @@ void finish()
 
 void BM_QuadIntoWindow(benchmark::State& state)
 {
-    if (!haveContext()) {
+    if (!haveBenchContext(SIZE, SIZE)) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -84,7 +51,7 @@ BENCHMARK(BM_QuadIntoWindow)->Unit(benchmark::kMicrosecond);
 // of the target's size bound the way a picture is.
 void BM_TwoPassesIntoWindow(benchmark::State& state)
 {
-    if (!haveContext()) {
+    if (!haveBenchContext(SIZE, SIZE)) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -115,7 +82,7 @@ BENCHMARK(BM_TwoPassesIntoWindow)->Unit(benchmark::kMicrosecond);
 
 void BM_QuadThroughRenderTarget(benchmark::State& state)
 {
-    if (!haveContext()) {
+    if (!haveBenchContext(SIZE, SIZE)) {
         state.SkipWithError("no OpenGL context");
         return;
     }

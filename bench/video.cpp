@@ -3,11 +3,9 @@
 // beside the bare library decode of the same frames and the bare upload of
 // a picture of that size; and a frame asked
 // backwards (back to a key frame and forward again) beside the next frame.
-#include "app/Extensions.h"
+#include "GLBenchContext.h"
 #include "effects/VideoTexture.h"
-#include "platform/GLContext.h"
 #include "platform/Video.h"
-#include "platform/Window.h"
 #include "video/AviWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -25,36 +23,6 @@ namespace {
 constexpr int FRAMES = 96;
 constexpr int KEY_INTERVAL = 12;
 
-intptr_t windowProc(platform::Window* w, unsigned id, uintptr_t wp, intptr_t lp)
-{
-    return platform::defWindowProc(w, id, wp, lp);
-}
-
-// A hidden window with a context, made once.
-bool haveContext()
-{
-    static bool ok = [] {
-        platform::WindowDesc desc;
-        desc.clientWidth = 256;
-        desc.clientHeight = 256;
-        platform::Window* window = platform::createWindow(desc, windowProc, nullptr);
-        if (!window)
-            return false;
-        platform::DeviceContext* dc = platform::getDC(window);
-        platform::PixelFormatDescriptor pf;
-        pf.depthBits = 24;
-        int format = platform::choosePixelFormat(dc, pf);
-        if (!format || !platform::setPixelFormat(dc, format, pf))
-            return false;
-        platform::RenderContext* rc = platform::createContext(dc);
-        if (!rc || !platform::makeCurrent(dc, rc))
-            return false;
-        initExtensions();
-        return true;
-    }();
-    return ok;
-}
-
 // The show's kind of video: 256 by 256, a key frame every 12 frames.
 const std::string& videoFile()
 {
@@ -71,7 +39,7 @@ const std::string& videoFile()
 
 void BM_VideoTextureFrame(benchmark::State& state)
 {
-    if (!haveContext() || videoFile().empty()) {
+    if (!haveBenchContext(256, 256) || videoFile().empty()) {
         state.SkipWithError("no context or no video");
         return;
     }
@@ -128,7 +96,7 @@ BENCHMARK(BM_BareDecode)->Unit(benchmark::kMicrosecond);
 // RGB8 texture, the call the video texture makes per frame.
 void BM_BareUpload(benchmark::State& state)
 {
-    if (!haveContext()) {
+    if (!haveBenchContext(256, 256)) {
         state.SkipWithError("no context");
         return;
     }
