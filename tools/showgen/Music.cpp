@@ -69,8 +69,13 @@ const Section SECTIONS[] = {
     {36, 37, true, false, true, true, true, true, false},    // second part: build
     {38, 49, true, true, true, true, true, true, true},      // theme
     {50, 55, true, false, true, true, true, true, false},    // groove
-    {56, 61, true, true, true, true, true, true, true},      // theme
-    {62, 63, false, false, false, false, true, false, false}, // outro
+    {56, 63, true, true, true, true, true, true, true},      // theme
+    {64, 65, false, false, false, false, true, false, false}, // breath
+    {66, 67, true, false, true, true, true, true, false},    // third part: build
+    {68, 79, true, true, true, true, true, true, true},      // theme
+    {80, 87, true, false, true, true, true, true, false},    // groove
+    {88, 93, true, true, true, true, true, true, true},      // theme
+    {94, 95, false, false, false, false, true, false, false}, // outro
 };
 
 void scoreBar(int bar, const Section& s, std::vector<Note>& notes)
@@ -98,7 +103,7 @@ void scoreBar(int bar, const Section& s, std::vector<Note>& notes)
     }
     if (s.pad)
         for (int i = 0; i < 3; ++i)
-            notes.push_back({Voice::Pad, t0, MUSIC_BAR_SECONDS, chord.notes[i], (bar >= 34 && bar <= 35) || bar >= 62 ? 0.12f : 0.09f,
+            notes.push_back({Voice::Pad, t0, MUSIC_BAR_SECONDS, chord.notes[i], (bar >= 34 && bar <= 35) || (bar >= 64 && bar <= 65) || bar >= 94 ? 0.12f : 0.09f,
                 (i - 1) * 0.4f});
     if (s.lead) {
         int phraseBar = bar % 4;
