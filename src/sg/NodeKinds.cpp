@@ -5,6 +5,7 @@
 #include "sg/DirectionalLight.h"
 #include "sg/EdgeMesh.h"
 #include "sg/Group.h"
+#include "sg/IKController.h"
 #include "sg/Mesh.h"
 #include "sg/PointLight.h"
 #include "sg/SceneLoader.h"
@@ -54,7 +55,7 @@ const NodeKind roots[] = {
     {"PerPixelBumpMapLighting {", NODE_PER_PIXEL_BUMP_MAP_LIGHTING, nullptr, nullptr},
 };
 
-const ControllerKind ikController = {"IKController {", nullptr};
+const ControllerKind ikController = {"IKController {", IKController::read};
 
 } // namespace
 

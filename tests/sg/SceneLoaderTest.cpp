@@ -180,7 +180,6 @@ TEST_F(SceneLoaderTest, BlocksOfKindsNotBuiltAreSkippedWholeAndLogged)
                            "}\n"
                            "}\n"
                            "Group {\nName \"after\"\n}\n"
-                           "IKController {\nName \"ik\"\nGoal {\n}\n}\n"
                            "Group {\nName \"last\"\n}\n"));
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->getName(), "root");
@@ -188,10 +187,8 @@ TEST_F(SceneLoaderTest, BlocksOfKindsNotBuiltAreSkippedWholeAndLogged)
     EXPECT_EQ(child(tree.get(), 0)->getName(), "after");
     EXPECT_EQ(child(tree.get(), 1)->getName(), "last");
     EXPECT_EQ(tree->find("hidden"), nullptr);
-    EXPECT_EQ(tree->controllers.count, 0);
     std::string text = log.text();
     EXPECT_NE(text.find("not built yet: Mirror {"), std::string::npos) << text;
-    EXPECT_NE(text.find("not built yet: IKController {"), std::string::npos) << text;
 
     // A root kind not built gives no root.
     EXPECT_FALSE(parse("PerPixelLighting {\nGroup {\n}\n}\n"));

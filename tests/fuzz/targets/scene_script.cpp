@@ -60,5 +60,10 @@ std::vector<std::string> fuzzSeeds()
         "Translate {\nType \"Hermite\"\nNumKeys 3\nKey 0 0 0 0\nKey 1 1 0 0\nKey 2 1 1 0\n}\n"
         "Rotate {\nNumKeys 2\nKey 0 0 1 0 0\nKey 2 0 1 0 180\n}\nScale {\nNumKeys 1\nKey 0 2\n}\n}\n}\n"
         "Mirror {\nGroup {\n}\n}\nIKController {\n}\n}\n",
+        "DefaultLighting {\nGroup {\nName \"t\"\n}\nGroup {\nName \"a\"\nGroup {\nName \"b\"\n}\n"
+        "IKController {\nName \"ik\"\nNumIterations 16\nProcessOrder END_TO_ROOT\nNumJoints 2\nNumGoals 1\n"
+        "IKJoint {\nObject \"a\"\nAllowRotZ yes\nMinRot 0 0 -1\nMaxRot 0 0 1\nDampRot 1 1 0.5\n}\n"
+        "IKJoint {\nObject \"b\"\nAllowTrnX yes\nMinTrn -1 0 0\nMaxTrn 1 0 0\nName \"j\"\n}\n"
+        "IKGoal {\nName \"g\"\nTarget \"t\"\nEffector \"b\"\nWeight 1\n}\n}\n}\n}\n",
     };
 }

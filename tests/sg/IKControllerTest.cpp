@@ -1,0 +1,231 @@
+// IK controllers read from scene scripts: a two-joint arm solving towards
+// its goal, its limits, the link pass, the block errors, the round trip and
+// a copied controller.
+#include "SceneTestSupport.h"
+
+#include "sg/Group.h"
+#include "sg/IKController.h"
+#include "sg/IKGoal.h"
+#include "sg/IKJoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using scenetest::lwChannel;
+using scenetest::lwKeyframer;
+
+std::unique_ptr<SG::Group> parse(const std::string& body)
+{
+    return std::unique_ptr<SG::Group>(scenetest::parse("DefaultLighting {\n" + body + "}\n"));
+}
+
+std::string joint(const std::string& object, const std::string& keys)
+{
+    return "IKJoint {\nObject \"" + object + "\"\n" + keys + "}\n";
+}
+
+// An arm along +x: j0 at the origin, j1 two units out, the tip two more,
+// each joint turning about Z within [lo, hi]; a target node at (tx, ty).
+std::string armScene(float tx, float ty, float lo, float hi)
+{
+    std::string limits = "AllowRotZ yes\nMinRot 0 0 " + std::to_string(lo) + "\nMaxRot 0 0 " +
+                         std::to_string(hi) + "\n";
+    return "Group {\nName \"target\"\n" + lwKeyframer(lwChannel(0, tx) + lwChannel(1, ty)) + "}\n"
+           "Group {\nName \"arm\"\n"
+           "Group {\nName \"j0\"\n"
+           "Group {\nName \"j1\"\n" + lwKeyframer(lwChannel(0, 2.0f)) +
+           "Group {\nName \"tip\"\n" + lwKeyframer(lwChannel(0, 2.0f)) + "}\n"
+           "}\n}\n"
+           "IKController {\nName \"reach\"\nControlObject \"arm\"\nNumIterations 64\n"
+           "ProcessOrder END_TO_ROOT\nNumJoints 3\nNumGoals 1\n" +
+           joint("j0", limits) + joint("j1", limits) + joint("tip", "") +
+           "IKGoal {\nName \"g\"\nTarget \"target\"\nEffector \"tip\"\nWeight 0.5\n}\n"
+           "}\n}\n";
+}
+
+SG::IKController* controllerOf(SG::Group* node)
+{
+    return node && node->controllers.first ? static_cast<SG::IKController*>(node->controllers.first->value)
+                                           : nullptr;
+}
+
+float zAngle(const SG::Group* node)
+{
+    float z, y, x;
+    node->rotation.toEulerZYX(z, y, x);
+    return z;
+}
+
+// The node and its subtree, copied the way a node copies itself.
+SG::Group* copyTree(const SG::Group& node)
+{
+    SG::Group* copy = new SG::Group(node.getNodeType());
+    node.copyTo(*copy);
+    for (ListNode* entry = node.children.first; entry; entry = entry->next)
+        copy->addChild(copyTree(*static_cast<SG::Group*>(entry->value)));
+    return copy;
+}
+
+TEST(IKController, ChainReachesAReachableGoal)
+{
+    const struct {
+        float x, y;
+    } targets[] = {{1.0f, 2.5f}, {-2.0f, 1.0f}, {3.0f, -1.5f}, {0.5f, 0.5f}};
+    for (const auto& target : targets) {
+        auto tree = parse(armScene(target.x, target.y, -3.1f, 3.1f));
+        ASSERT_TRUE(tree);
+        tree->update(0.0f);
+        const SG::Group* tip = tree->find("tip");
+        EXPECT_NEAR(tip->worldPosition.x, target.x, 0.02f) << target.x << ' ' << target.y;
+        EXPECT_NEAR(tip->worldPosition.y, target.y, 0.02f) << target.x << ' ' << target.y;
+        EXPECT_NEAR(tip->worldPosition.z, 0.0f, 1e-4f);
+    }
+}
+
+TEST(IKController, UnreachableGoalStopsTheJointsAtTheirLimits)
+{
+    // Straight up and far out: the best the limits allow is both at 0.5.
+    auto tree = parse(armScene(0.0f, 10.0f, 0.0f, 0.5f));
+    ASSERT_TRUE(tree);
+    tree->update(0.0f);
+    EXPECT_NEAR(zAngle(tree->find("j0")), 0.5f, 1e-4f);
+    EXPECT_NEAR(zAngle(tree->find("j1")), 0.5f, 1e-4f);
+    const SG::Group* tip = tree->find("tip");
+    EXPECT_NEAR(tip->worldPosition.x, 2.0f * std::cos(0.5f) + 2.0f * std::cos(1.0f), 1e-3f);
+    EXPECT_NEAR(tip->worldPosition.y, 2.0f * std::sin(0.5f) + 2.0f * std::sin(1.0f), 1e-3f);
+
+    // Behind the arm with only positive angles allowed: it stays where it is.
+    tree = parse(armScene(0.0f, -10.0f, 0.0f, 0.5f));
+    tree->update(0.0f);
+    EXPECT_NEAR(zAngle(tree->find("j0")), 0.0f, 1e-6f);
+    EXPECT_NEAR(tree->find("tip")->worldPosition.x, 4.0f, 1e-5f);
+}
+
+TEST(IKController, WeightlessGoalsAndUnfoundNodesMoveNothing)
+{
+    scenetest::LogCapture log;
+    std::string scene = armScene(1.0f, 2.0f, -3.1f, 3.1f);
+    scene.replace(scene.find("Weight 0.5"), 10, "Weight 0");
+    scene.replace(scene.find("Object \"j1\""), 11, "Object \"nowhere\"");
+    auto tree = parse(scene);
+    ASSERT_TRUE(tree);
+    tree->update(0.0f);
+    EXPECT_NEAR(tree->find("tip")->worldPosition.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(zAngle(tree->find("j0")), 0.0f, 1e-6f);
+    SG::IKController* ik = controllerOf(tree->find("arm"));
+    ASSERT_TRUE(ik);
+    EXPECT_EQ(ik->getJoints()[1]->getObjectNode(), nullptr);
+
+    auto lost = parse("Group {\nName \"a\"\nIKController {\nNumJoints 1\nNumGoals 1\n" + joint("b", "") +
+                      "IKGoal {\nTarget \"c\"\nEffector \"d\"\n}\n}\n}\n");
+    ASSERT_TRUE(lost);
+    std::string text = log.text();
+    EXPECT_NE(text.find("unable to find IKJoint node \"nowhere\""), std::string::npos) << text;
+    EXPECT_NE(text.find("unable to find IKJoint node \"b\""), std::string::npos) << text;
+    EXPECT_NE(text.find("unable to find IKGoal target\"c\""), std::string::npos) << text;
+    EXPECT_NE(text.find("unable to find IKGoal effector\"d\""), std::string::npos) << text;
+}
+
+TEST(IKController, BlockReaderSizesAndErrors)
+{
+    // Joints and goals before their counts find no room and are deleted.
+    auto tree = parse("Group {\nName \"a\"\nIKController {\n" + joint("a", "") +
+                      "IKGoal {\n}\nNumJoints 2\nNumGoals 1\n" + joint("a", "") + joint("a", "") +
+                      joint("a", "") + "IKGoal {\n}\nIKGoal {\n}\nNumJoints 1\n}\n}\n");
+    ASSERT_TRUE(tree);
+    SG::IKController* ik = controllerOf(tree->find("a"));
+    ASSERT_TRUE(ik);
+    EXPECT_EQ(ik->getJoints().size(), 2u);
+    EXPECT_EQ(ik->getGoals().size(), 1u);
+    EXPECT_EQ(ik->getJointCapacity(), 2);
+    EXPECT_EQ(ik->getNumIterations(), 128);
+    EXPECT_EQ(ik->getProcessOrder(), SG::IKController::ROOT_TO_END);
+
+    const struct {
+        std::string block;
+        const char* message;
+    } errors[] = {
+        {"IKController {\nBogus 1\n}\n", "unknown IKController token:Bogus 1"},
+        {"IKController {\nNumJoints 1\nIKJoint {\nBogus\n}\n}\n", "unable to load IKJoint"},
+        {"IKController {\nNumGoals 1\nIKGoal {\nBogus\n}\n}\n", "unable to load IKGoal"},
+    };
+    for (const auto& error : errors) {
+        try {
+            parse("Group {\n" + error.block + "}\n");
+            ADD_FAILURE() << error.block;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), error.message);
+        }
+    }
+}
+
+TEST(IKController, WriteThenReadKeepsEveryValue)
+{
+    std::string keys = "AllowTrnX yes\nAllowTrnZ yes\nMinTrn -1 -2 -3\nMaxTrn 1 2 3\nDampTrn 0.5 1 0.25\n"
+                       "AllowRotY yes\nMinRot -0.5 -1.25 0\nMaxRot 0.75 1.5 2\nDampRot 1 0.5 0.125\n"
+                       "Name \"elbow\"\n";
+    auto tree = parse("Group {\nName \"arm\"\nGroup {\nName \"j\"\n}\nGroup {\nName \"t\"\n}\n"
+                      "IKController {\nName \"reach\"\nNumIterations 7\nProcessOrder END_TO_ROOT\n"
+                      "NumJoints 1\nNumGoals 1\n" + joint("j", keys) +
+                      "IKGoal {\nName \"g\"\nTarget \"t\"\nEffector \"j\"\nWeight 0.25\n}\n}\n}\n");
+    ASSERT_TRUE(tree);
+    std::string first = scenetest::written(*tree->find("arm"));
+    EXPECT_NE(first.find("MinRot\t-0.5 -1.25 0\n"), std::string::npos) << first;
+    auto again = parse(first);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(scenetest::written(*again->find("arm")), first);
+
+    SG::IKController* ik = controllerOf(again->find("arm"));
+    ASSERT_TRUE(ik);
+    EXPECT_EQ(ik->getName(), "reach");
+    EXPECT_EQ(ik->getNumIterations(), 7);
+    EXPECT_EQ(ik->getProcessOrder(), SG::IKController::END_TO_ROOT);
+    ASSERT_EQ(ik->getJoints().size(), 1u);
+    const SG::IKJoint& j = *ik->getJoints()[0];
+    EXPECT_EQ(j.getName(), "elbow");
+    EXPECT_EQ(j.getObjectNode(), again->find("j"));
+    EXPECT_TRUE(j.allowTrn[0] && !j.allowTrn[1] && j.allowTrn[2]);
+    EXPECT_TRUE(!j.allowRot[0] && j.allowRot[1] && !j.allowRot[2]);
+    const float expected[6][3] = {{-1, -2, -3}, {1, 2, 3}, {0.5f, 1, 0.25f},
+                                  {-0.5f, -1.25f, 0}, {0.75f, 1.5f, 2}, {1, 0.5f, 0.125f}};
+    const float* got[6] = {j.minTrn, j.maxTrn, j.dampTrn, j.minRot, j.maxRot, j.dampRot};
+    for (int f = 0; f < 6; ++f)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(got[f][i], expected[f][i]) << f << ' ' << i;
+    ASSERT_EQ(ik->getGoals().size(), 1u);
+    EXPECT_EQ(ik->getGoals()[0]->getName(), "g");
+    EXPECT_FLOAT_EQ(ik->getGoals()[0]->getWeight(), 0.25f);
+    EXPECT_EQ(ik->getGoals()[0]->targetNode, again->find("t"));
+}
+
+TEST(IKController, CopyMovesTheCopiedChain)
+{
+    auto tree = parse(armScene(1.0f, 2.5f, -3.1f, 3.1f));
+    ASSERT_TRUE(tree);
+    SG::Group* arm = tree->find("arm");
+    SG::Group* copy = copyTree(*arm);
+    tree->addChild(copy);
+    SG::IKController* ik = controllerOf(copy);
+    ASSERT_TRUE(ik);
+    EXPECT_EQ(ik->getNode(), copy);
+    ASSERT_EQ(ik->getJoints().size(), 3u);
+
+    tree->update(0.0f);
+    SG::Group* copiedTip = copy->find("tip");
+    ASSERT_NE(copiedTip, arm->find("tip"));
+    EXPECT_EQ(ik->getJoints()[0]->getObjectNode(), copy->find("j0"));
+    EXPECT_EQ(ik->getGoals()[0]->effectorNode, copiedTip);
+    EXPECT_EQ(ik->getGoals()[0]->targetNode, tree->find("target"));
+    EXPECT_NEAR(copiedTip->worldPosition.x, 1.0f, 0.02f);
+    EXPECT_NEAR(copiedTip->worldPosition.y, 2.5f, 0.02f);
+    // The source still solves its own chain.
+    EXPECT_NEAR(arm->find("tip")->worldPosition.y, 2.5f, 0.02f);
+}
+
+} // namespace
