@@ -1,12 +1,14 @@
 #include "sg/NodeKinds.h"
 
 #include "sg/Camera.h"
+#include "sg/CubeGrid.h"
 #include "sg/DefaultLighting.h"
 #include "sg/DirectionalLight.h"
 #include "sg/EdgeMesh.h"
 #include "sg/Group.h"
 #include "sg/IKController.h"
 #include "sg/Mesh.h"
+#include "sg/MetaObject.h"
 #include "sg/PointLight.h"
 #include "sg/SceneLoader.h"
 #include "sg/SpotLight.h"
@@ -43,8 +45,8 @@ const NodeKind children[] = {
     {"Sparks {", NODE_SPARKS, nullptr, nullptr},
     {"LensFlare {", NODE_LENS_FLARE, nullptr, nullptr},
     {"Volumizer {", NODE_VOLUMIZER, nullptr, nullptr},
-    {"CubeGrid {", NODE_CUBE_GRID, nullptr, nullptr},
-    {"MetaObject {", NODE_META_OBJECT, nullptr, nullptr},
+    {"CubeGrid {", NODE_CUBE_GRID, CubeGrid::read, nullptr},
+    {"MetaObject {", NODE_META_OBJECT, MetaObject::read, nullptr},
     {"Text {", NODE_TEXT, nullptr, nullptr},
     {"ParticleImage {", NODE_PARTICLE_IMAGE, nullptr, nullptr},
 };

@@ -65,5 +65,8 @@ std::vector<std::string> fuzzSeeds()
         "IKJoint {\nObject \"a\"\nAllowRotZ yes\nMinRot 0 0 -1\nMaxRot 0 0 1\nDampRot 1 1 0.5\n}\n"
         "IKJoint {\nObject \"b\"\nAllowTrnX yes\nMinTrn -1 0 0\nMaxTrn 1 0 0\nName \"j\"\n}\n"
         "IKGoal {\nName \"g\"\nTarget \"t\"\nEffector \"b\"\nWeight 1\n}\n}\n}\n}\n",
+        "DefaultLighting {\nCubeGrid {\nGridSize 6\nThreshold 0.1\nThreshold {\n" + envelope + "}\n"
+        "MetaObject {\nType SPHERE\nRadius 8\n}\nMetaObject {\nType TORUS\nRevolution 4\nDisk 1\n}\n"
+        "MetaObject {\nType CUBE\nSide 3\nN 2.5\n}\n}\n}\n",
     };
 }
