@@ -13,6 +13,15 @@ void releaseShaderHandle(Ref& handle)
         handle.reset();
 }
 
+void replaceShaderHandle(Ref& held, const Ref& handle)
+{
+    if (handle == held)
+        return;
+    Ref next = handle;
+    releaseShaderHandle(held);
+    held = std::move(next);
+}
+
 Triangle::Triangle(const Triangle& other)
     : plane(other.plane), shader(other.shader)
 {
@@ -38,11 +47,7 @@ Triangle::~Triangle()
 
 void Triangle::setShader(const Ref& handle)
 {
-    if (handle == shader)
-        return;
-    Ref next = handle;
-    releaseShaderHandle(shader);
-    shader = std::move(next);
+    replaceShaderHandle(shader, handle);
 }
 
 Shader* Triangle::getShader() const

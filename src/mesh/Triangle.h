@@ -24,3 +24,5 @@ struct Triangle {
 // Gives a counted shader handle back through the registry (which deletes
 // the shader when only it holds one), or drops it when there is none.
 void releaseShaderHandle(Ref& handle);
+// Holds the new handle and gives the old one back; nothing when they are the same.
+void replaceShaderHandle(Ref& held, const Ref& handle);

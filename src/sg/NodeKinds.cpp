@@ -10,7 +10,9 @@
 #include "sg/Mesh.h"
 #include "sg/MetaObject.h"
 #include "sg/PointLight.h"
+#include "sg/Reference.h"
 #include "sg/SceneLoader.h"
+#include "sg/Sparks.h"
 #include "sg/SpotLight.h"
 
 namespace SG {
@@ -36,13 +38,13 @@ const NodeKind children[] = {
     {"Octree {", NODE_OCTREE, nullptr, nullptr},
     {"Particles {", NODE_PARTICLES, nullptr, nullptr},
     {"Group {", NODE_GROUP, readGroup, nullptr},
-    {"Reference {", NODE_REFERENCE, nullptr, nullptr},
+    {"Reference {", NODE_REFERENCE, Reference::read, Reference::linkNode},
     {"DirectionalLight {", NODE_DIRECTIONAL_LIGHT, DirectionalLight::read, nullptr},
     {"SpotLight {", NODE_SPOT_LIGHT, SpotLight::read, nullptr},
     {"PointLight {", NODE_POINT_LIGHT, PointLight::read, nullptr},
     {"Camera {", NODE_CAMERA, Camera::read, nullptr},
     {"ShadowPlane {", NODE_SHADOW_PLANE, nullptr, nullptr},
-    {"Sparks {", NODE_SPARKS, nullptr, nullptr},
+    {"Sparks {", NODE_SPARKS, Sparks::read, Sparks::linkNode},
     {"LensFlare {", NODE_LENS_FLARE, nullptr, nullptr},
     {"Volumizer {", NODE_VOLUMIZER, nullptr, nullptr},
     {"CubeGrid {", NODE_CUBE_GRID, CubeGrid::read, nullptr},

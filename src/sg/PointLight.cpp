@@ -1,8 +1,10 @@
 #include "sg/PointLight.h"
 
 #include "core/WriteIndent.h"
+#include "mesh/Triangle.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
+#include "sg/FacingQuad.h"
 #include "sg/SceneLoader.h"
 
 #include <GL/gl.h>
@@ -17,9 +19,7 @@ PointLight::PointLight() : Group(NODE_POINT_LIGHT) {}
 
 PointLight::~PointLight()
 {
-    if (shader && ShaderMgr::instance)
-        ShaderMgr::instance->releaseShader(shader);
-    shader.reset();
+    releaseShaderHandle(shader);
 }
 
 void PointLight::copyTo(NamedObject& other) const
@@ -57,24 +57,16 @@ void PointLight::draw()
 {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
-    GLfloat m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    const float r[3] = {m[0], m[4], m[8]};
-    const float u[3] = {m[1], m[5], m[9]};
+    float r[3], u[3];
+    cameraAxes(r, u);
     // Without a shader the quad is drawn in the current state.
     Shader* s = shader.as<Shader>();
     if (s)
         s->apply();
     glBegin(GL_QUADS);
     glColor4fv(color);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(size * (r[0] + u[0]), size * (r[1] + u[1]), size * (r[2] + u[2]));
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(size * (u[0] - r[0]), size * (u[1] - r[1]), size * (u[2] - r[2]));
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-size * (r[0] + u[0]), -size * (r[1] + u[1]), -size * (r[2] + u[2]));
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(size * (r[0] - u[0]), size * (r[1] - u[1]), size * (r[2] - u[2]));
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    facingQuadVertices(origin, size, r, u);
     glEnd();
     if (s)
         s->restore();
@@ -101,12 +93,7 @@ void PointLight::setColor(float r, float g, float b, float a)
 
 void PointLight::setShader(const Ref& handle)
 {
-    if (handle == shader)
-        return;
-    Ref previous = shader;
-    shader = handle;
-    if (previous && ShaderMgr::instance)
-        ShaderMgr::instance->releaseShader(previous);
+    replaceShaderHandle(shader, handle);
 }
 
 Group* PointLight::read(SceneLoader& loader, std::istream& in)

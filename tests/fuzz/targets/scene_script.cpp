@@ -68,5 +68,8 @@ std::vector<std::string> fuzzSeeds()
         "DefaultLighting {\nCubeGrid {\nGridSize 6\nThreshold 0.1\nThreshold {\n" + envelope + "}\n"
         "MetaObject {\nType SPHERE\nRadius 8\n}\nMetaObject {\nType TORUS\nRevolution 4\nDisk 1\n}\n"
         "MetaObject {\nType CUBE\nSide 3\nN 2.5\n}\n}\n}\n",
+        "DefaultLighting {\nGroup {\nName \"src\"\n}\nReference {\nName \"r\"\nRefNode \"src\"\n}\n"
+        "Reference {\nName \"loop\"\nRefNode \"loop\"\n}\n"
+        "Sparks {\nNode 10 1 0.5 2 \"src\"\nNode \"src\" 5 0 1 1\nNode 1e30 1 1 1 \"src\"\n}\n}\n",
     };
 }
