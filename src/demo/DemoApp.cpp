@@ -8,6 +8,7 @@
 #include "effects/EffectMgr.h"
 #include "effects/EffectScriptLoader.h"
 #include "mesh/MeshMgr.h"
+#include "particles/ParticleSystemMgr.h"
 #include "platform/FileOpen.h"
 #include "platform/Keys.h"
 #include "platform/MessageBox.h"
@@ -298,7 +299,7 @@ bool DemoApp::shutdown()
     Font::instance->release();
     EffectMgr::instance->clear();
     SG::SceneMgr::instance->clear();
-    // Particle systems: clear.
+    ParticleSystemMgr::instance->clear();
     MeshMgr::instance->clear();
     CameraMgr::instance->clear();
     // Lens flares: release their images.

@@ -4,6 +4,7 @@
 #include "effects/EffectMgr.h"
 #include "math/Noise.h"
 #include "mesh/MeshMgr.h"
+#include "particles/ParticleSystemMgr.h"
 #include "render/CameraMgr.h"
 #include "render/Font.h"
 #include "render/ImageMgr.h"
@@ -21,3 +22,4 @@ RenderTargetMgr renderTargetMgr;
 Logger logger;
 EffectMgr effectMgr;
 SG::SceneMgr sceneMgr;
+ParticleSystemMgr particleSystemMgr;

@@ -1,0 +1,3 @@
+#include "particles/NamedBase.h"
+
+NamedBase::~NamedBase() = default;

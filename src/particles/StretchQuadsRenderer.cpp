@@ -1,0 +1,33 @@
+#include "particles/StretchQuadsRenderer.h"
+
+#include "particles/Particle.h"
+#include "particles/QuadsRenderer.h"
+
+#include <GL/gl.h>
+
+StretchQuadsRenderer::StretchQuadsRenderer() : ParticleRenderer(RENDERER_STRETCH_QUADS) {}
+
+ParticleRenderer* StretchQuadsRenderer::clone() const
+{
+    StretchQuadsRenderer* copy = new StretchQuadsRenderer;
+    copyTo(*copy);
+    return copy;
+}
+
+void StretchQuadsRenderer::begin(Camera* camera)
+{
+    ParticleRenderer::begin(camera);
+    QuadsRenderer::beginQuads();
+}
+
+void StretchQuadsRenderer::end()
+{
+    QuadsRenderer::endQuads();
+    ParticleRenderer::end();
+}
+
+void StretchQuadsRenderer::draw(const Particle& p)
+{
+    glColor4fv(p.color);
+    QuadsRenderer::drawQuad(p.previousPosition, p.position, p.size, right, up);
+}
