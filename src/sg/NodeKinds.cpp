@@ -9,6 +9,7 @@
 #include "sg/IKController.h"
 #include "sg/Mesh.h"
 #include "sg/MetaObject.h"
+#include "sg/Particles.h"
 #include "sg/PointLight.h"
 #include "sg/Reference.h"
 #include "sg/SceneLoader.h"
@@ -36,7 +37,7 @@ const NodeKind children[] = {
     {"Mirror {", NODE_MIRROR, nullptr, nullptr},
     {"Morph {", NODE_MORPH, nullptr, nullptr},
     {"Octree {", NODE_OCTREE, nullptr, nullptr},
-    {"Particles {", NODE_PARTICLES, nullptr, nullptr},
+    {"Particles {", NODE_PARTICLES, Particles::read, nullptr},
     {"Group {", NODE_GROUP, readGroup, nullptr},
     {"Reference {", NODE_REFERENCE, Reference::read, Reference::linkNode},
     {"DirectionalLight {", NODE_DIRECTIONAL_LIGHT, DirectionalLight::read, nullptr},

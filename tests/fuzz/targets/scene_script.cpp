@@ -3,6 +3,8 @@
 #include "FuzzTarget.h"
 
 #include "render/CameraMgr.h"
+#include "render/Shader.h"
+#include "render/ShaderMgr.h"
 #include "sg/Group.h"
 #include "sg/SceneLoader.h"
 
@@ -24,6 +26,18 @@ std::unique_ptr<SG::Group> parse(const std::string& text)
     }
 }
 
+// Held, so that no renderer given back deletes it from the registry.
+Ref registerParticleShader()
+{
+    Shader* shader = new Shader;
+    shader->setName("fuzz.particles");
+    if (!ShaderMgr::instance || !ShaderMgr::instance->addShader(shader)) {
+        delete shader;
+        return Ref();
+    }
+    return ShaderMgr::instance->findShader("fuzz.particles");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -31,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Lights read the driver's limit when they are made.
     static bool context = fuzz::makeGLCurrent();
     (void)context;
+    // The shader the particle renderers of the seeds look up.
+    static Ref shader = registerParticleShader();
     std::unique_ptr<SG::Group> root = parse(fuzz::text(data, size));
     if (root) {
         for (float t : {-1.0f, 0.0f, 0.5f, 3.0f, 1000.0f})
@@ -71,5 +87,13 @@ std::vector<std::string> fuzzSeeds()
         "DefaultLighting {\nGroup {\nName \"src\"\n}\nReference {\nName \"r\"\nRefNode \"src\"\n}\n"
         "Reference {\nName \"loop\"\nRefNode \"loop\"\n}\n"
         "Sparks {\nNode 10 1 0.5 2 \"src\"\nNode \"src\" 5 0 1 1\nNode 1e30 1 1 1 \"src\"\n}\n}\n",
+        "DefaultLighting {\nParticles {\nName \"p\"\nParticleSystem {\nName \"s\"\nMax 16\nSpawnRate {\n" + envelope +
+        "}\nGenerator {\nType \"Sphere\"\nFlags AlwaysAlive Burst\nLifespan 2\nMass 0\nRadius 1\nSpeed 2\n}\n"
+        "Renderer {\nShader \"fuzz.particles\"\nType \"StretchQuads\"\nSize 2\n}\n"
+        "RadialForce {\nCenter 0 0 0\nRadius 3\nStrength 1\n}\nForce {\nDirection 0 -1 0\nStrength 9.81\n}\n"
+        "ForceToVelocity\nReflectionPlane {\nPosition 0 -1 0\nNormal 0 1 0\nBounciness 0\n}\n"
+        "ReflectionSphere {\nPosition 0 0 0\nRadius 1\nBounciness 1\n}\n}\n"
+        "ParticleSystem {\nMax 4\nGenerator {\nType \"Rain\"\n}\nRenderer {\nShader \"fuzz.particles\"\n"
+        "Type \"Lines\"\n}\n}\n}\n}\n",
     };
 }
