@@ -47,28 +47,47 @@ bool DefaultLighting::write(std::ostream& out, int indent) const
     return true;
 }
 
-void DefaultLighting::resolveCaster()
+void DefaultLighting::resolveCaster(bool logged)
 {
     if (!shadowMap || !shadowMap->getShadows() || shadowMap->getCaster())
         return;
     Group* caster = find(casterName);
     shadowMap->setCaster(caster);
-    if (Logger::instance)
+    if (logged && Logger::instance)
         Logger::instance->printf(caster ? "found shadow caster \"%s\"" : "unable to find shadow caster \"%s\"",
                                  casterName.c_str());
     if (!caster)
         shadowMap->setShadows(false);
 }
 
-// The shadowed draw itself is not built yet: with shadows on, the tree is
-// drawn in the two plain passes.
+bool DefaultLighting::drawsShadows()
+{
+    if (!shadowMap || !shadowMap->getShadows())
+        return false;
+    if (shadowMap->depthImage())
+        return true;
+    if (!reportedNoShadowImage && Logger::instance)
+        Logger::instance->printf("no shadow image: drawing without shadows");
+    reportedNoShadowImage = true;
+    return false;
+}
+
+void DefaultLighting::drawNodes(const List& nodes)
+{
+    if (drawsShadows()) {
+        shadowMap->render(nodes);
+    } else {
+        drawOpaqueNodes(nodes);
+        drawRemainingNodes(nodes);
+    }
+}
+
 void DefaultLighting::renderCulled(const Frustum& frustum)
 {
     List nodes;
     collectVisible(frustum, nodes);
-    resolveCaster();
-    drawOpaqueNodes(nodes);
-    drawRemainingNodes(nodes);
+    resolveCaster(true);
+    drawNodes(nodes);
     nodes.freeNodes();
 }
 
@@ -76,13 +95,8 @@ void DefaultLighting::render()
 {
     List nodes;
     collectAll(nodes);
-    if (shadowMap && shadowMap->getShadows() && !shadowMap->getCaster()) {
-        shadowMap->setCaster(find(casterName));
-        if (!shadowMap->getCaster())
-            shadowMap->setShadows(false);
-    }
-    drawOpaqueNodes(nodes);
-    drawRemainingNodes(nodes);
+    resolveCaster(false);
+    drawNodes(nodes);
     nodes.freeNodes();
 }
 

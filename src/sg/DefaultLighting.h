@@ -12,8 +12,8 @@ namespace SG {
 class ShadowMap;
 
 // The root lit by the fixed-function lights of the tree: the visible nodes
-// drawn in two passes (meshes and octrees first, then the rest). Holds the
-// shadow settings of its block.
+// drawn in two passes (meshes and octrees first, then the rest), or, with
+// shadows on, through the shadow map cast by the named light.
 class DefaultLighting : public Group {
 public:
     DefaultLighting();
@@ -39,10 +39,16 @@ public:
 
 private:
     ShadowMap& shadows();
-    void resolveCaster();
+    // Looks the caster up when shadows are on and none is set; shadows go
+    // off when the name finds no node.
+    void resolveCaster(bool logged);
+    // Shadows on with a depth image to draw them into (logged once without).
+    bool drawsShadows();
+    void drawNodes(const List& nodes);
 
     ShadowMap* shadowMap = nullptr;
     std::string casterName;
+    bool reportedNoShadowImage = false;
 };
 
 } // namespace SG

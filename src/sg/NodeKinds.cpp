@@ -13,6 +13,7 @@
 #include "sg/PointLight.h"
 #include "sg/Reference.h"
 #include "sg/SceneLoader.h"
+#include "sg/ShadowPlane.h"
 #include "sg/Sparks.h"
 #include "sg/SpotLight.h"
 
@@ -44,7 +45,7 @@ const NodeKind children[] = {
     {"SpotLight {", NODE_SPOT_LIGHT, SpotLight::read, nullptr},
     {"PointLight {", NODE_POINT_LIGHT, PointLight::read, nullptr},
     {"Camera {", NODE_CAMERA, Camera::read, nullptr},
-    {"ShadowPlane {", NODE_SHADOW_PLANE, nullptr, nullptr},
+    {"ShadowPlane {", NODE_SHADOW_PLANE, ShadowPlane::read, nullptr},
     {"Sparks {", NODE_SPARKS, Sparks::read, Sparks::linkNode},
     {"LensFlare {", NODE_LENS_FLARE, nullptr, nullptr},
     {"Volumizer {", NODE_VOLUMIZER, nullptr, nullptr},

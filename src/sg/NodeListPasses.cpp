@@ -31,6 +31,11 @@ void drawRemainingNodes(const List& nodes)
         int type = node->getNodeType();
         if (type == NODE_OCTREE)
             continue;
+        if (type == NODE_SHADOW_PLANE) {
+            // It draws in world space.
+            node->render();
+            continue;
+        }
         node->pushWorldMatrix();
         Mesh* mesh = type == NODE_MESH ? dynamic_cast<Mesh*>(node) : nullptr;
         if (mesh && mesh->twoPassBlending)

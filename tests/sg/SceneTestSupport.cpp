@@ -3,6 +3,7 @@
 #include "anim/KeyframerLW.h"
 #include "app/Extensions.h"
 #include "core/Logger.h"
+#include "mesh/Mesh.h"
 #include "sg/Group.h"
 #include "sg/SceneLoader.h"
 #include "support/GLTestContext.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -71,6 +73,51 @@ SG::Group* parse(const std::string& text)
     std::istringstream in(text);
     SceneLoader loader;
     return loader.parse(in);
+}
+
+::Mesh* boxMesh(const std::string& name, const float lo[3], const float hi[3], uint16_t flags, int cells)
+{
+    ::Mesh* mesh = new ::Mesh;
+    mesh->setName(name);
+    mesh->setFlags(flags);
+    const int side = cells + 1;
+    mesh->allocate(6 * side * side, 6 * cells * cells * 2);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int plus = 0; plus < 2; ++plus) {
+            // u × v points along +axis; the minus face swaps them to face out.
+            int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            if (!plus)
+                std::swap(u, v);
+            int first = (2 * axis + plus) * side * side;
+            for (int j = 0; j < side; ++j) {
+                for (int i = 0; i < side; ++i) {
+                    Vertex vertex;
+                    vertex.position[axis] = plus ? hi[axis] : lo[axis];
+                    vertex.position[u] = lo[u] + (hi[u] - lo[u]) * i / cells;
+                    vertex.position[v] = lo[v] + (hi[v] - lo[v]) * j / cells;
+                    vertex.normal[axis] = plus ? 1.0f : -1.0f;
+                    vertex.colour[0] = vertex.colour[1] = vertex.colour[2] = 255;
+                    mesh->addVertex(vertex);
+                }
+            }
+            for (int j = 0; j < cells; ++j) {
+                for (int i = 0; i < cells; ++i) {
+                    int a = first + j * side + i, b = a + 1, c = a + side + 1, d = a + side;
+                    for (int t = 0; t < 2; ++t) {
+                        Triangle triangle;
+                        triangle.vertexIndex[0] = a;
+                        triangle.vertexIndex[1] = t ? c : b;
+                        triangle.vertexIndex[2] = t ? d : c;
+                        mesh->addTriangle(triangle);
+                    }
+                }
+            }
+        }
+    }
+    mesh->computeBounds();
+    mesh->computeFacePlanes();
+    mesh->buildBatches();
+    return mesh;
 }
 
 std::string written(const SG::Group& node)
@@ -146,3 +193,38 @@ void QuadNode::draw()
 }
 
 } // namespace scenetest
+
+#include "mesh/MeshMgr.h"
+#include "render/CameraMgr.h"
+#include "render/ShaderMgr.h"
+#include "sg/Light.h"
+
+namespace scenetest {
+
+void SceneGLTest::SetUp()
+{
+    GLTest::SetUp();
+    MeshMgr::instance->clear();
+    CameraMgr::instance->clear();
+    CameraMgr::instance->setViewport(GLTestContext::WIDTH, GLTestContext::HEIGHT);
+    SG::Light::resetAllocator(8);
+}
+
+void SceneGLTest::TearDown()
+{
+    MeshMgr::instance->clear();
+    CameraMgr::instance->clear();
+    ShaderMgr::resetStateLocks();
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    EXPECT_TRUE(takeGLErrors().empty());
+    GLTest::TearDown();
+}
+
+void SceneGLTest::addMesh(::Mesh* mesh)
+{
+    MeshMgr::instance->meshes.pushBack(mesh);
+}
+
+} // namespace scenetest
+

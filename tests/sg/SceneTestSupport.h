@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class KeyframerLW;
+class Mesh;
 
 namespace SG {
 class Group;
@@ -23,6 +25,9 @@ KeyframerLW* keyframer(const std::string& channels);
 
 // Parses a script through SceneLoader::parse; the caller owns the root.
 SG::Group* parse(const std::string& text);
+// A closed box from lo to hi with outward faces, white, each face a grid of
+// cells × cells quads (fixed-function light is computed at the vertices).
+::Mesh* boxMesh(const std::string& name, const float lo[3], const float hi[3], uint16_t flags, int cells = 1);
 // Writes a node's block through its writer.
 std::string written(const SG::Group& node);
 
@@ -55,3 +60,21 @@ public:
 };
 
 } // namespace scenetest
+
+#include "support/GLTestContext.h"
+
+namespace scenetest {
+
+// GL tests of whole scenes: empty mesh and camera registries, the viewport the
+// window, the light allocator at 8; after each test the registries emptied,
+// the state locks cleared and no GL error left.
+class SceneGLTest : public GLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Registers a mesh with the mesh registry, which owns it.
+    static void addMesh(::Mesh* mesh);
+};
+
+} // namespace scenetest
+

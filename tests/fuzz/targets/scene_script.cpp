@@ -95,5 +95,9 @@ std::vector<std::string> fuzzSeeds()
         "ReflectionSphere {\nPosition 0 0 0\nRadius 1\nBounciness 1\n}\n}\n"
         "ParticleSystem {\nMax 4\nGenerator {\nType \"Rain\"\n}\nRenderer {\nShader \"fuzz.particles\"\n"
         "Type \"Lines\"\n}\n}\n}\n}\n",
+        "DefaultLighting {\nShadowColor 0.5 0.5 0.5 1\nShadows yes\nShadowCaster \"spot\"\n"
+        "SpotLight {\nName \"spot\"\nCutoff 45\nLength 50\n}\n"
+        "ShadowPlane {\nPlane 0 1 0 0\nLight 4 10 0 1\nPosition 1 0 1\nSize 5 0 5\nEnable no\n"
+        "Group {\nName \"caster\"\n}\n}\n}\n",
     };
 }
