@@ -83,6 +83,8 @@ void blendFunc(GLenum source, GLenum destination, GLenum alphaSource)
 
 Mesh::Mesh() : Group(NODE_MESH) {}
 
+Mesh::Mesh(int type) : Group(type) {}
+
 Mesh::~Mesh()
 {
     giveBack(zoomShader);
@@ -424,13 +426,8 @@ bool Mesh::write(std::ostream& out, int indent) const
     writeIndent(out, indent);
     out << "Mesh {\n";
     if (mesh) {
-        bool tangents = mesh->hasFlag(MESH_TANGENTS), edges = mesh->hasFlag(MESH_EDGES);
         writeIndent(out, indent + 1);
-        out << (tangents && edges ? "Type BUMPMAP_EDGEMESH"
-                : edges           ? "Type EDGEMESH"
-                : tangents        ? "Type BUMPMAP"
-                                  : "Type MESH")
-            << (mesh->hasFlag(MESH_STATIC) ? " STATIC" : " DYNAMIC") << '\n';
+        out << typeLine(*mesh) << (mesh->hasFlag(MESH_STATIC) ? " STATIC" : " DYNAMIC") << '\n';
         writeIndent(out, indent + 1);
         out << "Object \"" << mesh->getName() << "\"\n";
     }
@@ -495,6 +492,48 @@ bool Mesh::readOption(Mesh& node, const std::string& line, std::istream& in)
     return true;
 }
 
+int Mesh::readMeshType(const std::string& line)
+{
+    return ScriptReader::contains(line, "BUMPMAP_EDGEMESH") ? 3
+         : ScriptReader::contains(line, "BUMPMAP")          ? 2
+         : ScriptReader::contains(line, "EDGEMESH")         ? 1
+                                                            : 0;
+}
+
+const char* Mesh::typeLine(const ::Mesh& mesh)
+{
+    bool tangents = mesh.hasFlag(MESH_TANGENTS), edges = mesh.hasFlag(MESH_EDGES);
+    return tangents && edges ? "Type BUMPMAP_EDGEMESH"
+         : edges             ? "Type EDGEMESH"
+         : tangents          ? "Type BUMPMAP"
+                             : "Type MESH";
+}
+
+::Mesh* Mesh::findOrLoadMesh(const std::string& name, int type)
+{
+    if (!MeshMgr::instance)
+        return nullptr;
+    ::Mesh* mesh = MeshMgr::instance->findMesh(name);
+    return mesh ? mesh : MeshMgr::instance->loadMesh(name, type);
+}
+
+Group* Mesh::readDerivedBlock(SceneLoader& loader, std::istream& in, Mesh* taken,
+    const std::function<bool(const std::string&)>& ownKey)
+{
+    std::unique_ptr<Mesh> node(taken);
+    std::string line;
+    while (SceneLoader::nextLine(in, line)) {
+        if (loader.readNodeToken(node.get(), line, in) || readOption(*node, line, in) || ownKey(line))
+            continue;
+        if (ScriptReader::contains(line, "}"))
+            break;
+        loader.dropNode(node.release());
+        return nullptr;
+    }
+    loader.progressTick();
+    return node.release();
+}
+
 Group* Mesh::read(SceneLoader& loader, std::istream& in)
 {
     auto node = std::make_unique<Mesh>();
@@ -504,19 +543,11 @@ Group* Mesh::read(SceneLoader& loader, std::istream& in)
         if (readOption(*node, line, in))
             return true;
         if (ScriptReader::contains(line, "Type ")) {
-            type = ScriptReader::contains(line, "BUMPMAP_EDGEMESH") ? 3
-                 : ScriptReader::contains(line, "BUMPMAP")          ? 2
-                 : ScriptReader::contains(line, "EDGEMESH")         ? 1
-                                                                    : 0;
+            type = readMeshType(line);
             isStatic = ScriptReader::contains(line, "STATIC");
         } else if (ScriptReader::contains(line, "Object ")) {
             std::string name = ScriptReader::quoted(line);
-            ::Mesh* mesh = nullptr;
-            if (MeshMgr::instance) {
-                mesh = MeshMgr::instance->findMesh(name);
-                if (!mesh)
-                    mesh = MeshMgr::instance->loadMesh(name, type);
-            }
+            ::Mesh* mesh = findOrLoadMesh(name, type);
             if (!mesh)
                 throw std::runtime_error("unable to load mesh" + name);
             if (isStatic)

@@ -6,6 +6,9 @@
 #include "sg/Group.h"
 #include "sg/PointSprites.h"
 
+#include <functional>
+#include <string>
+
 class Envelope;
 class Mesh;
 class SceneLoader;
@@ -18,6 +21,8 @@ namespace SG {
 class Mesh : public Group {
 public:
     Mesh();
+    // For the kinds built on the mesh node.
+    explicit Mesh(int nodeType);
     // Gives the shaders back and forgets the mesh without deleting it.
     ~Mesh() override;
 
@@ -44,6 +49,21 @@ public:
     bool writeOptions(std::ostream& out, int indent) const;
     // Reads a "Mesh {" block.
     static Group* read(SceneLoader& loader, std::istream& in);
+    // The MeshType a "Type " line names: BUMPMAP_EDGEMESH 3, BUMPMAP 2,
+    // EDGEMESH 1, anything else 0.
+    static int readMeshType(const std::string& line);
+    // "Type BUMPMAP_EDGEMESH", "Type EDGEMESH", "Type BUMPMAP" or "Type MESH"
+    // by the mesh's tangent and edge flags.
+    static const char* typeLine(const ::Mesh& mesh);
+    // The frame of the blocks of the kinds built on the mesh node: each line
+    // goes to the common keys, the mesh options, then ownKey; the line
+    // holding "}" ends the block, any other line drops the node (null). The
+    // end of the input keeps the node as read so far. Takes the node.
+    static Group* readDerivedBlock(SceneLoader& loader, std::istream& in, Mesh* node,
+        const std::function<bool(const std::string&)>& ownKey);
+    // The registry's mesh of this name, else loaded with the type; null
+    // when neither works.
+    static ::Mesh* findOrLoadMesh(const std::string& name, int type);
 
     void setGlowShader(const Ref& shader);
     void setZoomShader(const Ref& shader);

@@ -3,12 +3,14 @@
 #include "sg/Camera.h"
 #include "sg/CubeGrid.h"
 #include "sg/DefaultLighting.h"
+#include "sg/DeformMesh.h"
 #include "sg/DirectionalLight.h"
 #include "sg/EdgeMesh.h"
 #include "sg/Group.h"
 #include "sg/IKController.h"
 #include "sg/Mesh.h"
 #include "sg/MetaObject.h"
+#include "sg/Morph.h"
 #include "sg/Particles.h"
 #include "sg/PointLight.h"
 #include "sg/Reference.h"
@@ -32,11 +34,11 @@ Group* readGroup(SceneLoader& loader, std::istream& in)
 const NodeKind children[] = {
     {"Array {", NODE_ARRAY, nullptr, nullptr},
     {"EdgeMesh {", NODE_EDGE_MESH, EdgeMesh::read, nullptr},
-    {"DeformMesh {", NODE_DEFORM_MESH, nullptr, nullptr},
+    {"DeformMesh {", NODE_DEFORM_MESH, DeformMesh::read, nullptr},
     {"FlockSystem {", NODE_FLOCK_SYSTEM, nullptr, nullptr},
     {"Mesh {", NODE_MESH, Mesh::read, nullptr},
     {"Mirror {", NODE_MIRROR, nullptr, nullptr},
-    {"Morph {", NODE_MORPH, nullptr, nullptr},
+    {"Morph {", NODE_MORPH, Morph::read, nullptr},
     {"Octree {", NODE_OCTREE, nullptr, nullptr},
     {"Particles {", NODE_PARTICLES, Particles::read, nullptr},
     {"Group {", NODE_GROUP, readGroup, nullptr},

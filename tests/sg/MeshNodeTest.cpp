@@ -33,60 +33,14 @@ namespace {
 const int W = GLTestContext::WIDTH;
 const int H = GLTestContext::HEIGHT;
 
-// A square of cells × cells quads in the XY plane facing −Z, ±half, white.
-::Mesh* squareMesh(const std::string& name, float half, int cells = 8, bool edges = false)
-{
-    ::Mesh* mesh = edges ? new ::EdgeMesh : new ::Mesh;
-    mesh->setName(name);
-    mesh->setFlags(MESH_NORMALS | MESH_COLOURS);
-    int side = cells + 1;
-    mesh->allocate(side * side, cells * cells * 2);
-    for (int j = 0; j < side; ++j) {
-        for (int i = 0; i < side; ++i) {
-            Vertex v;
-            v.position[0] = -half + 2 * half * i / cells;
-            v.position[1] = -half + 2 * half * j / cells;
-            v.normal[2] = -1.0f;
-            v.colour[0] = v.colour[1] = v.colour[2] = 255;
-            mesh->addVertex(v);
-        }
-    }
-    for (int j = 0; j < cells; ++j) {
-        for (int i = 0; i < cells; ++i) {
-            int a = j * side + i, b = a + 1, c = a + side + 1, d = a + side;
-            for (int t = 0; t < 2; ++t) {
-                Triangle triangle;
-                triangle.vertexIndex[0] = a;
-                triangle.vertexIndex[1] = t ? c : b;
-                triangle.vertexIndex[2] = t ? d : c;
-                mesh->addTriangle(triangle);
-            }
-        }
-    }
-    mesh->computeBounds();
-    mesh->computeFacePlanes();
-    mesh->buildBatches();
-    return mesh;
-}
+using scenetest::registerMesh;
+using scenetest::squareMesh;
 
-void registerMesh(::Mesh* mesh)
-{
-    MeshMgr::instance->meshes.pushBack(mesh);
-}
+using scenetest::parseError;
 
 std::unique_ptr<SG::Group> parse(const std::string& body)
 {
-    return std::unique_ptr<SG::Group>(scenetest::parse("DefaultLighting {\n" + body + "}\n"));
-}
-
-std::string parseError(const std::string& body)
-{
-    try {
-        parse(body);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
+    return scenetest::parseInRoot(body);
 }
 
 template <class Node>

@@ -3,17 +3,23 @@
 #include "anim/KeyframerLW.h"
 #include "app/Extensions.h"
 #include "core/Logger.h"
+#include "mesh/EdgeMesh.h"
 #include "mesh/Mesh.h"
+#include "mesh/MeshMgr.h"
+#include "render/ShaderMgr.h"
 #include "sg/Group.h"
+#include "sg/Scene.h"
 #include "sg/SceneLoader.h"
 #include "support/GLTestContext.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -34,6 +40,46 @@ const ::testing::Environment* const environment =
 } // namespace
 
 namespace scenetest {
+
+::Mesh* squareMesh(const std::string& name, float half, int cells, bool edges)
+{
+    ::Mesh* mesh = edges ? new ::EdgeMesh : new ::Mesh;
+    mesh->setName(name);
+    mesh->setFlags(MESH_NORMALS | MESH_COLOURS);
+    int side = cells + 1;
+    mesh->allocate(side * side, cells * cells * 2);
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            Vertex v;
+            v.position[0] = -half + 2 * half * i / cells;
+            v.position[1] = -half + 2 * half * j / cells;
+            v.normal[2] = -1.0f;
+            v.colour[0] = v.colour[1] = v.colour[2] = 255;
+            mesh->addVertex(v);
+        }
+    }
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            int a = j * side + i, b = a + 1, c = a + side + 1, d = a + side;
+            for (int t = 0; t < 2; ++t) {
+                Triangle triangle;
+                triangle.vertexIndex[0] = a;
+                triangle.vertexIndex[1] = t ? c : b;
+                triangle.vertexIndex[2] = t ? d : c;
+                mesh->addTriangle(triangle);
+            }
+        }
+    }
+    mesh->computeBounds();
+    mesh->computeFacePlanes();
+    mesh->buildBatches();
+    return mesh;
+}
+
+void registerMesh(::Mesh* mesh)
+{
+    MeshMgr::instance->meshes.pushBack(mesh);
+}
 
 std::string constantEnvelope(float value)
 {
@@ -190,6 +236,56 @@ void QuadNode::draw()
     }
     glEnd();
     glPopAttrib();
+}
+
+std::unique_ptr<SG::Group> parseInRoot(const std::string& body)
+{
+    return std::unique_ptr<SG::Group>(parse("DefaultLighting {\n" + body + "}\n"));
+}
+
+std::string parseError(const std::string& body)
+{
+    try {
+        parseInRoot(body);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+void MeshSceneTest::TearDown()
+{
+    ShaderMgr::instance->clear();
+    SceneGLTest::TearDown();
+}
+
+std::unique_ptr<SG::Scene> MeshSceneTest::litScene(const std::string& body)
+{
+    auto scene = std::make_unique<SG::Scene>();
+    scene->setRoot(parse("DefaultLighting {\nCamera {\nActive yes\nFOV 60\n" + lwKeyframer(lwChannel(2, -5)) +
+                         "}\nDirectionalLight {\nDiffuse 1 1 1 1\nAmbient 0 0 0 1\nSpecular 0 0 0 1\n}\n" + body +
+                         "}\n"));
+    EXPECT_NE(scene->getRoot(), nullptr);
+    return scene;
+}
+
+void MeshSceneTest::litFrame(SG::Scene& scene, float time, bool twoSided)
+{
+    scene.update(time);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glDisable(GL_CULL_FACE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, twoSided ? GL_TRUE : GL_FALSE);
+    scene.render();
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glDisable(GL_LIGHTING);
+}
+
+int MeshSceneTest::pixelsPerUnit()
+{
+    return int(GLTestContext::HEIGHT / 2 / std::tan(30.0 * 3.14159265 / 180.0) / 5.0);
 }
 
 } // namespace scenetest

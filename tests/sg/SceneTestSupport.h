@@ -23,6 +23,12 @@ std::string lwChannel(int channel, float value);
 // A loaded KeyframerLW with these channel lines.
 KeyframerLW* keyframer(const std::string& channels);
 
+// A square of cells × cells quads in the XY plane facing −Z, ±half, white;
+// an EdgeMesh with edges. The caller owns it.
+::Mesh* squareMesh(const std::string& name, float half, int cells = 8, bool edges = false);
+// Hands the mesh to the mesh registry, which owns it from then on.
+void registerMesh(::Mesh* mesh);
+
 // Parses a script through SceneLoader::parse; the caller owns the root.
 SG::Group* parse(const std::string& text);
 // A closed box from lo to hi with outward faces, white, each face a grid of
@@ -78,3 +84,40 @@ protected:
 
 } // namespace scenetest
 
+#include <memory>
+
+namespace SG {
+class Scene;
+}
+
+namespace scenetest {
+
+// The body parsed inside a DefaultLighting root.
+std::unique_ptr<SG::Group> parseInRoot(const std::string& body);
+// The message parsing the body in a root throws; empty when none.
+std::string parseError(const std::string& body);
+// The child at the index as the kind, or null.
+template <class Kind>
+Kind* childOf(SG::Group& node, int index = 0)
+{
+    ListNode* child = node.children.first;
+    for (int i = 0; child && i < index; ++i)
+        child = child->next;
+    return child ? dynamic_cast<Kind*>(static_cast<SG::Group*>(child->value)) : nullptr;
+}
+
+// GL tests of mesh nodes: a scene test that also empties the shader registry.
+class MeshSceneTest : public SceneGLTest {
+protected:
+    void TearDown() override;
+    // The body under a DefaultLighting root with a camera at (0, 0, −5)
+    // looking along +Z (fov 60: about 44 pixels per unit at z = 0, world +x
+    // to the left) and a white directional light.
+    std::unique_ptr<SG::Scene> litScene(const std::string& body);
+    // Updates and renders one frame with colour material; twoSided lights
+    // the back faces too (normals rebuilt from the faces may face away).
+    void litFrame(SG::Scene& scene, float time, bool twoSided = false);
+    static int pixelsPerUnit();
+};
+
+} // namespace scenetest

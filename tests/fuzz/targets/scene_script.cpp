@@ -99,5 +99,17 @@ std::vector<std::string> fuzzSeeds()
         "SpotLight {\nName \"spot\"\nCutoff 45\nLength 50\n}\n"
         "ShadowPlane {\nPlane 0 1 0 0\nLight 4 10 0 1\nPosition 1 0 1\nSize 5 0 5\nEnable no\n"
         "Group {\nName \"caster\"\n}\n}\n}\n",
+        "DefaultLighting {\nDeformMesh {\nName \"d\"\nBend {\nAxis 2\nDir 0.5\nFrom -1\nTo 1\nBendAngle {\n" + envelope +
+        "}\n}\nMelt {\nCenter 0 0 0\nSize 1 1 1\nBulge {\n" + envelope + "}\nYBR 10\nZBR 1\nVis 0\nNegAxis no\nAxis 4\n}\n"
+        "SinWave {\nAxis 3\nAmp1 1\nAmp2 {\n" + envelope + "}\nWave 0\nPhase 0.5\nDecay 1\nFlex 1\n}\n"
+        "Taper1 {\nAxis 1\nCenter 0 0 0\nMin 0 0 0\nMax 0 0 0\nFactor {\n" + envelope + "}\n}\n"
+        "Taper2 {\nAxis 2\nFactorA {\n" + envelope + "}\nFactorB {\n" + envelope + "}\n}\n"
+        "Twist {\nAxis 7\nCoords 3\nSize 0 1 1\nTwistAngle {\n" + envelope + "}\n}\n"
+        "Wave {\nDisplace 6\nAmplitude 1\nPhase {\n" + envelope + "}\nFiniteRange yes\nRange 2\nWavelength {\n" + envelope +
+        "}\n}\nVortex {\nAxis 4\nVortexAngle {\n" + envelope + "}\nSize 0 0 0\n}\n"
+        "Perlin {\nAxis 7\nDisplace 7\nType 3\nFrequency {\n" + envelope + "}\nScaleY {\n" + envelope + "}\n}\n"
+        "Type BUMPMAP_EDGEMESH\nGlowShells 2\n}\n}\n",
+        "DefaultLighting {\nMorph {\nName \"m\"\nType MESH\nNumMeshes 3\nMorphAmount {\n" + envelope +
+        "}\nLazyPoints yes\n}\n}\n",
     };
 }
