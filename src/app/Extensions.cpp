@@ -14,7 +14,7 @@ const ExtensionSource* injectedSource = nullptr;
 
 const char* platformGLExtensions()
 {
-    return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return platform::glExtensionString();
 }
 
 // Copies the fetched address into the pointer variable (which has a function

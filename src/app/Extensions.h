@@ -831,8 +831,8 @@ struct ExtensionSource {
     void* (*getProcAddress)(const char* name);
 };
 
-// The platform's: glGetString(GL_EXTENSIONS), wglGetExtensionsStringARB as
-// fetched now, platform::getProcAddress.
+// The platform's: the GL extension string with what the layer provides,
+// wglGetExtensionsStringARB as fetched now, platform::getProcAddress.
 ExtensionSource defaultExtensionSource();
 
 // Replaces the source (tests); null goes back to the platform's.

@@ -23,6 +23,7 @@
 #include "render/RenderTargetMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
+#include "sg/LensFlare.h"
 #include "sg/SceneMgr.h"
 
 #include <GL/gl.h>
@@ -159,7 +160,7 @@ bool DemoApp::loadScripts(DataArchive*& data)
                 image->create();
         }
 
-        // Lens flares: load their images.
+        SG::LensFlare::loadImages();
 
         EffectScriptLoader effects;
         effects.setArchive(data);
@@ -302,7 +303,7 @@ bool DemoApp::shutdown()
     ParticleSystemMgr::instance->clear();
     MeshMgr::instance->clear();
     CameraMgr::instance->clear();
-    // Lens flares: release their images.
+    SG::LensFlare::releaseImages();
     ShaderMgr::instance->clear();
     RenderTargetMgr::instance->clear();
     ImageMgr::instance->clear();

@@ -10,6 +10,7 @@
 #include "render/ImageMgr.h"
 #include "render/ShaderMgr.h"
 #include "render/RenderTargetMgr.h"
+#include "sg/LensFlare.h"
 #include "sg/SceneMgr.h"
 
 Font font;
@@ -21,5 +22,6 @@ MeshMgr meshMgr;
 RenderTargetMgr renderTargetMgr;
 Logger logger;
 EffectMgr effectMgr;
+Ref SG::LensFlare::images[SG::LensFlare::IMAGE_COUNT];
 SG::SceneMgr sceneMgr;
 ParticleSystemMgr particleSystemMgr;

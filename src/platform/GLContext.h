@@ -36,6 +36,10 @@ DeviceContext* currentDC();
 RenderContext* currentContext();
 bool swapBuffers(DeviceContext* dc);
 
+// The driver's GL extension string with the extensions this layer provides
+// added (GL_HP_occlusion_test, see OcclusionTest.h); null without a context.
+const char* glExtensionString();
+
 // OpenGL entry points, and the WGL functions this layer provides by name
 // ("wglSwapIntervalEXT", "wglGetExtensionsStringARB", ...).
 void* getProcAddress(const char* name);

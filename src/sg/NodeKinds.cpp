@@ -8,6 +8,7 @@
 #include "sg/EdgeMesh.h"
 #include "sg/Group.h"
 #include "sg/IKController.h"
+#include "sg/LensFlare.h"
 #include "sg/Mesh.h"
 #include "sg/MetaObject.h"
 #include "sg/Morph.h"
@@ -49,7 +50,7 @@ const NodeKind children[] = {
     {"Camera {", NODE_CAMERA, Camera::read, nullptr},
     {"ShadowPlane {", NODE_SHADOW_PLANE, ShadowPlane::read, nullptr},
     {"Sparks {", NODE_SPARKS, Sparks::read, Sparks::linkNode},
-    {"LensFlare {", NODE_LENS_FLARE, nullptr, nullptr},
+    {"LensFlare {", NODE_LENS_FLARE, LensFlare::read, LensFlare::linkNode},
     {"Volumizer {", NODE_VOLUMIZER, nullptr, nullptr},
     {"CubeGrid {", NODE_CUBE_GRID, CubeGrid::read, nullptr},
     {"MetaObject {", NODE_META_OBJECT, MetaObject::read, nullptr},

@@ -111,5 +111,7 @@ std::vector<std::string> fuzzSeeds()
         "Type BUMPMAP_EDGEMESH\nGlowShells 2\n}\n}\n",
         "DefaultLighting {\nMorph {\nName \"m\"\nType MESH\nNumMeshes 3\nMorphAmount {\n" + envelope +
         "}\nLazyPoints yes\n}\n}\n",
+        "DefaultLighting {\nGroup {\nName \"sun\"\n}\nLensFlare {\nFlare 0 0.5 1 1 0.5 0.25 1\n"
+        "Flare -1 -2 0.25 0 0 1 0.5\nNode \"sun\"\nNode \"none\"\n}\n}\n",
     };
 }
