@@ -13,6 +13,8 @@
 #include "sg/MetaObject.h"
 #include "sg/Morph.h"
 #include "sg/Particles.h"
+#include "sg/PerPixelBumpMapLighting.h"
+#include "sg/PerPixelLighting.h"
 #include "sg/PointLight.h"
 #include "sg/Reference.h"
 #include "sg/SceneLoader.h"
@@ -60,8 +62,8 @@ const NodeKind children[] = {
 
 const NodeKind roots[] = {
     {"DefaultLighting {", NODE_DEFAULT_LIGHTING, DefaultLighting::read, nullptr},
-    {"PerPixelLighting {", NODE_PER_PIXEL_LIGHTING, nullptr, nullptr},
-    {"PerPixelBumpMapLighting {", NODE_PER_PIXEL_BUMP_MAP_LIGHTING, nullptr, nullptr},
+    {"PerPixelLighting {", NODE_PER_PIXEL_LIGHTING, PerPixelLighting::read, nullptr},
+    {"PerPixelBumpMapLighting {", NODE_PER_PIXEL_BUMP_MAP_LIGHTING, PerPixelBumpMapLighting::read, nullptr},
 };
 
 const ControllerKind ikController = {"IKController {", IKController::read};

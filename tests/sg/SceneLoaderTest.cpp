@@ -190,8 +190,8 @@ TEST_F(SceneLoaderTest, BlocksOfKindsNotBuiltAreSkippedWholeAndLogged)
     std::string text = log.text();
     EXPECT_NE(text.find("not built yet: Mirror {"), std::string::npos) << text;
 
-    // A root kind not built gives no root.
-    EXPECT_FALSE(parse("PerPixelLighting {\nGroup {\n}\n}\n"));
+    // A script without a lighting-model block gives no root.
+    EXPECT_FALSE(parse("Group {\n}\n"));
 }
 
 TEST_F(SceneLoaderTest, LongerHeadsWin)

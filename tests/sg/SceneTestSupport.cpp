@@ -41,46 +41,6 @@ const ::testing::Environment* const environment =
 
 namespace scenetest {
 
-::Mesh* squareMesh(const std::string& name, float half, int cells, bool edges)
-{
-    ::Mesh* mesh = edges ? new ::EdgeMesh : new ::Mesh;
-    mesh->setName(name);
-    mesh->setFlags(MESH_NORMALS | MESH_COLOURS);
-    int side = cells + 1;
-    mesh->allocate(side * side, cells * cells * 2);
-    for (int j = 0; j < side; ++j) {
-        for (int i = 0; i < side; ++i) {
-            Vertex v;
-            v.position[0] = -half + 2 * half * i / cells;
-            v.position[1] = -half + 2 * half * j / cells;
-            v.normal[2] = -1.0f;
-            v.colour[0] = v.colour[1] = v.colour[2] = 255;
-            mesh->addVertex(v);
-        }
-    }
-    for (int j = 0; j < cells; ++j) {
-        for (int i = 0; i < cells; ++i) {
-            int a = j * side + i, b = a + 1, c = a + side + 1, d = a + side;
-            for (int t = 0; t < 2; ++t) {
-                Triangle triangle;
-                triangle.vertexIndex[0] = a;
-                triangle.vertexIndex[1] = t ? c : b;
-                triangle.vertexIndex[2] = t ? d : c;
-                mesh->addTriangle(triangle);
-            }
-        }
-    }
-    mesh->computeBounds();
-    mesh->computeFacePlanes();
-    mesh->buildBatches();
-    return mesh;
-}
-
-void registerMesh(::Mesh* mesh)
-{
-    MeshMgr::instance->meshes.pushBack(mesh);
-}
-
 std::string constantEnvelope(float value)
 {
     std::ostringstream out;
@@ -171,6 +131,91 @@ std::string written(const SG::Group& node)
     std::ostringstream out;
     EXPECT_TRUE(node.write(out, 0));
     return out.str();
+}
+
+::Mesh* squareMesh(const std::string& name, float half, int cells, bool edges, bool tangents, const uint8_t colour[3])
+{
+    ::Mesh* mesh = edges ? new ::EdgeMesh : new ::Mesh;
+    mesh->setName(name);
+    mesh->setFlags(uint16_t(MESH_NORMALS | MESH_COLOURS | (tangents ? MESH_TEXCOORDS0 : 0)));
+    int side = cells + 1;
+    mesh->allocate(side * side, cells * cells * 2);
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            Vertex v;
+            v.position[0] = -half + 2 * half * i / cells;
+            v.position[1] = -half + 2 * half * j / cells;
+            v.normal[2] = -1.0f;
+            for (int c = 0; c < 3; ++c)
+                v.colour[c] = colour ? colour[c] : 255;
+            if (tangents)
+                mesh->addVertex(v, TexCoord{float(i) / cells, float(j) / cells});
+            else
+                mesh->addVertex(v);
+        }
+    }
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            // Counter-clockwise seen from −Z, like the normals.
+            int a = j * side + i, b = a + side, c = a + side + 1, d = a + 1;
+            for (int t = 0; t < 2; ++t) {
+                Triangle triangle;
+                triangle.vertexIndex[0] = a;
+                triangle.vertexIndex[1] = t ? c : b;
+                triangle.vertexIndex[2] = t ? d : c;
+                mesh->addTriangle(triangle);
+            }
+        }
+    }
+    mesh->computeBounds();
+    mesh->computeFacePlanes();
+    if (tangents)
+        mesh->computeTangents();
+    if (edges)
+        static_cast<::EdgeMesh*>(mesh)->buildEdges();
+    mesh->buildBatches();
+    return mesh;
+}
+
+::Mesh* cubeMesh(const std::string& name, float half)
+{
+    // Corner i has +half on x when bit 0 is set, y bit 1, z bit 2; faces
+    // counter-clockwise seen from outside.
+    static const int faces[6][4] = {
+        {1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1},
+    };
+    ::EdgeMesh* mesh = new ::EdgeMesh;
+    mesh->setName(name);
+    mesh->setFlags(MESH_NORMALS | MESH_COLOURS);
+    mesh->allocate(8, 12);
+    for (int i = 0; i < 8; ++i) {
+        Vertex v;
+        v.position[0] = (i & 1) ? half : -half;
+        v.position[1] = (i & 2) ? half : -half;
+        v.position[2] = (i & 4) ? half : -half;
+        v.colour[0] = v.colour[1] = v.colour[2] = 255;
+        mesh->addVertex(v);
+    }
+    for (const auto& face : faces) {
+        for (int t = 0; t < 2; ++t) {
+            Triangle triangle;
+            triangle.vertexIndex[0] = face[0];
+            triangle.vertexIndex[1] = face[1 + t];
+            triangle.vertexIndex[2] = face[2 + t];
+            mesh->addTriangle(triangle);
+        }
+    }
+    mesh->computeBounds();
+    mesh->computeFacePlanes();
+    mesh->computeVertexNormals();
+    mesh->buildEdges();
+    mesh->buildBatches();
+    return mesh;
+}
+
+void registerMesh(::Mesh* mesh)
+{
+    MeshMgr::instance->meshes.pushBack(mesh);
 }
 
 LogCapture::LogCapture()

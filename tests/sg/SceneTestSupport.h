@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <cstdint>
+
 class KeyframerLW;
 class Mesh;
 
@@ -23,11 +25,6 @@ std::string lwChannel(int channel, float value);
 // A loaded KeyframerLW with these channel lines.
 KeyframerLW* keyframer(const std::string& channels);
 
-// A square of cells × cells quads in the XY plane facing −Z, ±half, white;
-// an EdgeMesh with edges. The caller owns it.
-::Mesh* squareMesh(const std::string& name, float half, int cells = 8, bool edges = false);
-// Hands the mesh to the mesh registry, which owns it from then on.
-void registerMesh(::Mesh* mesh);
 
 // Parses a script through SceneLoader::parse; the caller owns the root.
 SG::Group* parse(const std::string& text);
@@ -36,6 +33,16 @@ SG::Group* parse(const std::string& text);
 ::Mesh* boxMesh(const std::string& name, const float lo[3], const float hi[3], uint16_t flags, int cells = 1);
 // Writes a node's block through its writer.
 std::string written(const SG::Group& node);
+
+// A square of cells × cells quads in the XY plane facing −Z, ±half, in one
+// colour (white by default); with edges an EdgeMesh with its edges built;
+// with tangents a texture-coordinate set 0..1 and tangent space.
+::Mesh* squareMesh(const std::string& name, float half, int cells = 8, bool edges = false, bool tangents = false,
+                   const uint8_t colour[3] = nullptr);
+// A closed cube ±half as an EdgeMesh with its edges built, white.
+::Mesh* cubeMesh(const std::string& name, float half);
+// Hands the mesh to the mesh registry, which owns it from then on.
+void registerMesh(::Mesh* mesh);
 
 // The log of what runs between construction and text().
 class LogCapture {

@@ -1,6 +1,7 @@
 #include "TorusMesh.h"
 
-#include "mesh/MshLoader.h"
+#include "MeshBuilding.h"
+
 #include "mesh/Mesh.h"
 #include "mesh/ShaderByName.h"
 
@@ -10,12 +11,6 @@ namespace {
 constexpr float MAJOR_RADIUS = 1.0f;
 constexpr float MINOR_RADIUS = 0.4f;
 constexpr float PI = 3.14159265358979f;
-
-// 0 → 1 → 0 around a ring, so both seams meet at the same coordinate.
-float mirrored(int step, int steps)
-{
-    return 2.0f * std::fabs(float(step) / float(steps) - 0.5f);
-}
 }
 
 void buildTorus(Mesh& mesh)
@@ -45,14 +40,7 @@ void buildTorus(Mesh& mesh)
     for (int s = 0; s < TORUS_SEGMENTS; ++s) {
         for (int r = 0; r < TORUS_RINGS; ++r) {
             const int quad[4] = { index(s, r), index(s, r + 1), index(s + 1, r + 1), index(s + 1, r) };
-            for (int half = 0; half < 2; ++half) {
-                Triangle triangle;
-                triangle.vertexIndex[0] = quad[0];
-                triangle.vertexIndex[1] = quad[1 + half];
-                triangle.vertexIndex[2] = quad[2 + half];
-                triangle.setShader(shader);
-                mesh.addTriangle(triangle);
-            }
+            addQuad(mesh, quad, shader);
         }
     }
     mesh.computeBounds();
@@ -62,8 +50,5 @@ void buildTorus(Mesh& mesh)
 
 bool writeTorus(const std::string& path)
 {
-    Mesh mesh;
-    buildTorus(mesh);
-    MshSaver saver;
-    return saver.save(path, mesh);
+    return saveMesh(path, buildTorus);
 }

@@ -2,7 +2,10 @@
 // a second folder, packs the show into the password archive there.
 #include "EffectPictures.h"
 #include "CrateObject.h"
+#include "FloorMesh.h"
 #include "FontPicture.h"
+#include "KnotMesh.h"
+#include "LightingMaps.h"
 #include "LoadingPicture.h"
 #include "Music.h"
 #include "Picture.h"
@@ -42,6 +45,9 @@ const Texture TEXTURES[] = {
     {"data/art/tiles.tga", 64, 4, FileKind::Tga, drawTiles},
     {"data/art/brush.png", 64, 4, FileKind::Png, drawBrush},
     {"data/art/dissolve.png", 256, 4, FileKind::Png, drawDissolve},
+    {"data/art/attenuation.png", 64, 3, FileKind::Png, drawAttenuation},
+    {"data/art/spot.png", 64, 3, FileKind::Png, drawSpotCone},
+    {"data/art/bumps.png", 256, 3, FileKind::Png, drawBumpNormals},
 };
 
 bool makeFolders(const std::string& showDir)
@@ -64,6 +70,14 @@ bool makeTextures(const std::string& showDir)
             return false;
     }
     return true;
+}
+
+// The depth half of the point lights' attenuation: one row.
+bool makeAttenuationDepth(const std::string& showDir)
+{
+    Picture picture(64, 1, 3);
+    drawAttenuationDepth(picture);
+    return writePng(showDir + "/data/art/attenuation_z.png", picture);
 }
 
 bool makeFont(const std::string& showDir)
@@ -142,7 +156,8 @@ int main(int argc, char** argv)
     if (!makeFolders(showDir) || !makeTextures(showDir) || !makeFont(showDir) || !makeTextFadePicture(showDir)
         || !makeLoadingPicture(showDir, setup.title.empty() ? "Demo" : setup.title)
         || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE)
-        || !writeCrate(showDir + "/" + CRATE_FILE))
+        || !writeCrate(showDir + "/" + CRATE_FILE) || !makeAttenuationDepth(showDir)
+        || !writeKnot(showDir + "/" + KNOT_FILE) || !writeFloor(showDir + "/" + FLOOR_FILE))
         return 1;
     if (argc == 3 && (!packShow(showDir, argv[2], archivePassword()) || !copyVideo(showDir, argv[2])))
         return 1;

@@ -131,3 +131,4 @@ Program {
 ; ---- Second part ---------------------------------------------------------
 
 Include "data\shader\effects.shader"
+Include "data\shader\lighting.shader"

@@ -113,5 +113,9 @@ std::vector<std::string> fuzzSeeds()
         "}\nLazyPoints yes\n}\n}\n",
         "DefaultLighting {\nGroup {\nName \"sun\"\n}\nLensFlare {\nFlare 0 0.5 1 1 0.5 0.25 1\n"
         "Flare -1 -2 0.25 0 0 1 0.5\nNode \"sun\"\nNode \"none\"\n}\n}\n",
+        "PerPixelLighting {\nName \"lit\"\nShadowColor 1 0 0 1\nShadows yes\nShadowColor 0 0 0 0.5\n"
+        "PointLight {\nRadius 0 2 2\nColor 1 1 1 1\n}\nSpotLight {\nCutoff 45\n}\n}\n",
+        "PerPixelBumpMapLighting {\nShadows \nShadows yes\nShadowColor nan inf 0 1\n"
+        "PointLight {\nRadius 4 4 4\n}\nGroup {\n}\n}\n",
     };
 }

@@ -1,0 +1,116 @@
+#include "sg/PerPixelRoot.h"
+
+#include "core/Logger.h"
+#include "core/WriteIndent.h"
+#include "render/ShaderMgr.h"
+#include "sg/LightList.h"
+#include "sg/SceneLoader.h"
+#include "sg/ShadowVolume.h"
+
+namespace SG {
+
+PerPixelRoot::PerPixelRoot(int nodeType, const char* head, unsigned litTypes)
+    : Group(nodeType), head(head), litTypes(litTypes)
+{
+}
+
+PerPixelRoot::~PerPixelRoot()
+{
+    if (shadowVolume) {
+        shadowVolume->removeChild(this);
+        delete shadowVolume;
+        shadowVolume = nullptr;
+    }
+    lights.freeNodes();
+}
+
+bool PerPixelRoot::write(std::ostream& out, int indent) const
+{
+    writeIndent(out, indent);
+    out << head << '\n';
+    if (!Group::write(out, indent))
+        return false;
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}
+
+void PerPixelRoot::render()
+{
+    renderLit(nullptr);
+}
+
+void PerPixelRoot::renderCulled(const Frustum& frustum)
+{
+    renderLit(&frustum);
+}
+
+void PerPixelRoot::collectLights(Group* node)
+{
+    collectLightNodes(node, litTypes, lights);
+}
+
+void PerPixelRoot::collectNodes(const Frustum* frustum, List& nodes)
+{
+    if (frustum)
+        collectVisible(*frustum, nodes);
+    else
+        collectAll(nodes);
+}
+
+void PerPixelRoot::setShadows(bool on)
+{
+    shadows = on;
+    if (on && !shadowVolume) {
+        shadowVolume = new ShadowVolume;
+        shadowVolume->addChild(this);
+    }
+}
+
+void PerPixelRoot::setShadowColor(float r, float g, float b, float a)
+{
+    if (shadows && shadowVolume)
+        shadowVolume->setColor(r, g, b, a);
+}
+
+void PerPixelRoot::readBlock(SceneLoader& loader, std::istream& in, PerPixelRoot& root)
+{
+    loader.readGroupBlock(&root, in, [&](const std::string& line) {
+        if (ScriptReader::contains(line, "Shadows ")) {
+            root.setShadows(ScriptReader::contains(line, "yes"));
+        } else if (ScriptReader::contains(line, "ShadowColor ")) {
+            float color[4] = {0.0f, 0.0f, 0.0f, 0.25f};
+            if (root.shadowVolume)
+                root.shadowVolume->getColor(color);
+            SceneLoader::readFloats(line, color, 4);
+            root.setShadowColor(color[0], color[1], color[2], color[3]);
+        } else {
+            return false;
+        }
+        return true;
+    });
+}
+
+void PerPixelRoot::lookUpShader(Ref& handle, const char* name)
+{
+    if (!handle && ShaderMgr::instance)
+        handle = ShaderMgr::instance->findShader(name);
+}
+
+void PerPixelRoot::releaseShader(Ref& handle)
+{
+    if (handle && ShaderMgr::instance)
+        ShaderMgr::instance->releaseShader(handle);
+    handle.reset();
+}
+
+void PerPixelRoot::logOnce(bool& logged, const std::string& text)
+{
+    if (logged)
+        return;
+    logged = true;
+    if (Logger::instance)
+        Logger::instance->line(text);
+}
+
+} // namespace SG

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+class Mesh;
+
+// The show's knot: a closed tube along a (2, 3) torus knot, with normals,
+// colours, one texture-coordinate set (mirrored at the seams, so the mesh
+// stays closed for its edges) and tangent space, on the shader "knot"; it
+// casts the per-pixel scenes' shadow volumes.
+constexpr const char* KNOT_FILE = "data/obj/knot.msh";
+constexpr const char* KNOT_SHADER = "knot";
+constexpr int KNOT_SEGMENTS = 160;
+constexpr int KNOT_RINGS = 12;
+
+void buildKnot(Mesh& mesh);
+bool writeKnot(const std::string& path);
