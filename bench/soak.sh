@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Soak: plays the sample show for MINUTES under a virtual display, pressing
-# the seek keys at random (seeded), sending it back to its start near its
-# end and starting it again if it ends. Samples the resident memory every second and counts the OpenGL error
-# lines of the log. Prints the memory at the first and the last minute, the
+# the seek keys at random (seeded) and sending it back to its start near its
+# end, so one process plays the whole soak (one that ends anyway is started
+# again and counted). Samples the resident memory every second and counts
+# the OpenGL error lines of the log. Prints the memory at the first and the last minute, the
 # largest one-second rise after start-up, the OpenGL error count, and how
 # many shows ended without status 0 (crashes). Fails on an error or a crash.
 # Usage: bench/soak.sh MINUTES [build dir]   (SOAK_SEED, default 1, seeds the keys)
@@ -28,6 +29,8 @@ SAMPLES="$WORK/rss"          # seconds since the soak began, process, kB
 GL_ERRORS=0
 STARTS=0
 CRASHES=0
+# The show's length in whole seconds, from its music (16-bit stereo at 44.1 kHz).
+SHOW_END=$((($(stat -c %s "$SHOW/data/music.wav") - 44) / 176400))
 BEGIN=$SECONDS
 END=$((SECONDS + MINUTES * 60))
 
@@ -63,9 +66,10 @@ stop_gently() {
 
 # One random action: a seek key held for a moment, or none. Near the end
 # the show is sent back to its start, so one show runs through again and
-# again (one that ends anyway is started again).
+# again; the fast forward (up to 70 s of show time) is kept well before the
+# end, so it never runs the show out.
 press_random() {
-    if show_time_above 120; then
+    if show_time_above $((SHOW_END - 20)); then
         hold_until show_time_below 5 -- Shift_L Left
         return
     fi
@@ -78,7 +82,11 @@ press_random() {
     elif ((roll < 50)); then
         hold "$seconds" Right
     elif ((roll < 58)); then
-        hold "$seconds" Shift_L Right
+        if show_time_below $((SHOW_END - 80)); then
+            hold "$seconds" Shift_L Right
+        else
+            hold "$seconds" Right
+        fi
     elif ((roll < 80)); then
         hold "$seconds" Left
     else

@@ -1,9 +1,9 @@
 #include "anim/Envelope.h"
 
+#include "core/LineScan.h"
 #include "core/WriteIndent.h"
 
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -309,7 +309,7 @@ bool Envelope::load(std::istream& in)
 
     line = readLine(in);
     int expected = 0;
-    std::sscanf(line.c_str(), "%d", &expected);
+    scanLine(line, "%d", &expected);
 
     int found = 0;
     while (in.good()) {
@@ -318,9 +318,9 @@ bool Envelope::load(std::istream& in)
             break;
         if (contains(line, "Key ")) {
             EnvelopeKey* key = new EnvelopeKey();
-            std::sscanf(line.c_str(), "%*s %f %f %hu %f %f %f %f %f %f %f", &key->value, &key->time,
-                        &key->shape, &key->tension, &key->continuity, &key->bias, &key->param[0],
-                        &key->param[1], &key->param[2], &key->param[3]);
+            scanLine(line, "%*s %f %f %hu %f %f %f %f %f %f %f", &key->value, &key->time,
+                     &key->shape, &key->tension, &key->continuity, &key->bias, &key->param[0],
+                     &key->param[1], &key->param[2], &key->param[3]);
             if (key->shape > MAX_SHAPE) {
                 delete key;
                 fail("Found unknown spantype in Envelope");
@@ -329,7 +329,7 @@ bool Envelope::load(std::istream& in)
             if (++found > expected)
                 fail("To many keys in Envelope");
         } else if (contains(line, "Behaviors ")) {
-            std::sscanf(line.c_str(), "%*s %hu %hu", &preBehavior, &postBehavior);
+            scanLine(line, "%*s %hu %hu", &preBehavior, &postBehavior);
             if (preBehavior > MAX_BEHAVIOR)
                 fail("unknown pre behavior value");
             if (postBehavior > MAX_BEHAVIOR)

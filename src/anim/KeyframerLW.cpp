@@ -1,8 +1,8 @@
 #include "anim/KeyframerLW.h"
+#include "core/LineScan.h"
 
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -154,7 +154,7 @@ bool KeyframerLW::load(std::istream& in)
         std::string line = readLine(in);
         if (contains(line, "Channel ")) {
             int i = -1;
-            std::sscanf(line.c_str(), "%*s %d", &i);
+            scanLine(line, "%*s %d", &i);
             // Only the nine channels exist.
             if (i < 0 || i >= CHANNELS)
                 fail("Unable to load keyframer channel envelope");
@@ -165,7 +165,7 @@ bool KeyframerLW::load(std::istream& in)
             break;
         } else if (contains(line, "NumChannels ")) {
             int count = -1;
-            std::sscanf(line.c_str(), "%*s %d", &count);
+            scanLine(line, "%*s %d", &count);
             if (count < 0 || count > CHANNELS)
                 fail("wrong number of channels in keyframer");
         } else {

@@ -2,11 +2,11 @@
 
 #include "anim/HermiteTrack.h"
 #include "anim/SplineTrack.h"
+#include "core/LineScan.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -50,7 +50,7 @@ bool streamEnded(const std::string& line, const std::istream& in)
 int readCount(const std::string& line)
 {
     int n = 0;
-    std::sscanf(line.c_str(), "%*s %d", &n);
+    scanLine(line, "%*s %d", &n);
     return n;
 }
 
@@ -263,7 +263,7 @@ bool TrackKeyframer::loadTranslate(std::istream& in)
         [&type] { return translateTypes[type].create(); },
         [](LinearTrack& track, const std::string& line) {
             float time = 0, x = 0, y = 0, z = 0;
-            std::sscanf(line.c_str(), "%*s %f %f %f %f", &time, &x, &y, &z);
+            scanLine(line, "%*s %f %f %f %f", &time, &x, &y, &z);
             if (!finite({time, x, y, z}))
                 return false;
             track.addKey(time, Vector3(x, y, z));
@@ -287,14 +287,14 @@ bool TrackKeyframer::loadRotate(std::istream& in)
             float time = 0, a = 0, b = 0, c = 0, d = 0;
             Quaternion key;
             if (hpr) {
-                std::sscanf(line.c_str(), "%*s %f %f %f %f", &time, &a, &b, &c);
+                scanLine(line, "%*s %f %f %f %f", &time, &a, &b, &c);
                 if (!finite({time, a, b, c}))
                     return false;
                 Matrix4 matrix;
                 matrix.fromEulerXYZ(a * DEG_TO_RAD, b * DEG_TO_RAD, c * DEG_TO_RAD);
                 key.fromMatrix(matrix);
             } else {
-                std::sscanf(line.c_str(), "%*s %f %f %f %f %f", &time, &a, &b, &c, &d);
+                scanLine(line, "%*s %f %f %f %f %f", &time, &a, &b, &c, &d);
                 if (!finite({time, a, b, c, d}))
                     return false;
                 key.fromAxisAngle(d * DEG_TO_RAD, Vector3(a, b, c));
@@ -310,7 +310,7 @@ bool TrackKeyframer::loadScale(std::istream& in)
         in, scaleTrack, noType, [] { return new ScalarTrack(); },
         [](ScalarTrack& track, const std::string& line) {
             float time = 0, value = 0;
-            std::sscanf(line.c_str(), "%*s %f %f", &time, &value);
+            scanLine(line, "%*s %f %f", &time, &value);
             if (!finite({time, value}))
                 return false;
             track.addKey(time, value);
@@ -324,7 +324,7 @@ bool TrackKeyframer::loadVisible(std::istream& in)
         in, visibleTrack, noType, [] { return new VisibilityTrack(); },
         [](VisibilityTrack& track, const std::string& line) {
             float time = 0;
-            std::sscanf(line.c_str(), "%*s %f", &time);
+            scanLine(line, "%*s %f", &time);
             if (!finite({time}))
                 return false;
             track.addKey(time);

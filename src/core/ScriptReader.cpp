@@ -41,16 +41,6 @@ std::string ScriptReader::readLine(std::istream& in)
     return line;
 }
 
-bool ScriptReader::contains(const std::string& line, const std::string& key)
-{
-    return line.find(key) != std::string::npos;
-}
-
-bool ScriptReader::contains(const std::string& line, const char* key)
-{
-    return line.find(key) != std::string::npos;
-}
-
 std::string ScriptReader::quoted(const std::string& line)
 {
     std::string::size_type first = line.find('"');

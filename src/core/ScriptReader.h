@@ -10,8 +10,12 @@ public:
     virtual ~ScriptReader();
 
     static std::string readLine(std::istream& in);
-    static bool contains(const std::string& line, const std::string& key);
-    static bool contains(const std::string& line, const char* key);
+    // Inline, so that a literal key's length is known where it is tested.
+    static bool contains(const std::string& line, const std::string& key)
+    {
+        return line.find(key) != std::string::npos;
+    }
+    static bool contains(const std::string& line, const char* key) { return line.find(key) != std::string::npos; }
     static std::string quoted(const std::string& line);
     static bool skipBlock(std::istream& in);
 };

@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
+#include "core/LineScan.h"
 #include "core/Random.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
@@ -12,7 +13,6 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -173,7 +173,7 @@ bool BlocksEffectLoader::onToken(const std::string& line, std::istream& in, Effe
     if (contains(line, "Rows ") || contains(line, "Cols ")) {
         int& field = contains(line, "Rows ") ? blocks->rows : blocks->cols;
         int value;
-        if (std::sscanf(line.c_str(), "%*s %d", &value) == 1) {
+        if (scanLine(line, "%*s %d", &value) == 1) {
             if (value <= 0 || value > BlocksEffect::MAX_BLOCKS)
                 throw std::runtime_error("BlocksEffect bad grid size: " + line);
             field = value;

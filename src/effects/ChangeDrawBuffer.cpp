@@ -1,5 +1,6 @@
 #include "effects/ChangeDrawBuffer.h"
 
+#include "core/LineScan.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectMgr.h"
 #include "effects/EffectType.h"
@@ -7,7 +8,6 @@
 #include "render/PBufferImage.h"
 
 #include <GL/gl.h>
-#include <cstdio>
 #include <stdexcept>
 
 PBufferImage* ChangeDrawBuffer::currentTarget = nullptr;
@@ -162,7 +162,7 @@ namespace {
 void readFour(const std::string& line, float* v)
 {
     float r[4];
-    int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+    int n = scanLine(line, "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
     for (int i = 0; i < n; ++i)
         v[i] = r[i];
 }
@@ -188,11 +188,11 @@ bool ChangeDrawBufferLoader::onToken(const std::string& line, std::istream& in, 
         readFour(line, change->clearAccum);
     } else if (contains(line, "Depth ")) {
         float value;
-        if (std::sscanf(line.c_str(), "%*s %f", &value) == 1)
+        if (scanLine(line, "%*s %f", &value) == 1)
             change->clearDepth = value;
     } else if (contains(line, "Stencil ")) {
         int value;
-        if (std::sscanf(line.c_str(), "%*s %d", &value) == 1)
+        if (scanLine(line, "%*s %d", &value) == 1)
             change->clearStencil = value;
     } else if (contains(line, "Clear ")) {
         change->clearMask = 0;

@@ -1,10 +1,10 @@
 #include "effects/ChangeViewport.h"
 
+#include "core/LineScan.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectMgr.h"
 #include "effects/EffectType.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 ChangeViewport::ChangeViewport() : Effect(EFFECT_CHANGE_VIEWPORT) {}
@@ -50,7 +50,7 @@ bool ChangeViewportLoader::onToken(const std::string& line, std::istream& in, Ef
     if (contains(line, "Viewport ")) {
         // Values missing from the line take the whole overlay's by position.
         int v[4] = {0, 0, 640, 480};
-        std::sscanf(line.c_str(), "%*s %d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+        scanLine(line, "%*s %d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
         viewport->viewportX = v[0];
         viewport->viewportY = v[1];
         viewport->viewportWidth = v[2];

@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
+#include "core/LineScan.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
@@ -266,7 +267,7 @@ bool DiffusionEffectLoader::onToken(const std::string& line, std::istream& in, E
         diffusion->deformType = deformTypeOf(line);
     } else if (contains(line, "Resolution ")) {
         int value;
-        if (std::sscanf(line.c_str(), "%*s %d", &value) != 1)
+        if (scanLine(line, "%*s %d", &value) != 1)
             value = 10;
         // (N + 1) squared points: refuse no quads, and grids too large to hold.
         if (value <= 0 || value > DiffusionEffect::MAX_RESOLUTION)

@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
+#include "core/LineScan.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "effects/Effect.h"
@@ -9,7 +10,6 @@
 #include "render/ImageMgr.h"
 #include "render/Ref.h"
 
-#include <cstdio>
 
 void replaceTrack(Envelope*& slot, Envelope* envelope)
 {
@@ -21,7 +21,7 @@ void replaceTrack(Envelope*& slot, Envelope* envelope)
 int scanFloats(const std::string& line, float* const* fields, int count)
 {
     float r[4];
-    int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+    int n = scanLine(line, "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
     if (n < 0)
         n = 0;
     if (n > count)

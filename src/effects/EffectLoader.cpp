@@ -2,9 +2,9 @@
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
+#include "core/LineScan.h"
 #include "effects/Effect.h"
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -39,15 +39,15 @@ bool EffectLoader::onToken(const std::string& line, std::istream& in, Effect* ef
         effect->setName(quoted(line));
     } else if (contains(line, "Start ")) {
         float value;
-        if (std::sscanf(line.c_str(), "%*s %f", &value) == 1)
+        if (scanLine(line, "%*s %f", &value) == 1)
             effect->setStart(value);
     } else if (contains(line, "End ")) {
         float value;
-        if (std::sscanf(line.c_str(), "%*s %f", &value) == 1)
+        if (scanLine(line, "%*s %f", &value) == 1)
             effect->setEnd(value);
     } else if (contains(line, "Layer ")) {
         int value;
-        if (std::sscanf(line.c_str(), "%*s %d", &value) == 1)
+        if (scanLine(line, "%*s %d", &value) == 1)
             effect->setLayer(value);
     } else if (contains(line, "Visible {")) {
         std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);

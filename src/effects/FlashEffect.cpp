@@ -1,12 +1,12 @@
 #include "effects/FlashEffect.h"
 
 #include "anim/Envelope.h"
+#include "core/LineScan.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectType.h"
 #include "effects/OverlayQuad.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 FlashEffect::FlashEffect() : Effect(EFFECT_FLASH) {}
@@ -69,7 +69,7 @@ bool FlashEffectLoader::onToken(const std::string& line, std::istream& in, Effec
     FlashEffect* flash = static_cast<FlashEffect*>(effect);
     if (contains(line, "Color ")) {
         float r[4];
-        int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+        int n = scanLine(line, "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
         for (int i = 0; i < n; ++i)
             flash->color[i] = r[i];
         return true;

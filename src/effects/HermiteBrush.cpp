@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
+#include "core/LineScan.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectOverlay.h"
@@ -12,7 +13,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 HermiteBrush::HermiteBrush() : BrushEffect(EFFECT_HERMITE_BRUSH, "HermiteBrush") {}
@@ -175,7 +175,7 @@ void HermiteBrushLoader::readSpline(std::istream& in, HermiteBrush& brush)
             return;
         if (contains(line, "Point ")) {
             float t, x, y;
-            if (std::sscanf(line.c_str(), "%*s %f %f %f", &t, &x, &y) == 3)
+            if (scanLine(line, "%*s %f %f %f", &t, &x, &y) == 3)
                 brush.addPoint(x, y, t);
             continue;
         }
@@ -200,7 +200,7 @@ bool HermiteBrushLoader::onToken(const std::string& line, std::istream& in, Effe
         scanFloats(line, hermite->color, 4);
     } else if (contains(line, "NumSegDivs ")) {
         int value;
-        if (std::sscanf(line.c_str(), "%*s %d", &value) == 1) {
+        if (scanLine(line, "%*s %d", &value) == 1) {
             if (value <= 0 || value > HermiteBrush::MAX_SEG_DIVS)
                 throw std::runtime_error("HermiteBrushLoader bad segment count:" + line);
             hermite->numSegDivs = value;

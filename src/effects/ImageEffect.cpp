@@ -1,6 +1,7 @@
 #include "effects/ImageEffect.h"
 
 #include "anim/Envelope.h"
+#include "core/LineScan.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
@@ -182,7 +183,7 @@ namespace {
 void readFour(const std::string& line, float* a, float* b, float* c, float* d)
 {
     float r[4];
-    int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+    int n = scanLine(line, "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
     float* fields[4] = {a, b, c, d};
     for (int i = 0; i < n; ++i)
         *fields[i] = r[i];

@@ -1,13 +1,13 @@
 #include "effects/InvertEffect.h"
 
 #include "anim/Envelope.h"
+#include "core/LineScan.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectType.h"
 #include "effects/OverlayQuad.h"
 #include "render/DrawMode.h"
 
-#include <cstdio>
 
 InvertEffect::InvertEffect() : Effect(EFFECT_INVERT)
 {
@@ -71,7 +71,7 @@ bool InvertEffectLoader::onToken(const std::string& line, std::istream& in, Effe
     InvertEffect* invert = static_cast<InvertEffect*>(effect);
     if (contains(line, "Rect ")) {
         float r[4];
-        int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+        int n = scanLine(line, "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
         float* fields[4] = {&invert->rectX, &invert->rectY, &invert->rectWidth, &invert->rectHeight};
         for (int i = 0; i < n; ++i)
             *fields[i] = r[i];

@@ -1,6 +1,7 @@
 #include "effects/LinesEffect.h"
 
 #include "anim/Envelope.h"
+#include "core/LineScan.h"
 #include "core/Random.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
@@ -10,7 +11,6 @@
 
 #include <GL/gl.h>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -150,7 +150,7 @@ namespace {
 bool readFloat(const std::string& line, float& field)
 {
     float value;
-    if (std::sscanf(line.c_str(), "%*s %f", &value) != 1)
+    if (scanLine(line, "%*s %f", &value) != 1)
         return false;
     field = value;
     return true;
@@ -169,7 +169,7 @@ bool LinesEffectLoader::onToken(const std::string& line, std::istream& in, Effec
     LinesEffect* lines = static_cast<LinesEffect*>(effect);
     if (contains(line, "NumLines ")) {
         int value;
-        if (std::sscanf(line.c_str(), "%*s %d", &value) == 1) {
+        if (scanLine(line, "%*s %d", &value) == 1) {
             if (value <= 0 || value > LinesEffect::MAX_LINES)
                 throw std::runtime_error("LinesEffectLoader bad line count: " + line);
             lines->numLines = value;
@@ -184,7 +184,7 @@ bool LinesEffectLoader::onToken(const std::string& line, std::istream& in, Effec
         readFloat(line, lines->variance);
     } else if (contains(line, "Color ")) {
         float r[4];
-        int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+        int n = scanLine(line, "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
         for (int i = 0; i < n; ++i)
             lines->color[i] = r[i];
     } else if (contains(line, "Alpha {")) {

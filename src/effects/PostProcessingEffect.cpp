@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
+#include "core/LineScan.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
@@ -225,13 +226,13 @@ bool PostProcessingEffectLoader::parseParam(std::istream& in, PostProcessingEffe
             break;
         if (contains(line, "Index ")) {
             int value;
-            if (std::sscanf(line.c_str(), "%*s %d", &value) == 1)
+            if (scanLine(line, "%*s %d", &value) == 1)
                 index = value;
             continue;
         }
         if (contains(line, "Values ")) {
             float r[4];
-            int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
+            int n = scanLine(line, "%*s %f %f %f %f", &r[0], &r[1], &r[2], &r[3]);
             for (int i = 0; i < n; ++i)
                 values[i] = r[i];
             continue;

@@ -1,5 +1,6 @@
 #include "effects/SceneEffect.h"
 
+#include "core/LineScan.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectType.h"
@@ -209,7 +210,7 @@ bool SceneEffectLoader::readSyncro(std::istream& in, SceneEffect& effect)
         }
         if (contains(line, "Change ")) {
             float time = 0.0f;
-            if (std::sscanf(line.c_str(), "%*s %*s %f", &time) != 1 || !std::isfinite(time))
+            if (scanLine(line, "%*s %*s %f", &time) != 1 || !std::isfinite(time))
                 time = 0.0f;
             effect.addSyncro(quoted(line), time);
         } else if (contains(line, "}")) {

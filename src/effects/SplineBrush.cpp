@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
+#include "core/LineScan.h"
 #include "core/Logger.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectOverlay.h"
@@ -128,7 +129,7 @@ bool SplineBrushLoader::onToken(const std::string& line, std::istream& in, Effec
         return true;
     if (contains(line, "PathIncrTime ")) {
         float step;
-        if (std::sscanf(line.c_str(), "%*s %f", &step) == 1) {
+        if (scanLine(line, "%*s %f", &step) == 1) {
             if (!(step > 0.0f) || !std::isfinite(step))
                 throw std::runtime_error("SplineBrushLoader bad path step:" + line);
             spline->pathIncrTime = step;

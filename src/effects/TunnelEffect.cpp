@@ -1,6 +1,7 @@
 #include "effects/TunnelEffect.h"
 
 #include "app/Extensions.h"
+#include "core/LineScan.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
@@ -211,7 +212,7 @@ bool TunnelEffectLoader::onToken(const std::string& line, std::istream& in, Effe
         return true;
     TunnelEffect* tunnel = static_cast<TunnelEffect*>(effect);
     if (contains(line, "Size ")) {
-        std::sscanf(line.c_str(), "%*s %d %d", &tunnel->around, &tunnel->rings);
+        scanLine(line, "%*s %d %d", &tunnel->around, &tunnel->rings);
         return true;
     }
     if (contains(line, "Length ")) {
@@ -232,7 +233,7 @@ bool TunnelEffectLoader::onToken(const std::string& line, std::istream& in, Effe
     }
     if (contains(line, "Params ")) {
         float p[6];
-        const int n = std::sscanf(line.c_str(), "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
+        const int n = scanLine(line, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
         std::copy(p, p + std::max(n, 0), tunnel->tunnelParams);
         return true;
     }

@@ -1,11 +1,11 @@
 #include "render/ImageState.h"
 
 #include "app/Extensions.h"
+#include "core/LineScan.h"
 #include "math/Camera.h"
 #include "render/CameraMgr.h"
 #include "render/StateReader.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -206,9 +206,9 @@ void readFloats(const std::string& line, float* v, int n)
     float f[4];
     int got = 0;
     if (n == 1)
-        got = std::sscanf(line.c_str(), "%*s %f", &f[0]);
+        got = scanLine(line, "%*s %f", &f[0]);
     else
-        got = std::sscanf(line.c_str(), "%*s %f %f %f %f", &f[0], &f[1], &f[2], &f[3]);
+        got = scanLine(line, "%*s %f %f %f %f", &f[0], &f[1], &f[2], &f[3]);
     for (int i = 0; i < got && i < n; ++i)
         v[i] = f[i];
 }

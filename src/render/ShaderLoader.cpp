@@ -4,6 +4,7 @@
 #include "core/DataArchive.h"
 #include "core/FileBytes.h"
 #include "core/GzipInputStream.h"
+#include "core/LineScan.h"
 #include "core/List.h"
 #include "core/MemoryBuffer.h"
 #include "core/Logger.h"
@@ -139,7 +140,7 @@ const char* const cubeFaceSuffixes[CubeMapImage::FACES] = {"_pos_x", "_neg_x", "
 
 void readTwoInts(const std::string& line, int& a, int& b)
 {
-    std::sscanf(line.c_str(), "%*s %d %d", &a, &b);
+    scanLine(line, "%*s %d %d", &a, &b);
 }
 
 // A target that a block dropped half-read goes back as at shutdown.

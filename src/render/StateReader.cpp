@@ -1,8 +1,8 @@
 #include "render/StateReader.h"
+#include "core/LineScan.h"
 
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <stdexcept>
 
 const StateWord StateReader::comparisonWords[8] = {
@@ -31,23 +31,23 @@ bool StateReader::yesNo(const std::string& line)
 
 void StateReader::readFloat(const std::string& line, float& value)
 {
-    std::sscanf(line.c_str(), "%*s %f", &value);
+    scanLine(line, "%*s %f", &value);
 }
 
 void StateReader::readFloats(const std::string& line, float values[4])
 {
-    std::sscanf(line.c_str(), "%*s %f %f %f %f", &values[0], &values[1], &values[2], &values[3]);
+    scanLine(line, "%*s %f %f %f %f", &values[0], &values[1], &values[2], &values[3]);
 }
 
 void StateReader::readInt(const std::string& line, int& value)
 {
-    std::sscanf(line.c_str(), "%*s %d", &value);
+    scanLine(line, "%*s %d", &value);
 }
 
 void StateReader::readUnsigned(const std::string& line, unsigned& value)
 {
     int read = 0;
-    if (std::sscanf(line.c_str(), "%*s %d", &read) == 1)
+    if (scanLine(line, "%*s %d", &read) == 1)
         value = static_cast<unsigned>(read);
 }
 

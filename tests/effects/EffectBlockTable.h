@@ -24,8 +24,9 @@ inline bool readBlockExpecting(EffectLoader& loader, Effect& effect, const std::
             loader.parseBlock(in, &effect);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            if (thrown)
+            if (thrown) {
                 EXPECT_STREQ(e.what(), thrown);
+            }
         }
         return false;
     }

@@ -1,0 +1,103 @@
+#include "core/LineScan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Floats {
+    float v[4] = {-7, -7, -7, -7};
+};
+
+bool same(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every line read both ways must store the same values and return the same count.
+const char* const LINES[] = {
+    "",
+    "   ",
+    "Key",
+    "Key ",
+    "Key 1",
+    "Key 1 2 3 4 5",
+    "Color\t1 0.5 0.25 1",
+    "Color 1 x 3",
+    "Color -.5 +2e3 1e-2 .75",
+    "Value nan inf -inf infinity",
+    "Value 0x1p3 0x 4",
+    "Value 1e 1e+ -",
+    "Value 1p 0x1p 0x1p+ 2",
+    "Value infe 2",
+    "Value +-5 +nan 1e50 -1e-50",
+    "Value 0.1 3.4028235e38 1.17549435e-38 16777217",
+    "Value 2.e 3",
+    "Value . 2",
+    "Value 1.5e3x 2",
+    "Value 1,5 2",
+    "  Start  12.5  ",
+    "Count 99999999999",
+    "Count -5",
+    "Count +",
+    "Count 3.9",
+};
+
+TEST(LineScan, ReadsFloatsAsTheCScanner)
+{
+    for (const char* line : LINES) {
+        SCOPED_TRACE(line);
+        Floats a, b;
+        int n = scanLine(line, "%*s %f %f %f %f", &a.v[0], &a.v[1], &a.v[2], &a.v[3]);
+        int m = std::sscanf(line, "%*s %f %f %f %f", &b.v[0], &b.v[1], &b.v[2], &b.v[3]);
+        EXPECT_EQ(n, m);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(same(a.v[i], b.v[i])) << i << ": " << a.v[i] << " against " << b.v[i];
+    }
+}
+
+TEST(LineScan, ReadsIntegersAsTheCScanner)
+{
+    for (const char* line : LINES) {
+        SCOPED_TRACE(line);
+        int a[2] = {-7, -7}, b[2] = {-7, -7};
+        EXPECT_EQ(scanLine(line, "%*s %d %d", &a[0], &a[1]), std::sscanf(line, "%*s %d %d", &b[0], &b[1]));
+        EXPECT_EQ(a[0], b[0]);
+        EXPECT_EQ(a[1], b[1]);
+
+        unsigned short c[2] = {7, 7}, d[2] = {7, 7};
+        EXPECT_EQ(scanLine(line, "%*s %hu %hu", &c[0], &c[1]), std::sscanf(line, "%*s %hu %hu", &d[0], &d[1]));
+        EXPECT_EQ(c[0], d[0]);
+        EXPECT_EQ(c[1], d[1]);
+
+        long long e = -7, f = -7;
+        EXPECT_EQ(scanLine(line, "%*s %lld", &e), std::sscanf(line, "%*s %lld", &f));
+        EXPECT_EQ(e, f);
+    }
+}
+
+TEST(LineScan, MixedAndOtherDirectives)
+{
+    // An envelope key: floats and a small integer.
+    float value = 0, time = 0, tension = 0;
+    unsigned short shape = 0;
+    EXPECT_EQ(scanLine("Key 0.5 12 3 0.25", "%*s %f %f %hu %f", &value, &time, &shape, &tension), 4);
+    EXPECT_EQ(value, 0.5f);
+    EXPECT_EQ(time, 12.0f);
+    EXPECT_EQ(shape, 3);
+    EXPECT_EQ(tension, 0.25f);
+
+    // Literal characters and a directive of the C scanner's own.
+    int w = 0, h = 0;
+    char c = 0;
+    EXPECT_EQ(scanLine("640x480", "%dx%d", &w, &h), 2);
+    EXPECT_EQ(w * 1000 + h, 640480);
+    EXPECT_EQ(scanLine("640:480", "%dx%d", &w, &h), 1);
+    EXPECT_EQ(scanLine("A", "%c", &c), 1);
+    EXPECT_EQ(c, 'A');
+}
+
+} // namespace
