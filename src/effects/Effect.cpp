@@ -3,10 +3,10 @@
 #include "anim/Envelope.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
+#include "render/DrawMode.h"
 
 #include <GL/gl.h>
 
-const char* const Effect::drawModeWords[5] = {"NORMAL", "ADDITIVE", "SUBTRACTIVE", "MULTIPLY", "INVERT"};
 
 Effect::Effect(int typeId) : typeId(typeId) {}
 
@@ -26,7 +26,7 @@ bool Effect::write(std::ostream& out, int indent) const
     writeIndent(out, indent + 1);
     out << "Layer\t" << layer << "\n";
     writeIndent(out, indent + 1);
-    out << "DrawMode\t" << (drawMode >= 0 && drawMode < 5 ? drawModeWords[drawMode] : drawModeWords[0]) << "\n";
+    out << "DrawMode\t" << drawModeName(drawMode) << "\n";
     return writeTrack(out, indent, "Visible", visibleTrack);
 }
 

@@ -9,9 +9,6 @@ class Envelope;
 // an optional visibility envelope. Kinds derive from it; EffectMgr drives it.
 class Effect {
 public:
-    // The draw-mode words of the scripts, indexed by DrawMode value.
-    static const char* const drawModeWords[5];
-
     explicit Effect(int typeId);
     virtual ~Effect();
     Effect(const Effect&) = delete;

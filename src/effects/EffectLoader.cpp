@@ -4,6 +4,7 @@
 #include "anim/EnvelopeBlock.h"
 #include "core/LineScan.h"
 #include "effects/Effect.h"
+#include "render/DrawMode.h"
 
 #include <memory>
 #include <stdexcept>
@@ -56,14 +57,7 @@ bool EffectLoader::onToken(const std::string& line, std::istream& in, Effect* ef
         readLine(in); // the "}" that closes "Visible {"
         effect->setVisibleTrack(envelope.release());
     } else if (contains(line, "DrawMode ")) {
-        int mode = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (contains(line, Effect::drawModeWords[i])) {
-                mode = i;
-                break;
-            }
-        }
-        effect->setDrawMode(mode);
+        effect->setDrawMode(drawModeInLine(line));
     } else {
         return false;
     }

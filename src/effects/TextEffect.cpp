@@ -7,6 +7,7 @@
 #include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
 #include "render/DrawMode.h"
+#include "render/GlyphCell.h"
 #include "render/Image.h"
 
 #include <GL/gl.h>
@@ -75,16 +76,7 @@ void TextEffect::update(float time)
 
 void TextEffect::glyphCell(char c, float* window)
 {
-    // Cells of 32 texels in a 512 layout, row-major from '!'.
-    int e = int(static_cast<signed char>(c)) - 33;
-    int column = e % 16;
-    int row = e / 16;
-    window[0] = float(column) * 32.0f / 512.0f;
-    window[1] = float(row) * 32.0f / 512.0f;
-    window[2] = (window[0] * 512.0f + 32.0f) / 512.0f;
-    if (window[2] > 1.0f)
-        window[2] = 1.0f;
-    window[3] = (window[1] * 512.0f + 32.0f) / 512.0f;
+    ::glyphCell(c, window);
 }
 
 void TextEffect::render()
@@ -110,20 +102,11 @@ void TextEffect::render()
     const float y = fontSizeY * -0.5f;
     for (char c : message) {
         if (c != ' ') {
-            float w[4];
-            glyphCell(c, w);
             glPushMatrix();
             glTranslatef(x, y, 0);
             glRotatef(fontRotation, 0, 0, 1);
             glBegin(GL_QUADS);
-            glTexCoord2f(w[0], w[1]);
-            glVertex2f(-hw, hh);
-            glTexCoord2f(w[0], w[3]);
-            glVertex2f(-hw, -hh);
-            glTexCoord2f(w[2], w[3]);
-            glVertex2f(hw, -hh);
-            glTexCoord2f(w[2], w[1]);
-            glVertex2f(hw, hh);
+            glyphQuadVertices(c, 0.0f, 0.0f, hw, hh);
             glEnd();
             glPopMatrix();
         }

@@ -24,3 +24,18 @@ void setBlendMode(DrawMode mode)
     if (index >= 0 && index < int(sizeof(blendPairs) / sizeof(blendPairs[0])))
         glBlendFunc(blendPairs[index].src, blendPairs[index].dst);
 }
+
+const char* const drawModeNames[5] = {"NORMAL", "ADDITIVE", "SUBTRACTIVE", "MULTIPLY", "INVERT"};
+
+const char* drawModeName(int mode)
+{
+    return mode >= 0 && mode < 5 ? drawModeNames[mode] : drawModeNames[0];
+}
+
+DrawMode drawModeInLine(const std::string& line)
+{
+    for (int i = 0; i < 5; ++i)
+        if (line.find(drawModeNames[i]) != std::string::npos)
+            return static_cast<DrawMode>(i);
+    return NORMAL;
+}

@@ -1,6 +1,7 @@
 #include "render/Font.h"
 
 #include "app/Extensions.h"
+#include "render/GlyphCell.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
 #include "render/OverlayProjection.h"
@@ -12,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr float CELL = 32.0f / 512.0f;
 
 char formatBuffer[1024];
 
@@ -79,24 +78,11 @@ void Font::drawChar(float x, float y, char c)
 {
     if (!glyphTexture)
         return;
-    int e = int(static_cast<signed char>(c)) - 33;
-    int column = e % 16;
-    int row = e / 16;
-    float s0 = float(column) * CELL;
-    float s1 = s0 + CELL;
-    if (s1 > 1.0f)
-        s1 = 1.0f;
-    float t0 = float(row) * CELL;
-    float t1 = t0 + CELL;
+    // The quad's corner at (x, y), not its centre.
+    const float hw = QUAD_WIDTH * 0.5f;
+    const float hh = QUAD_HEIGHT * 0.5f;
     glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2f(x, y + QUAD_HEIGHT);
-    glTexCoord2f(s0, t1);
-    glVertex2f(x, y);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x + QUAD_WIDTH, y);
-    glTexCoord2f(s1, t0);
-    glVertex2f(x + QUAD_WIDTH, y + QUAD_HEIGHT);
+    glyphQuadVertices(c, x + hw, y + hh, hw, hh);
     glEnd();
 }
 

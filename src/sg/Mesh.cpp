@@ -11,6 +11,7 @@
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
 #include "render/ZBufferState.h"
+#include "sg/NodeFields.h"
 #include "sg/SceneLoader.h"
 
 #include <GL/gl.h>
@@ -28,19 +29,6 @@ void giveBack(Ref& shader)
     if (shader && ShaderMgr::instance)
         ShaderMgr::instance->releaseShader(shader);
     shader.reset();
-}
-
-void replace(Envelope*& slot, Envelope* envelope)
-{
-    if (envelope == slot)
-        return;
-    delete slot;
-    slot = envelope;
-}
-
-Envelope* cloneOf(const Envelope* envelope)
-{
-    return envelope ? envelope->clone() : nullptr;
 }
 
 Ref shaderNamed(const std::string& name)
@@ -117,11 +105,11 @@ void Mesh::copyTo(NamedObject& other) const
     node->twoPassBlending = twoPassBlending;
     node->surfaceBlending = surfaceBlending;
     node->zoom = zoom;
-    node->setZoomTime(cloneOf(zoomTime));
-    node->setZoomCount(cloneOf(zoomCount));
-    node->setGlowIntensity(cloneOf(glowIntensity));
-    node->setGlowSize(cloneOf(glowSize));
-    node->setGlowShininess(cloneOf(glowShininess));
+    node->setZoomTime(cloneEnvelope(zoomTime));
+    node->setZoomCount(cloneEnvelope(zoomCount));
+    node->setGlowIntensity(cloneEnvelope(glowIntensity));
+    node->setGlowSize(cloneEnvelope(glowSize));
+    node->setGlowShininess(cloneEnvelope(glowShininess));
     node->zoomStart = zoomStart;
     node->zoomNow = zoomNow;
     node->zoomCountValue = zoomCountValue;
@@ -181,27 +169,27 @@ void Mesh::setZoomShader(const Ref& shader)
 
 void Mesh::setGlowIntensity(Envelope* envelope)
 {
-    replace(glowIntensity, envelope);
+    replaceEnvelope(glowIntensity, envelope);
 }
 
 void Mesh::setGlowSize(Envelope* envelope)
 {
-    replace(glowSize, envelope);
+    replaceEnvelope(glowSize, envelope);
 }
 
 void Mesh::setGlowShininess(Envelope* envelope)
 {
-    replace(glowShininess, envelope);
+    replaceEnvelope(glowShininess, envelope);
 }
 
 void Mesh::setZoomTime(Envelope* envelope)
 {
-    replace(zoomTime, envelope);
+    replaceEnvelope(zoomTime, envelope);
 }
 
 void Mesh::setZoomCount(Envelope* envelope)
 {
-    replace(zoomCount, envelope);
+    replaceEnvelope(zoomCount, envelope);
 }
 
 void Mesh::updateSelf(float time)

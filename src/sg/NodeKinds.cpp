@@ -21,6 +21,7 @@
 #include "sg/ShadowPlane.h"
 #include "sg/Sparks.h"
 #include "sg/SpotLight.h"
+#include "sg/Text.h"
 
 namespace SG {
 
@@ -56,7 +57,7 @@ const NodeKind children[] = {
     {"Volumizer {", NODE_VOLUMIZER, nullptr, nullptr},
     {"CubeGrid {", NODE_CUBE_GRID, CubeGrid::read, nullptr},
     {"MetaObject {", NODE_META_OBJECT, MetaObject::read, nullptr},
-    {"Text {", NODE_TEXT, nullptr, nullptr},
+    {"Text {", NODE_TEXT, Text::read, nullptr},
     {"ParticleImage {", NODE_PARTICLE_IMAGE, nullptr, nullptr},
 };
 

@@ -112,6 +112,23 @@ public:
         }
     }
 
+    // The frame of blocks that refuse what they do not know: the common
+    // keys, then the kind's own; a line holding "}" ends the block, any
+    // other line makes it false (the reader then gives the node up).
+    template <class OwnKey>
+    bool readKeyedBlock(SG::Group* node, std::istream& in, OwnKey ownKey)
+    {
+        std::string line;
+        while (nextLine(in, line)) {
+            if (readNodeToken(node, line, in) || ownKey(line))
+                continue;
+            if (contains(line, "}"))
+                return true;
+            return false;
+        }
+        return true;
+    }
+
 private:
     void runLinkPass(int type);
 

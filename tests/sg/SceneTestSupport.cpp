@@ -6,6 +6,9 @@
 #include "mesh/EdgeMesh.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
+#include "render/Image2D.h"
+#include "render/ImageMgr.h"
+#include "render/ImageState.h"
 #include "render/ShaderMgr.h"
 #include "sg/Group.h"
 #include "sg/Scene.h"
@@ -216,6 +219,19 @@ std::string written(const SG::Group& node)
 void registerMesh(::Mesh* mesh)
 {
     MeshMgr::instance->meshes.pushBack(mesh);
+}
+
+void addPicture(const std::string& name, int width, int height, int format, uint8_t* pixels)
+{
+    Image2D* picture = new Image2D;
+    picture->setName(name);
+    picture->setAlias(name);
+    picture->setData(width, height, format, pixels);
+    ImageState state;
+    state.setMinFilter(GL_NEAREST);
+    state.setMagFilter(GL_NEAREST);
+    picture->setState(state);
+    EXPECT_TRUE(ImageMgr::instance->addImage(picture));
 }
 
 LogCapture::LogCapture()

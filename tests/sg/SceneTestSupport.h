@@ -43,6 +43,8 @@ std::string written(const SG::Group& node);
 ::Mesh* cubeMesh(const std::string& name, float half);
 // Hands the mesh to the mesh registry, which owns it from then on.
 void registerMesh(::Mesh* mesh);
+// Registers a picture of the pixels (owned by it) with nearest filtering.
+void addPicture(const std::string& name, int width, int height, int format, uint8_t* pixels);
 
 // The log of what runs between construction and text().
 class LogCapture {

@@ -117,5 +117,8 @@ std::vector<std::string> fuzzSeeds()
         "PointLight {\nRadius 0 2 2\nColor 1 1 1 1\n}\nSpotLight {\nCutoff 45\n}\n}\n",
         "PerPixelBumpMapLighting {\nShadows \nShadows yes\nShadowColor nan inf 0 1\n"
         "PointLight {\nRadius 4 4 4\n}\nGroup {\n}\n}\n",
+        "DefaultLighting {\nText {\nMessage {[\nTwo\nlines\n]}\nAlpha {\n" + envelope + "}\nFontSize 16 24\n"
+        "FontKerningX {\n" + envelope + "}\nFontColor 1 0 0 1\nFontRotation {\n" + envelope + "}\n"
+        "DrawMode ADDITIVE\nFont \"font\"\n}\nText {\nMessage {[\nnever closed\n",
     };
 }
