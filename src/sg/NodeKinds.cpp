@@ -1,5 +1,6 @@
 #include "sg/NodeKinds.h"
 
+#include "sg/Array.h"
 #include "sg/Camera.h"
 #include "sg/CubeGrid.h"
 #include "sg/DefaultLighting.h"
@@ -12,6 +13,7 @@
 #include "sg/Mesh.h"
 #include "sg/MetaObject.h"
 #include "sg/Morph.h"
+#include "sg/Octree.h"
 #include "sg/Particles.h"
 #include "sg/PerPixelBumpMapLighting.h"
 #include "sg/PerPixelLighting.h"
@@ -36,14 +38,14 @@ Group* readGroup(SceneLoader& loader, std::istream& in)
 // win over "Mesh {". A kind joins the table with its reader when it is
 // built; until then its blocks are skipped.
 const NodeKind children[] = {
-    {"Array {", NODE_ARRAY, nullptr, nullptr},
+    {"Array {", NODE_ARRAY, Array::read, Array::link},
     {"EdgeMesh {", NODE_EDGE_MESH, EdgeMesh::read, nullptr},
     {"DeformMesh {", NODE_DEFORM_MESH, DeformMesh::read, nullptr},
     {"FlockSystem {", NODE_FLOCK_SYSTEM, nullptr, nullptr},
     {"Mesh {", NODE_MESH, Mesh::read, nullptr},
     {"Mirror {", NODE_MIRROR, nullptr, nullptr},
     {"Morph {", NODE_MORPH, Morph::read, nullptr},
-    {"Octree {", NODE_OCTREE, nullptr, nullptr},
+    {"Octree {", NODE_OCTREE, Octree::read, nullptr},
     {"Particles {", NODE_PARTICLES, Particles::read, nullptr},
     {"Group {", NODE_GROUP, readGroup, nullptr},
     {"Reference {", NODE_REFERENCE, Reference::read, Reference::linkNode},

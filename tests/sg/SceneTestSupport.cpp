@@ -24,6 +24,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <utility>
+#include <stdexcept>
 
 namespace {
 
@@ -75,6 +76,41 @@ KeyframerLW* keyframer(const std::string& channels)
     std::istringstream in(channels + "}\n");
     EXPECT_TRUE(made->load(in));
     return made.release();
+}
+
+::Mesh* gridMesh(const std::string& name, int n, float half)
+{
+    auto* mesh = new ::Mesh;
+    mesh->setName(name);
+    mesh->setFlags(MESH_NEW | MESH_NORMALS | MESH_COLOURS | MESH_TEXCOORDS0);
+    int side = n + 1;
+    mesh->allocate(side * side, 2 * n * n);
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            Vertex v;
+            v.position[0] = -half + 2 * half * float(i) / float(n);
+            v.position[1] = -half + 2 * half * float(j) / float(n);
+            v.normal[2] = -1.0f;
+            v.colour[0] = v.colour[1] = v.colour[2] = v.colour[3] = 255;
+            mesh->addVertex(v, TexCoord{float(i) / float(n), float(j) / float(n)});
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            int a = j * side + i;
+            const int corners[2][3] = {{a, a + 1, a + side + 1}, {a, a + side + 1, a + side}};
+            for (const auto& c : corners) {
+                Triangle t;
+                for (int k = 0; k < 3; ++k)
+                    t.vertexIndex[k] = c[k];
+                mesh->addTriangle(t);
+            }
+        }
+    }
+    mesh->computeBounds();
+    mesh->computeFacePlanes();
+    mesh->buildBatches();
+    return mesh;
 }
 
 SG::Group* parse(const std::string& text)

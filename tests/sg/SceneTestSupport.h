@@ -25,6 +25,9 @@ std::string lwChannel(int channel, float value);
 // A loaded KeyframerLW with these channel lines.
 KeyframerLW* keyframer(const std::string& channels);
 
+// An n × n grid of white squares over ±half in z = 0 facing −z, with
+// normals, colours and texture coordinates; 2n² triangles on no shader.
+::Mesh* gridMesh(const std::string& name, int n, float half);
 
 // Parses a script through SceneLoader::parse; the caller owns the root.
 SG::Group* parse(const std::string& text);

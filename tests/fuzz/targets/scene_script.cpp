@@ -120,5 +120,7 @@ std::vector<std::string> fuzzSeeds()
         "DefaultLighting {\nText {\nMessage {[\nTwo\nlines\n]}\nAlpha {\n" + envelope + "}\nFontSize 16 24\n"
         "FontKerningX {\n" + envelope + "}\nFontColor 1 0 0 1\nFontRotation {\n" + envelope + "}\n"
         "DrawMode ADDITIVE\nFont \"font\"\n}\nText {\nMessage {[\nnever closed\n",
+        "DefaultLighting {\nOctree {\nName \"o\"\nType BUMPMAP_EDGEMESH\nMaxTris 10\nBoxSide 5\nMaxDepth 99\n"
+        "Group {\n}\n}\nOctree {\nMaxDepth -1\nObject \"none.msh\"\n}\n}\n",
     };
 }
