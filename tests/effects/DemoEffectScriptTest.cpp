@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,7 +93,8 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     // and the cameras its syncro lists name.
     EXPECT_FALSE(sceneFiles.empty());
     // The shader script is not loaded here: stand-ins for the shaders the scenes name.
-    for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus"}) {
+    for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus", "particles.crate", "particles.fire",
+             "particles.spark", "particles.rain"}) {
         Shader* shader = new Shader;
         shader->setName(name);
         ShaderMgr::instance->addShader(shader);
@@ -99,15 +102,21 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     MeshMgr::instance->clear();
     MeshMgr::instance->registerDefaults();
     MeshMgr::instance->addSearchPath("data\\obj\\");
+    const std::map<std::string, std::vector<const char*>> expectedNodes = {
+        {"data\\scene\\demo.scene", {"orbit", "close", "ring"}},
+        {"data\\scene\\particles.scene",
+            {"particles.eye", "particles.burst", "particles.fire", "particles.sparks", "particles.rain"}},
+    };
     std::filesystem::current_path(show);
     for (const std::string& file : sceneFiles) {
         SceneLoader loader;
         std::unique_ptr<SG::Group> root(loader.load(file));
         ASSERT_TRUE(root) << file;
         EXPECT_EQ(root->getNodeType(), SG::NODE_DEFAULT_LIGHTING);
-        EXPECT_NE(root->find("orbit"), nullptr);
-        EXPECT_NE(root->find("close"), nullptr);
-        EXPECT_NE(root->find("ring"), nullptr);
+        auto named = expectedNodes.find(file);
+        ASSERT_NE(named, expectedNodes.end()) << file;
+        for (const char* name : named->second)
+            EXPECT_NE(root->find(name), nullptr) << file << ": " << name;
     }
     std::filesystem::current_path(cwd);
     CameraMgr::instance->clear();

@@ -8,6 +8,7 @@
 #include "LightingMaps.h"
 #include "LoadingPicture.h"
 #include "Music.h"
+#include "ParticleSprites.h"
 #include "Picture.h"
 #include "PictureWriter.h"
 #include "ShowArchive.h"
@@ -48,6 +49,8 @@ const Texture TEXTURES[] = {
     {"data/art/attenuation.png", 64, 3, FileKind::Png, drawAttenuation},
     {"data/art/spot.png", 64, 3, FileKind::Png, drawSpotCone},
     {"data/art/bumps.png", 256, 3, FileKind::Png, drawBumpNormals},
+    {"data/art/particle_fire.png", 64, 4, FileKind::Png, drawFireSprite},
+    {"data/art/particle_spark.png", 64, 4, FileKind::Png, drawSparkSprite},
 };
 
 bool makeFolders(const std::string& showDir)

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The sample show's particle segment end to end: the show's own scripts and
+# scene, with a timeline that holds the segment alone over a clear, so that
+# the show starts at its first second. Screenshots during the segment show
+# the fire, sparks, rain and crates lit over the cleared frame, differing
+# from one beat to the next, and the program ends by itself with status 0.
+# Usage: demo_particles_test.sh <build dir>   (DISPLAY must name a running X server)
+set -u
+BUILD="$(cd "${1:?build dir}" && pwd)"
+. "$(dirname "$0")/demo_common.sh"
+
+SHOW="$BUILD/show"
+if [ ! -f "$SHOW/data/effect/particles.effect" ]; then
+    echo "SKIP: no particle segment in $SHOW"
+    exit 0
+fi
+DIR="$WORK/show"
+cp -r "$SHOW" "$DIR" || fail "cannot copy the show"
+cat >"$DIR/data/effect/demo.effect" <<'SCRIPT'
+ClearBuffer {
+	Name	"clear"
+	Start	160
+	End	168
+	Layer	-100
+	Clear	COLOR DEPTH
+}
+Include "data\effect\particles.effect"
+SCRIPT
+
+# lit <file>: the number of pixels that are not close to black.
+lit() {
+    convert "$1" -colorspace gray -threshold 12% -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+
+loaded() { grep -q 'Scene loaded "data\\scene\\particles.scene"' "$DIR/application.log" 2>/dev/null; }
+
+start_demo "$DIR"
+wait_window
+wait_for 60 loaded || fail "no scene loaded"
+wait_for 60 show_time_above 161.5 || fail "the show did not reach 161.5 s"
+shot "$WORK/early.png"
+wait_for 30 show_time_above 164.2 || fail "the show did not reach 164.2 s"
+shot "$WORK/late.png"
+show_time_below 167.5 || fail "the screenshot came too late ($(show_time) s)"
+for picture in early late; do
+    count="$(lit "$WORK/$picture.png")"
+    ((count > 2000)) || fail "the $picture frame shows $count lit pixels"
+    echo "$picture: $count lit pixels"
+done
+difference="$(compare -metric AE -fuzz 10% "$WORK/early.png" "$WORK/late.png" null: 2>&1 | cut -d' ' -f1)"
+((${difference%.*} > 2000)) || fail "the particles did not move ($difference pixels differ)"
+
+wait_for 60 not_running || fail "the show did not end"
+finish 5
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
+if grep -q "MESSAGEBOX" "$DIR/stderr"; then
+    fail "a message box: $(grep MESSAGEBOX "$DIR/stderr" | head -3)"
+fi
+gl_errors=" GL_(INVALID_ENUM|INVALID_VALUE|INVALID_OPERATION|STACK_OVERFLOW|STACK_UNDERFLOW|OUT_OF_MEMORY) - "
+if grep -qE "$gl_errors" "$DIR/application.log"; then
+    fail "OpenGL errors in the log: $(grep -E "$gl_errors" "$DIR/application.log" | head -3)"
+fi
+echo "PASS"

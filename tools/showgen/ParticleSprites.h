@@ -1,0 +1,10 @@
+#pragma once
+
+class Picture;
+
+// The sprites of the particle segment (64 by 64 RGBA).
+// fire: a soft blob, white-yellow in its core, orange to red outwards,
+// alpha fading to the rim.
+void drawFireSprite(Picture& picture);
+// spark: a small hard white core with a faint blue halo.
+void drawSparkSprite(Picture& picture);
