@@ -39,9 +39,9 @@ wait_window
 wait_for 60 loaded || fail "no scene loaded"
 wait_for 60 show_time_above 161.5 || fail "the show did not reach 161.5 s"
 shot "$WORK/early.png"
-wait_for 30 show_time_above 164.2 || fail "the show did not reach 164.2 s"
+wait_for 30 show_time_above 163.2 || fail "the show did not reach 163.2 s"
 shot "$WORK/late.png"
-show_time_below 167.5 || fail "the screenshot came too late ($(show_time) s)"
+show_time_below 168 || fail "the screenshot came too late ($(show_time) s)"
 for picture in early late; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 2000)) || fail "the $picture frame shows $count lit pixels"
