@@ -11,6 +11,9 @@
 #include "effects/VideoTexture.h"
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
+#include "render/DepthMap.h"
+#include "render/ImageMgr.h"
+#include "render/PixelFormat.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
 #include "sg/Group.h"
@@ -50,7 +53,8 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     EXPECT_GE(timeline.getEnd(), 72.0f);
     EXPECT_LE(timeline.getEnd(), MUSIC_BARS * MUSIC_BAR_SECONDS);
     std::set<int> kinds;
-    std::set<std::string> sceneFiles;
+    // Each scene file with the cameras its Scene effects' syncro lists name.
+    std::map<std::string, std::set<std::string>> sceneFiles;
     int intoTarget = 0, backToScreen = 0;
     for (ListNode* node = timeline.getPending().first; node; node = node->next) {
         Effect* effect = static_cast<Effect*>(node->value);
@@ -72,7 +76,10 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
             EXPECT_LE(video->getFrameCount(), 128);
         }
         if (effect->getTypeId() == EFFECT_SCENE) {
-            sceneFiles.insert(static_cast<SceneEffect*>(effect)->sceneFile);
+            SceneEffect* scene = static_cast<SceneEffect*>(effect);
+            std::set<std::string>& cameras = sceneFiles[scene->sceneFile];
+            for (const CameraSyncroEntry& entry : scene->getSyncro())
+                cameras.insert(entry.camera);
         }
         if (effect->getTypeId() == EFFECT_CHANGE_DRAW_BUFFER) {
             const std::string& target = static_cast<ChangeDrawBuffer*>(effect)->getTargetName();
@@ -99,6 +106,12 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         shader->setName(name);
         ShaderMgr::instance->addShader(shader);
     }
+    // The depth image the application registers for shadows.
+    DepthMap* shadowImage = new DepthMap(GL_DEPTH_COMPONENT24);
+    shadowImage->setName("ShadowImage.small");
+    shadowImage->setAlias("256x256 ShadowImage");
+    shadowImage->allocate(256, 256, PF_DEPTH_COMPONENT);
+    ImageMgr::instance->addImage(shadowImage);
     MeshMgr::instance->clear();
     MeshMgr::instance->registerDefaults();
     MeshMgr::instance->addSearchPath("data\\obj\\");
@@ -107,9 +120,11 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         {"data\\scene\\demo.scene", {"orbit", "close", "ring"}},
         {"data\\scene\\particles.scene",
             {"particles.eye", "particles.burst", "particles.fire", "particles.sparks", "particles.rain"}},
+        {"data\\scene\\shadows.scene", {"sun", "floor", "spinner", "hopper", "circler"}},
+        {"data\\scene\\shadowplane.scene", {"planar.plane", "planar.torus", "planar.hopper"}},
     };
     std::filesystem::current_path(show);
-    for (const std::string& file : sceneFiles) {
+    for (const auto& [file, cameras] : sceneFiles) {
         SceneLoader loader;
         std::unique_ptr<SG::Group> root(loader.load(file));
         ASSERT_TRUE(root) << file;
@@ -118,11 +133,15 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         if (named != expectedNodes.end())
             for (const char* name : named->second)
                 EXPECT_NE(root->find(name), nullptr) << file << ": " << name;
+        EXPECT_FALSE(cameras.empty()) << file;
+        for (const std::string& camera : cameras)
+            EXPECT_NE(root->find(camera), nullptr) << file << ": " << camera;
     }
     std::filesystem::current_path(cwd);
     CameraMgr::instance->clear();
     MeshMgr::instance->clear();
     ShaderMgr::instance->clear();
+    ImageMgr::instance->clear();
 }
 
 } // namespace

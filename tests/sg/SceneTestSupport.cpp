@@ -10,6 +10,7 @@
 #include "render/ImageMgr.h"
 #include "render/ImageState.h"
 #include "render/ShaderMgr.h"
+#include "shapes/BoxMesh.h"
 #include "sg/Group.h"
 #include "sg/Scene.h"
 #include "sg/SceneLoader.h"
@@ -124,43 +125,7 @@ SG::Group* parse(const std::string& text)
 {
     ::Mesh* mesh = new ::Mesh;
     mesh->setName(name);
-    mesh->setFlags(flags);
-    const int side = cells + 1;
-    mesh->allocate(6 * side * side, 6 * cells * cells * 2);
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int plus = 0; plus < 2; ++plus) {
-            // u × v points along +axis; the minus face swaps them to face out.
-            int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            if (!plus)
-                std::swap(u, v);
-            int first = (2 * axis + plus) * side * side;
-            for (int j = 0; j < side; ++j) {
-                for (int i = 0; i < side; ++i) {
-                    Vertex vertex;
-                    vertex.position[axis] = plus ? hi[axis] : lo[axis];
-                    vertex.position[u] = lo[u] + (hi[u] - lo[u]) * i / cells;
-                    vertex.position[v] = lo[v] + (hi[v] - lo[v]) * j / cells;
-                    vertex.normal[axis] = plus ? 1.0f : -1.0f;
-                    vertex.colour[0] = vertex.colour[1] = vertex.colour[2] = 255;
-                    mesh->addVertex(vertex);
-                }
-            }
-            for (int j = 0; j < cells; ++j) {
-                for (int i = 0; i < cells; ++i) {
-                    int a = first + j * side + i, b = a + 1, c = a + side + 1, d = a + side;
-                    for (int t = 0; t < 2; ++t) {
-                        Triangle triangle;
-                        triangle.vertexIndex[0] = a;
-                        triangle.vertexIndex[1] = t ? c : b;
-                        triangle.vertexIndex[2] = t ? d : c;
-                        mesh->addTriangle(triangle);
-                    }
-                }
-            }
-        }
-    }
-    mesh->computeBounds();
-    mesh->computeFacePlanes();
+    buildBox(*mesh, lo, hi, flags, cells);
     mesh->buildBatches();
     return mesh;
 }

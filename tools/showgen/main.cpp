@@ -12,6 +12,7 @@
 #include "Picture.h"
 #include "PictureWriter.h"
 #include "ShowArchive.h"
+#include "ShadowMeshes.h"
 #include "ShowSetup.h"
 #include "TextRenderer.h"
 #include "Textures.h"
@@ -160,7 +161,8 @@ int main(int argc, char** argv)
         || !makeLoadingPicture(showDir, setup.title.empty() ? "Demo" : setup.title)
         || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE)
         || !writeCrate(showDir + "/" + CRATE_FILE) || !makeAttenuationDepth(showDir)
-        || !writeKnot(showDir + "/" + KNOT_FILE) || !writeFloor(showDir + "/" + FLOOR_FILE))
+        || !writeKnot(showDir + "/" + KNOT_FILE) || !writeFloor(showDir + "/" + FLOOR_FILE)
+        || !writeShadowMeshes(showDir))
         return 1;
     if (argc == 3 && (!packShow(showDir, argv[2], archivePassword()) || !copyVideo(showDir, argv[2])))
         return 1;

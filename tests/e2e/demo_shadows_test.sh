@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The sample show's shadow segment end to end: the show's own scripts and
+# scenes with a timeline of the segment alone (and a clear of its own that
+# runs on after it, so a slow screenshot is not cut off by the end), so
+# the show starts at 152 s. Screenshots in the segment show the lit floor
+# with its darker shadows, and the program ends by itself with status 0.
+# Usage: demo_shadows_test.sh <build dir>   (DISPLAY must name a running X server)
+set -u
+BUILD="$(cd "${1:?build dir}" && pwd)"
+. "$(dirname "$0")/demo_common.sh"
+
+SHOW="$BUILD/show"
+if [ ! -f "$SHOW/data/effect/shadows.effect" ]; then
+    echo "SKIP: no shadow segment in $SHOW"
+    exit 0
+fi
+DIR="$WORK/show"
+cp -r "$SHOW" "$DIR" || fail "cannot copy the show"
+printf 'ClearBuffer {\nStart 152\nEnd 166\nLayer -100\nClear COLOR DEPTH\n}\nInclude "data\\effect\\shadows.effect"\n' \
+    >"$DIR/data/effect/demo.effect"
+
+# share <file> <low%> <high%>: the number of pixels whose grey lies between.
+share() {
+    convert "$1" -colorspace gray -fx "(u >= $2/100 && u < $3/100) ? 1 : 0" -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+
+loaded() {
+    grep -q 'Scene loaded "data\\scene\\shadows.scene"' "$DIR/application.log" 2>/dev/null &&
+        grep -q 'Scene loaded "data\\scene\\shadowplane.scene"' "$DIR/application.log" 2>/dev/null
+}
+
+check_shot() {
+    local name="$1" bright dark
+    bright="$(share "$WORK/$name.png" 35 101)"
+    dark="$(share "$WORK/$name.png" 2 25)"
+    ((bright > 20000)) || fail "$name: only $bright lit pixels"
+    ((dark > 1500)) || fail "$name: only $dark shadowed pixels"
+    echo "$name: $bright lit, $dark dark pixels"
+}
+
+start_demo "$DIR"
+wait_window
+wait_for 60 loaded || fail "the segment's scenes did not load"
+# A screenshot in each half; on a loaded machine a screenshot can take
+# seconds, so one that ends in the wrong half is taken again in the next
+# half, as long as the segment lasts.
+shots=()
+for half in map plane; do
+    start=152.3
+    [ "$half" = plane ] && start=156.3
+    wait_for 60 show_time_above "$start" || fail "the show did not reach $start s"
+    shot "$WORK/$half.png"
+    if show_time_below 160; then
+        shots+=("$half")
+    else
+        echo "the $half screenshot ended at $(show_time) s, after the segment: not checked"
+    fi
+done
+((${#shots[@]} > 0)) || fail "no screenshot ended inside the segment"
+for half in "${shots[@]}"; do check_shot "$half"; done
+grep -q 'found shadow caster "sun"' "$DIR/application.log" || fail "the caster was not found"
+
+# Shift+Right to the end.
+hold 0.2 Shift_L Right
+wait_for 30 not_running || fail "the show did not end"
+finish 5
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
+if grep -q "MESSAGEBOX" "$DIR/stderr"; then
+    fail "a message box: $(grep MESSAGEBOX "$DIR/stderr" | head -3)"
+fi
+if grep -q "ERROR\|unable\|no shadow image\| GL_INVALID\| GL_STACK\| GL_OUT_OF" "$DIR/application.log"; then
+    fail "the log reports: $(grep "ERROR\|unable\|no shadow image\| GL_INVALID\| GL_STACK\| GL_OUT_OF" "$DIR/application.log" | head -3)"
+fi
+echo "PASS"
