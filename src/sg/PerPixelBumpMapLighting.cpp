@@ -4,11 +4,13 @@
 #include "math/Camera.h"
 #include "math/Frustum.h"
 #include "mesh/Mesh.h"
+#include "mesh/Octree.h"
 #include "render/CameraMgr.h"
 #include "render/Shader.h"
 #include "render/ZBufferState.h"
 #include "sg/LightList.h"
 #include "sg/Mesh.h"
+#include "sg/Octree.h"
 #include "sg/PointLight.h"
 #include "sg/ShadowVolume.h"
 
@@ -136,7 +138,9 @@ void PerPixelBumpMapLighting::drawLitNodes(PointLight& light, const List& nodes)
             continue;
         Mesh* meshNode = type == NODE_MESH ? dynamic_cast<Mesh*>(node) : nullptr;
         ::Mesh* mesh = meshNode ? meshNode->getMesh() : nullptr;
-        if (!mesh)
+        Octree* treeNode = type == NODE_OCTREE ? dynamic_cast<Octree*>(node) : nullptr;
+        ::Octree* tree = treeNode ? treeNode->getOctree() : nullptr;
+        if (!mesh && !tree)
             continue;
         vertexParameter(0, node->worldToLocal(lightPosition));
         vertexParameter(1, node->worldToLocal(eyePosition));
@@ -150,9 +154,14 @@ void PerPixelBumpMapLighting::drawLitNodes(PointLight& light, const List& nodes)
             glDepthMask(GL_TRUE);
         }
         node->pushWorldMatrix();
-        mesh->enableArrays();
-        mesh->draw(true);
-        mesh->disableArrays();
+        if (mesh) {
+            mesh->enableArrays();
+            mesh->draw(true);
+            mesh->disableArrays();
+        } else {
+            // The parts of the octree that the light's sphere touches.
+            tree->drawAll(lightSphere);
+        }
         glPopMatrix();
     }
 }

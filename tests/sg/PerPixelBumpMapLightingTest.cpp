@@ -48,6 +48,23 @@ TEST_F(PerPixelBumpMapLightingTest, BrightnessFollowsTheLight)
     EXPECT_NEAR(brightness(1.0f), rightA + rightB, 6);
 }
 
+TEST_F(PerPixelBumpMapLightingTest, OctreeIsLitWhereTheLightReaches)
+{
+    loadShowShaders();
+    const std::string dim = "0.3 0.3 0.3 1";
+    makeWall(pointLight("a", -1, 0, -1, 3, dim));
+    frame();
+    double meshLeft = brightness(-1.0f);
+    // The same wall split into leaves of a quarter of its side.
+    makeScene("PerPixelBumpMapLighting", eye(0, EYE_Z) +
+                                             "Octree {\nType BUMPMAP\nMaxTris 8\nBoxSide 1\nMaxDepth 4\n"
+                                             "Object \"bump.msh\"\n}\n" +
+                                             pointLight("a", -1, 0, -1, 3, dim));
+    frame();
+    EXPECT_NEAR(brightness(-1.0f), meshLeft, 4);
+    EXPECT_GT(brightness(-1.0f), brightness(1.0f) * 2.0);
+}
+
 TEST_F(PerPixelBumpMapLightingTest, CulledRenderLeavesDepthWritesOn)
 {
     loadShowShaders();
