@@ -4,9 +4,11 @@
 #include "anim/EnvelopeBlock.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
+#include "mesh/Triangle.h"
 #include "render/Shader.h"
 #include "sg/MetaObject.h"
 #include "sg/MetaballGrid.h"
+#include "sg/NodeFields.h"
 #include "sg/NodeShader.h"
 #include "sg/SceneLoader.h"
 
@@ -20,7 +22,7 @@ CubeGrid::CubeGrid() : Group(NODE_CUBE_GRID) {}
 
 CubeGrid::~CubeGrid()
 {
-    giveBackNodeShader(shader);
+    releaseShaderHandle(shader);
     delete thresholdEnvelope;
     delete grid;
     shapes.freeNodes();
@@ -34,7 +36,7 @@ void CubeGrid::copyTo(NamedObject& other) const
         return;
     copy->setShader(shader);
     copy->threshold = threshold;
-    copy->setThresholdEnvelope(thresholdEnvelope ? thresholdEnvelope->clone() : nullptr);
+    copy->setThresholdEnvelope(cloneEnvelope(thresholdEnvelope));
     if (grid)
         copy->setGridSize(grid->getCellsPerAxis());
 }
@@ -97,15 +99,12 @@ bool CubeGrid::setGridSize(int n)
 
 void CubeGrid::setShader(const Ref& handle)
 {
-    setNodeShader(shader, handle);
+    replaceShaderHandle(shader, handle);
 }
 
 void CubeGrid::setThresholdEnvelope(Envelope* envelope)
 {
-    if (envelope == thresholdEnvelope)
-        return;
-    delete thresholdEnvelope;
-    thresholdEnvelope = envelope;
+    replaceEnvelope(thresholdEnvelope, envelope);
 }
 
 void CubeGrid::collectMetaObjects()

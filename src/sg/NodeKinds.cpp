@@ -24,6 +24,7 @@
 #include "sg/Sparks.h"
 #include "sg/SpotLight.h"
 #include "sg/Text.h"
+#include "sg/Volumizer.h"
 
 namespace SG {
 
@@ -56,7 +57,7 @@ const NodeKind children[] = {
     {"ShadowPlane {", NODE_SHADOW_PLANE, ShadowPlane::read, nullptr},
     {"Sparks {", NODE_SPARKS, Sparks::read, Sparks::linkNode},
     {"LensFlare {", NODE_LENS_FLARE, LensFlare::read, LensFlare::linkNode},
-    {"Volumizer {", NODE_VOLUMIZER, nullptr, nullptr},
+    {"Volumizer {", NODE_VOLUMIZER, Volumizer::read, Volumizer::linkNode},
     {"CubeGrid {", NODE_CUBE_GRID, CubeGrid::read, nullptr},
     {"MetaObject {", NODE_META_OBJECT, MetaObject::read, nullptr},
     {"Text {", NODE_TEXT, Text::read, nullptr},

@@ -122,5 +122,8 @@ std::vector<std::string> fuzzSeeds()
         "DrawMode ADDITIVE\nFont \"font\"\n}\nText {\nMessage {[\nnever closed\n",
         "DefaultLighting {\nOctree {\nName \"o\"\nType BUMPMAP_EDGEMESH\nMaxTris 10\nBoxSide 5\nMaxDepth 99\n"
         "Group {\n}\n}\nOctree {\nMaxDepth -1\nObject \"none.msh\"\n}\n}\n",
+        "DefaultLighting {\nGroup {\nName \"light\"\n}\nVolumizer {\nEmitter \"light\"\nVolume \"light\"\n"
+        "Color 1 0.5 0.25 1\nLength {\n" + envelope + "}\nStrength {\n" + envelope + "}\nDensity {\n" + envelope +
+        "}\n}\n}\n",
     };
 }
