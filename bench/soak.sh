@@ -106,24 +106,34 @@ while ((SECONDS < END)); do
     done
     if running "$PID"; then
         stop_gently
+    else
+        echo "soak: show $STARTS ended by itself at show time $(show_time) s" >&2
     fi
     end_of_run
     wait "$SAMPLER"
 done
 
 # Memory at the end of the first minute of the soak and at its end; the
-# largest rise within one show after its first 10 s (start-up loads the data).
+# growth within the longest show, from the end of its first minute (start-up
+# loads the data) to its last sample; the largest rise within one show after
+# its first 10 s.
 awk -v minutes="$MINUTES" -v errors="$GL_ERRORS" -v starts="$STARTS" -v crashes="$CRASHES" '
     { t = $1; run = $2; kb = $3
       if (!(run in first)) first[run] = t
+      if (t - first[run] <= 60) settled[run] = kb
+      last[run] = kb; lastT[run] = t
       if (t < 60) firstMinute = kb
       lastMinute = kb
       if (run == lastRun && t - first[run] >= 10 && kb - lastKb > step) step = kb - lastKb
       lastRun = run; lastKb = kb }
     END {
+      for (r in first) if (longest == "" || lastT[r] - first[r] > lastT[longest] - first[longest]) longest = r
       printf "soak: %d min, %d shows started, %d crashes\n", minutes, starts, crashes
       printf "memory: first minute %.1f MB, last minute %.1f MB (%+.1f MB), largest step %.1f MB\n",
           firstMinute / 1024, lastMinute / 1024, (lastMinute - firstMinute) / 1024, step / 1024
+      printf "longest show: %.1f min, %.1f MB after its first minute, %.1f MB at its end (%+.1f MB)\n",
+          (lastT[longest] - first[longest]) / 60, settled[longest] / 1024, last[longest] / 1024,
+          (last[longest] - settled[longest]) / 1024
       printf "OpenGL errors: %d\n", errors
     }' "$SAMPLES"
 [ "$GL_ERRORS" -eq 0 ] && [ "$CRASHES" -eq 0 ]
