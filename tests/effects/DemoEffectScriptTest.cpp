@@ -101,7 +101,7 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     EXPECT_FALSE(sceneFiles.empty());
     // The shader script is not loaded here: stand-ins for the shaders the scenes name.
     for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus", "particles.crate", "particles.fire",
-             "particles.spark", "particles.rain"}) {
+             "particles.spark", "particles.rain", "specials.blob", "specials.shell", "specials.sun"}) {
         Shader* shader = new Shader;
         shader->setName(name);
         ShaderMgr::instance->addShader(shader);
@@ -122,6 +122,7 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
             {"particles.eye", "particles.burst", "particles.fire", "particles.sparks", "particles.rain"}},
         {"data\\scene\\shadows.scene", {"sun", "floor", "spinner", "hopper", "circler"}},
         {"data\\scene\\shadowplane.scene", {"planar.plane", "planar.torus", "planar.hopper"}},
+        {"data\\scene\\specials.scene", {"specials eye", "blobs", "left ball", "sun flare", "vessel light"}},
     };
     std::filesystem::current_path(show);
     for (const auto& [file, cameras] : sceneFiles) {

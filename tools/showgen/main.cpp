@@ -2,6 +2,7 @@
 // a second folder, packs the show into the password archive there.
 #include "EffectPictures.h"
 #include "CrateObject.h"
+#include "FlarePictures.h"
 #include "FloorMesh.h"
 #include "FontPicture.h"
 #include "KnotMesh.h"
@@ -52,6 +53,12 @@ const Texture TEXTURES[] = {
     {"data/art/bumps.png", 256, 3, FileKind::Png, drawBumpNormals},
     {"data/art/particle_fire.png", 64, 4, FileKind::Png, drawFireSprite},
     {"data/art/particle_spark.png", 64, 4, FileKind::Png, drawSparkSprite},
+    {"data/art/lensflare1.png", 64, 4, FileKind::Png, drawFlareGlow},
+    {"data/art/lensflare2.png", 64, 4, FileKind::Png, drawFlareRing},
+    {"data/art/lensflare3.png", 64, 4, FileKind::Png, drawFlareStar},
+    {"data/art/lensflare4.png", 64, 4, FileKind::Png, drawFlareHexagon},
+    {"data/art/lensflare5.png", 64, 4, FileKind::Png, drawFlareDisc},
+    {"data/art/lensflare6.png", 64, 4, FileKind::Png, drawFlareHalo},
 };
 
 bool makeFolders(const std::string& showDir)

@@ -132,3 +132,4 @@ Program {
 
 Include "data\shader\effects.shader"
 Include "data\shader\lighting.shader"
+Include "data\shader\specials.shader"
