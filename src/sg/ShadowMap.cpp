@@ -17,8 +17,10 @@
 #include "render/StencilState.h"
 #include "render/TextureState.h"
 #include "render/ZBufferState.h"
+#include "sg/Array.h"
 #include "sg/Group.h"
 #include "sg/Mesh.h"
+#include "sg/Octree.h"
 #include "sg/SpotLight.h"
 
 #include <GL/gl.h>
@@ -51,12 +53,22 @@ void lockPassStates(bool on)
 }
 
 // The Mesh node kinds: Mesh, DeformMesh and Morph.
-Mesh* meshNode(Group* node)
+Mesh* asMeshNode(Group* node)
 {
     int type = node->getNodeType();
     if (type != NODE_MESH && type != NODE_DEFORM_MESH && type != NODE_MORPH)
         return nullptr;
     return dynamic_cast<Mesh*>(node);
+}
+
+Octree* asOctree(Group* node)
+{
+    return node->getNodeType() == NODE_OCTREE ? dynamic_cast<Octree*>(node) : nullptr;
+}
+
+Array* asArray(Group* node)
+{
+    return node->getNodeType() == NODE_ARRAY ? dynamic_cast<Array*>(node) : nullptr;
 }
 
 Group* nodeOf(const ListNode* entry)
@@ -126,11 +138,23 @@ void ShadowMap::render(const List& nodes)
 void ShadowMap::drawCasters(const List& nodes)
 {
     for (const ListNode* entry = nodes.first; entry; entry = entry->next) {
-        Mesh* node = meshNode(nodeOf(entry));
-        if (!node || !node->getMesh())
+        Group* node = nodeOf(entry);
+        Octree* octree = asOctree(node);
+        Array* array = asArray(node);
+        if (octree || array) {
+            node->pushWorldMatrix();
+            if (octree)
+                octree->drawOpaque(false);
+            else
+                array->drawOpaque(false);
+            glPopMatrix();
             continue;
-        ::Mesh& mesh = *node->getMesh();
-        node->pushWorldMatrix();
+        }
+        Mesh* meshNode = asMeshNode(node);
+        if (!meshNode || !meshNode->getMesh())
+            continue;
+        ::Mesh& mesh = *meshNode->getMesh();
+        meshNode->pushWorldMatrix();
         mesh.enableArrays();
         // The current colour (the shadow colour in the projection pass), not
         // the vertex colours.
@@ -220,11 +244,18 @@ void ShadowMap::endDepthPass(Image2D& target)
 void ShadowMap::drawOpaquePass(const List& nodes)
 {
     for (const ListNode* entry = nodes.first; entry; entry = entry->next) {
-        Mesh* mesh = meshNode(nodeOf(entry));
-        if (!mesh)
+        Group* node = nodeOf(entry);
+        Mesh* mesh = asMeshNode(node);
+        Octree* octree = asOctree(node);
+        Array* array = asArray(node);
+        if (!mesh && !octree && !array)
             continue;
-        mesh->pushWorldMatrix();
-        if (mesh->twoPassBlending)
+        node->pushWorldMatrix();
+        if (octree)
+            octree->drawOpaque(true);
+        else if (array)
+            array->drawOpaque(true);
+        else if (mesh->twoPassBlending)
             mesh->drawOpaqueBatches(true);
         else
             mesh->draw();
@@ -242,10 +273,14 @@ void ShadowMap::drawRemainingPass(const List& nodes)
             node->render();
             continue;
         }
-        Mesh* mesh = meshNode(node);
+        Mesh* mesh = asMeshNode(node);
         node->pushWorldMatrix();
         if (mesh && mesh->twoPassBlending)
             mesh->drawBlendedPart(true);
+        else if (Octree* octree = asOctree(node))
+            octree->drawBlended(true);
+        else if (Array* array = asArray(node))
+            array->drawBlended(true);
         else if (type == NODE_LENS_FLARE)
             node->render();
         else
