@@ -192,3 +192,21 @@ count_colour() {
 startup_lines() {
     grep -xE "initiate demo system|check if data archive is present|data archive is __not__ present|using data archive|setup loading screen|loading from disk" "$1"
 }
+
+# segment_show <name>: a copy of the built show whose timeline holds only
+# data\effect\<name>.effect, so that the show starts at the segment's first
+# second; sets DIR. Exits with SKIP when the show has no such segment.
+segment_show() {
+    if [ ! -f "$BUILD/show/data/effect/$1.effect" ]; then
+        echo "SKIP: no $1 segment in $BUILD/show"
+        exit 0
+    fi
+    DIR="$WORK/show"
+    cp -r "$BUILD/show" "$DIR" || fail "cannot copy the show"
+    printf 'Include "data\\effect\\%s.effect"\n' "$1" >"$DIR/data/effect/demo.effect"
+}
+
+# lit <file>: the number of pixels that are not close to black.
+lit() {
+    convert "$1" -colorspace gray -threshold 12% -format "%[fx:int(mean*w*h+0.5)]" info:
+}

@@ -9,19 +9,7 @@ set -u
 BUILD="$(cd "${1:?build dir}" && pwd)"
 . "$(dirname "$0")/demo_common.sh"
 
-SHOW="$BUILD/show"
-if [ ! -f "$SHOW/data/effect/scene.effect" ]; then
-    echo "SKIP: no scene segment in $SHOW"
-    exit 0
-fi
-DIR="$WORK/show"
-cp -r "$SHOW" "$DIR" || fail "cannot copy the show"
-printf 'Include "data\\effect\\scene.effect"\n' >"$DIR/data/effect/demo.effect"
-
-# lit <file>: the number of pixels that are not close to black.
-lit() {
-    convert "$1" -colorspace gray -threshold 12% -format "%[fx:int(mean*w*h+0.5)]" info:
-}
+segment_show scene
 
 loaded() { grep -q 'Scene loaded "data\\scene\\demo.scene"' "$DIR/application.log" 2>/dev/null; }
 

@@ -16,8 +16,11 @@
 #include "render/PixelFormat.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
+#include "sg/DeformMesh.h"
 #include "sg/Group.h"
+#include "sg/Morph.h"
 #include "sg/SceneLoader.h"
+#include "sg/deformers/DeformerEntry.h"
 #include "showgen/Music.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +104,8 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     EXPECT_FALSE(sceneFiles.empty());
     // The shader script is not loaded here: stand-ins for the shaders the scenes name.
     for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus", "particles.crate", "particles.fire",
-             "particles.spark", "particles.rain", "specials.blob", "specials.shell", "specials.sun"}) {
+             "particles.spark", "particles.rain", "specials.blob", "specials.shell", "specials.sun",
+             "deform.surface"}) {
         Shader* shader = new Shader;
         shader->setName(name);
         ShaderMgr::instance->addShader(shader);
@@ -123,6 +127,7 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         {"data\\scene\\shadows.scene", {"sun", "floor", "spinner", "hopper", "circler"}},
         {"data\\scene\\shadowplane.scene", {"planar.plane", "planar.torus", "planar.hopper"}},
         {"data\\scene\\specials.scene", {"specials eye", "blobs", "left ball", "sun flare", "vessel light"}},
+        {"data\\scene\\deform.scene", {"deform.eye", "deform.morph", "deform.column", "deform.ball", "deform.slab"}},
     };
     std::filesystem::current_path(show);
     for (const auto& [file, cameras] : sceneFiles) {
@@ -137,6 +142,21 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         EXPECT_FALSE(cameras.empty()) << file;
         for (const std::string& camera : cameras)
             EXPECT_NE(root->find(camera), nullptr) << file << ": " << camera;
+        if (file == "data\\scene\\deform.scene") {
+            // Every deformer kind, on meshes of their own, and a morph with its targets.
+            std::set<int> deformers;
+            for (const char* name : {"deform.column", "deform.ball", "deform.slab"}) {
+                auto* node = dynamic_cast<SG::DeformMesh*>(root->find(name));
+                ASSERT_NE(node, nullptr) << name;
+                ASSERT_NE(node->getMesh(), nullptr) << name;
+                for (const DeformerEntry* entry = node->firstDeformer(); entry; entry = entry->next)
+                    deformers.insert(entry->kind);
+            }
+            EXPECT_EQ(deformers.size(), 9u);
+            auto* morph = dynamic_cast<SG::Morph*>(root->find("deform.morph"));
+            ASSERT_NE(morph, nullptr);
+            EXPECT_EQ(morph->targetCount(), 2);
+        }
     }
     std::filesystem::current_path(cwd);
     CameraMgr::instance->clear();

@@ -2,6 +2,7 @@
 // a second folder, packs the show into the password archive there.
 #include "EffectPictures.h"
 #include "CrateObject.h"
+#include "DeformShapes.h"
 #include "FlarePictures.h"
 #include "FloorMesh.h"
 #include "FontPicture.h"
@@ -169,7 +170,7 @@ int main(int argc, char** argv)
         || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE)
         || !writeCrate(showDir + "/" + CRATE_FILE) || !makeAttenuationDepth(showDir)
         || !writeKnot(showDir + "/" + KNOT_FILE) || !writeFloor(showDir + "/" + FLOOR_FILE)
-        || !writeShadowMeshes(showDir))
+        || !writeShadowMeshes(showDir) || !writeDeformShapes(showDir))
         return 1;
     if (argc == 3 && (!packShow(showDir, argv[2], archivePassword()) || !copyVideo(showDir, argv[2])))
         return 1;

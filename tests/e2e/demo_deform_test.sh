@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The sample show's deform segment end to end: the show's own scripts with a
+# timeline that holds the segment alone, so that the show starts at its
+# first second. Two screenshots a bar apart show the morph and the deformed
+# meshes lit, and moved between them; the program ends by itself with
+# status 0 and no scripting error.
+# Usage: demo_deform_test.sh <build dir>   (DISPLAY must name a running X server)
+set -u
+BUILD="$(cd "${1:?build dir}" && pwd)"
+. "$(dirname "$0")/demo_common.sh"
+
+segment_show deform
+
+# changed <a> <b>: the number of pixels that differ clearly between two pictures.
+changed() {
+    compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
+}
+
+loaded() { grep -q 'Scene loaded "data\\scene\\deform.scene"' "$DIR/application.log" 2>/dev/null; }
+
+start_demo "$DIR"
+wait_window
+wait_for 60 loaded || fail "no scene loaded"
+wait_for 60 show_time_above 137 || fail "the show did not reach 137 s"
+shot "$WORK/first.png"
+wait_for 20 show_time_above 139.5 || fail "the show did not reach 139.5 s"
+shot "$WORK/second.png"
+show_time_below 144 || fail "the second screenshot came too late ($(show_time) s)"
+for picture in first second; do
+    count="$(lit "$WORK/$picture.png")"
+    ((count > 8000)) || fail "the $picture screenshot shows $count lit pixels"
+    echo "$picture: $count lit pixels"
+done
+moved="$(changed "$WORK/first.png" "$WORK/second.png")"
+((moved > 3000)) || fail "only $moved pixels changed between the screenshots"
+echo "changed: $moved pixels"
+
+finish 30
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
+if grep -q "MESSAGEBOX" "$DIR/stderr"; then
+    fail "a message box: $(grep MESSAGEBOX "$DIR/stderr" | head -3)"
+fi
+echo "PASS"
