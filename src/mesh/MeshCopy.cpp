@@ -1,5 +1,6 @@
 #include "mesh/MeshCopy.h"
 
+#include "mesh/EdgeMesh.h"
 #include "mesh/Mesh.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ int texCoordSets(const Mesh& mesh)
 
 Mesh* copyMeshDynamic(const Mesh& source)
 {
-    Mesh* copy = new Mesh;
+    const bool edges = dynamic_cast<const EdgeMesh*>(&source) != nullptr;
+    Mesh* copy = edges ? new EdgeMesh : new Mesh;
     copy->setFlags(uint16_t(source.getFlags() & ~MESH_STATIC));
     copy->setName(source.getName());
     copy->setAlias(source.getAlias());
@@ -38,6 +40,8 @@ Mesh* copyMeshDynamic(const Mesh& source)
         copy->addVertex(source.vertices[i]);
     for (int i = 0; i < source.triangleCount(); ++i)
         copy->addTriangle(source.triangles[i]);
+    if (edges)
+        static_cast<EdgeMesh*>(copy)->buildEdges();
     if (copy->hasFlag(MESH_TANGENTS))
         copy->computeTangents();
     copy->buildBatches();

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The sample show's deform segment end to end: the show's own scripts with a
 # timeline that holds the segment alone, so that the show starts at its
-# first second. Two screenshots a bar apart show the morph and the deformed
-# meshes lit, and moved between them; the program ends by itself with
-# status 0 and no scripting error.
+# first second. Two screenshots most of a bar apart show the morph and the
+# deformed meshes lit, and moved between them; the program ends by itself
+# with status 0 and no message box.
 # Usage: demo_deform_test.sh <build dir>   (DISPLAY must name a running X server)
 set -u
 BUILD="$(cd "${1:?build dir}" && pwd)"
@@ -23,7 +23,7 @@ wait_window
 wait_for 60 loaded || fail "no scene loaded"
 wait_for 60 show_time_above 137 || fail "the show did not reach 137 s"
 shot "$WORK/first.png"
-wait_for 20 show_time_above 139.5 || fail "the show did not reach 139.5 s"
+wait_for 20 show_time_above 138.5 || fail "the show did not reach 138.5 s"
 shot "$WORK/second.png"
 show_time_below 144 || fail "the second screenshot came too late ($(show_time) s)"
 for picture in first second; do

@@ -2,6 +2,7 @@
 // block and writer, the working mesh, and a morph read back from the window.
 #include "SceneTestSupport.h"
 
+#include "mesh/EdgeMesh.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
@@ -115,6 +116,16 @@ TEST_F(MorphTest, WorkingMeshIsDynamicAndCarriesTheTargetsCoordinates)
     for (int i = 0; i < 9; ++i)
         many.addMesh(first);
     EXPECT_EQ(many.targetCount(), 9);
+
+    // An edge mesh target gives an edge mesh with its edges, for the shadow volumes.
+    std::unique_ptr<Mesh> edged(scenetest::squareMesh("edged.msh", 1.0f, 2, true));
+    static_cast<EdgeMesh*>(edged.get())->buildEdges();
+    SG::Morph withEdges;
+    withEdges.addMesh(edged.get());
+    auto* working = dynamic_cast<EdgeMesh*>(withEdges.getMesh());
+    ASSERT_NE(working, nullptr);
+    EXPECT_EQ(working->edges.getCount(), static_cast<EdgeMesh*>(edged.get())->edges.getCount());
+    EXPECT_GT(working->edges.getCount(), 0);
 
     // A copy builds a working mesh of its own.
     SG::Morph copy;
