@@ -12,6 +12,7 @@
 #include "sg/LensFlare.h"
 #include "sg/Mesh.h"
 #include "sg/MetaObject.h"
+#include "sg/Mirror.h"
 #include "sg/Morph.h"
 #include "sg/Octree.h"
 #include "sg/Particles.h"
@@ -44,7 +45,7 @@ const NodeKind children[] = {
     {"DeformMesh {", NODE_DEFORM_MESH, DeformMesh::read, nullptr},
     {"FlockSystem {", NODE_FLOCK_SYSTEM, nullptr, nullptr},
     {"Mesh {", NODE_MESH, Mesh::read, nullptr},
-    {"Mirror {", NODE_MIRROR, nullptr, nullptr},
+    {"Mirror {", NODE_MIRROR, Mirror::read, Mirror::link},
     {"Morph {", NODE_MORPH, Morph::read, nullptr},
     {"Octree {", NODE_OCTREE, Octree::read, nullptr},
     {"Particles {", NODE_PARTICLES, Particles::read, nullptr},

@@ -125,5 +125,8 @@ std::vector<std::string> fuzzSeeds()
         "DefaultLighting {\nGroup {\nName \"light\"\n}\nVolumizer {\nEmitter \"light\"\nVolume \"light\"\n"
         "Color 1 0.5 0.25 1\nLength {\n" + envelope + "}\nStrength {\n" + envelope + "}\nDensity {\n" + envelope +
         "}\n}\n}\n",
+        "DefaultLighting {\nGroup {\nName \"g\"\n}\nMirror {\nName \"a\"\nPlane 0 0 1 0\nPlaneSize 2 2 0\nAttach \"b\"\n"
+        "Attach \"g\"\n}\nMirror {\nName \"b\"\nMirrorType MESH\nAttach \"a\"\n}\n"
+        "Array {\nCloneNode \"g\"\nCount 2 2 2\nLazyOffset yes\nOffsetX {\n" + envelope + "}\n}\n}\n",
     };
 }

@@ -1,0 +1,265 @@
+#include "sg/Mirror.h"
+
+#include "core/WriteIndent.h"
+#include "mesh/Mesh.h"
+#include "render/CullState.h"
+#include "render/StencilState.h"
+#include "sg/Mesh.h"
+#include "sg/NodeListPasses.h"
+#include "sg/SceneLoader.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace SG {
+
+int Mirror::nesting = 0;
+
+namespace {
+
+// Colour and depth writes on or off together.
+void writeColourAndDepth(bool on)
+{
+    GLboolean flag = on ? GL_TRUE : GL_FALSE;
+    glColorMask(flag, flag, flag, flag);
+    glDepthMask(flag);
+}
+
+void stampStencil()
+{
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glEnable(GL_STENCIL_TEST);
+    writeColourAndDepth(false);
+}
+
+void drawWhereStamped()
+{
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    writeColourAndDepth(true);
+}
+
+} // namespace
+
+Mirror::Mirror() : Group(NODE_MIRROR) {}
+
+Mirror::~Mirror()
+{
+    attached.freeNodes();
+    attachNames.clear();
+}
+
+void Mirror::copyTo(NamedObject& other) const
+{
+    Group::copyTo(other);
+    Mirror* node = dynamic_cast<Mirror*>(&other);
+    if (!node)
+        return;
+    node->mirrorType = mirrorType;
+    std::copy(plane, plane + 4, node->plane);
+    node->planePosition = planePosition;
+    node->planeSize = planeSize;
+    node->mirrorMesh = mirrorMesh;
+    for (StringList::Node* name = attachNames.first; name; name = name->next)
+        node->addAttachName(name->text);
+    for (ListNode* entry = attached.first; entry; entry = entry->next)
+        node->attach(static_cast<Group*>(entry->value));
+}
+
+void Mirror::setPlane(float a, float b, float c, float d)
+{
+    plane[0] = a;
+    plane[1] = b;
+    plane[2] = c;
+    plane[3] = d;
+}
+
+void Mirror::setMesh(::Mesh* mesh)
+{
+    mirrorMesh = mesh;
+    if (mesh)
+        setBoundingBox(mesh->boundsMin, mesh->boundsMax);
+}
+
+void Mirror::attach(Group* node)
+{
+    if (!node || node == this)
+        return;
+    for (ListNode* entry = attached.first; entry; entry = entry->next)
+        if (entry->value == node)
+            return;
+    attached.pushBack(node);
+}
+
+void Mirror::multReflectionMatrix(const Vector3& n)
+{
+    const float v[3] = {n.x, n.y, n.z};
+    float square = n.x * n.x + n.y * n.y + n.z * n.z;
+    float m[16] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[4 * j + i] = (i == j ? square : 0.0f) - 2.0f * v[i] * v[j];
+    m[15] = 1.0f;
+    glMultMatrixf(m); // symmetric: the same in either order
+}
+
+void Mirror::draw()
+{
+    if (nesting >= MAX_NESTING)
+        return;
+    ++nesting;
+    if (mirrorType == PLANE)
+        drawPlaneMirror();
+    else if (mirrorType == MESH && mirrorMesh)
+        drawMeshMirror();
+    --nesting;
+}
+
+void Mirror::drawAttachedMirrored()
+{
+    CullState::setLocked(true);
+    glFrontFace(GL_CW);
+    drawOpaqueNodes(attached);
+    drawRemainingNodes(attached);
+    glFrontFace(GL_CCW);
+    CullState::setLocked(false);
+}
+
+void Mirror::drawPlaneMirror()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
+    stampStencil();
+    // The rectangle lies across the two axes the normal leans on least.
+    const float n[3] = {std::fabs(plane[0]), std::fabs(plane[1]), std::fabs(plane[2])};
+    int normalAxis = n[0] >= n[1] && n[0] >= n[2] ? 0 : n[1] >= n[2] ? 1 : 2;
+    int u = (normalAxis + 1) % 3, v = (normalAxis + 2) % 3;
+    const float centre[3] = {planePosition.x, planePosition.y, planePosition.z};
+    const float size[3] = {planeSize.x, planeSize.y, planeSize.z};
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    glBegin(GL_QUADS);
+    for (const auto& s : signs) {
+        float corner[3] = {centre[0], centre[1], centre[2]};
+        corner[u] += 0.5f * s[0] * size[u];
+        corner[v] += 0.5f * s[1] * size[v];
+        glVertex3fv(corner);
+    }
+    glEnd();
+    drawWhereStamped();
+    multReflectionMatrix(Vector3(plane[0], plane[1], plane[2]));
+    drawAttachedMirrored();
+    glPopAttrib();
+}
+
+void Mirror::drawMeshMirror()
+{
+    // A mesh without triangles has no surface and no normal.
+    if (mirrorMesh->triangleCount() == 0)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
+    const Plane& face = mirrorMesh->triangles[0].plane;
+    Vector3 normal(face.a, face.b, face.c);
+    StencilState::setLocked(true);
+    stampStencil();
+    mirrorMesh->enableArrays();
+    mirrorMesh->draw(false);
+    mirrorMesh->disableArrays();
+    drawWhereStamped();
+    multReflectionMatrix(normal);
+    drawAttachedMirrored();
+    // The surface itself, which also clears its stamp.
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 0, 0);
+    mirrorMesh->enableArrays();
+    mirrorMesh->draw(true);
+    mirrorMesh->disableArrays();
+    StencilState::setLocked(false);
+    glPopAttrib();
+}
+
+bool Mirror::write(std::ostream& out, int indent) const
+{
+    auto line = [&](const char* key) -> std::ostream& {
+        writeIndent(out, indent + 1);
+        return out << key;
+    };
+    writeIndent(out, indent);
+    out << "Mirror {\n";
+    line("MirrorType ");
+    writeIndent(out, indent + 1);
+    out << (mirrorType == PLANE ? "PLANE" : mirrorType == MESH ? "MESH" : "UNKNOWN") << '\n';
+    if (mirrorType == PLANE) {
+        line("PlanePosition ") << planePosition.x << ' ' << planePosition.y << ' ' << planePosition.z << '\n';
+        line("PlaneSize ") << planeSize.x << ' ' << planeSize.y << ' ' << planeSize.z << '\n';
+        line("Plane ") << plane[0] << ' ' << plane[1] << ' ' << plane[2] << ' ' << plane[3] << '\n';
+    } else if (mirrorType == MESH && mirrorMesh) {
+        line("Mesh ") << '"' << mirrorMesh->getName() << "\"\n";
+    }
+    for (ListNode* entry = attached.first; entry; entry = entry->next)
+        line("Attach ") << '"' << static_cast<Group*>(entry->value)->getName() << "\"\n";
+    if (!Group::write(out, indent))
+        return false;
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}
+
+Group* Mirror::read(SceneLoader& loader, std::istream& in)
+{
+    auto node = std::make_unique<Mirror>();
+    auto vector = [](const std::string& line, const Vector3& v) {
+        float values[3] = {v.x, v.y, v.z};
+        SceneLoader::readFloats(line, values, 3);
+        return Vector3(values[0], values[1], values[2]);
+    };
+    std::string line;
+    while (SceneLoader::nextLine(in, line)) {
+        if (loader.readNodeToken(node.get(), line, in))
+            continue;
+        auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
+        if (has("MirrorType ")) {
+            if (has("PLANE"))
+                node->mirrorType = PLANE;
+            else if (has("MESH"))
+                node->mirrorType = MESH;
+        } else if (has("PlanePosition ")) {
+            node->setPlanePosition(vector(line, node->planePosition));
+        } else if (has("PlaneSize ")) {
+            node->setPlaneSize(vector(line, node->planeSize));
+        } else if (has("Plane ")) {
+            SceneLoader::readFloats(line, node->plane, 4);
+        } else if (has("Mesh ")) {
+            ::Mesh* mesh = Mesh::findOrLoadMesh(ScriptReader::quoted(line), 0);
+            if (!mesh)
+                throw std::runtime_error("unable to load mirror mesh");
+            node->setMesh(mesh);
+        } else if (has("Attach ")) {
+            std::string name = ScriptReader::quoted(line);
+            if (!name.empty())
+                node->addAttachName(name);
+        } else if (has("}")) {
+            loader.progressTick();
+            return node.release();
+        } else {
+            break;
+        }
+    }
+    loader.dropNode(node.release());
+    return nullptr;
+}
+
+void Mirror::link(Group& node, Group& root)
+{
+    Mirror& mirror = static_cast<Mirror&>(node);
+    std::vector<std::string> names;
+    while (mirror.attachNames.count > 0)
+        names.push_back(mirror.attachNames.popFront());
+    while (!names.empty())
+        mirror.attach(root.find(SceneLoader::popName(names)));
+}
+
+} // namespace SG

@@ -1,0 +1,185 @@
+// The Mirror node: its block, link pass and writer, mirrors attached to each
+// other, an empty mirror mesh, and a reflection read back from the window.
+#include "SceneTestSupport.h"
+
+#include "mesh/Mesh.h"
+#include "mesh/MeshMgr.h"
+#include "sg/Mirror.h"
+#include "support/GLTestContext.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const int W = GLTestContext::WIDTH;
+const int H = GLTestContext::HEIGHT;
+
+std::vector<std::string> attachedNames(const SG::Mirror& mirror)
+{
+    std::vector<std::string> names;
+    for (ListNode* entry = mirror.getAttached().first; entry; entry = entry->next)
+        names.push_back(static_cast<SG::Group*>(entry->value)->getName());
+    return names;
+}
+
+class MirrorTest : public GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        MeshMgr::instance->clear();
+        MeshMgr::instance->meshes.pushBack(scenetest::gridMesh("floor.msh", 2, 1.0f));
+    }
+    void TearDown() override
+    {
+        MeshMgr::instance->clear();
+        EXPECT_TRUE(takeGLErrors().empty());
+        GLTest::TearDown();
+    }
+};
+
+TEST_F(MirrorTest, BlockKeysAndTheLinkPass)
+{
+    auto root = scenetest::parseInRoot(
+        "Group {\nName \"a\"\n}\nGroup {\nName \"b\"\n}\n"
+        "Mirror {\nName \"m\"\nMirrorType PLANE\nPlanePosition 1 2 3\nPlaneSize 4 0 5\nPlane 0 0 1 7\n"
+        "Attach \"a\"\nAttach \"\"\nAttach \"b\"\nAttach \"a\"\nAttach \"nobody\"\nAttach \"m\"\n}\n"
+        "Mirror {\nName \"mesh\"\nMirrorType MESH\nMesh \"floor.msh\"\n}\n"
+        "Mirror {\nName \"dropped\"\nColour 1\n}\n");
+    ASSERT_TRUE(root);
+    auto* mirror = dynamic_cast<SG::Mirror*>(root->find("m"));
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->getNodeType(), SG::NODE_MIRROR);
+    EXPECT_EQ(mirror->mirrorType, SG::Mirror::PLANE);
+    EXPECT_EQ(mirror->planePosition.z, 3.0f);
+    EXPECT_EQ(mirror->planeSize.z, 5.0f);
+    EXPECT_EQ(mirror->plane[2], 1.0f);
+    EXPECT_EQ(mirror->plane[3], 7.0f);
+    // Bound from the last name to the first, each node once, never itself.
+    EXPECT_EQ(attachedNames(*mirror), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(mirror->getAttachNames().count, 0);
+
+    auto* mesh = dynamic_cast<SG::Mirror*>(root->find("mesh"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->mirrorType, SG::Mirror::MESH);
+    ASSERT_NE(mesh->getMesh(), nullptr);
+    EXPECT_NEAR(mesh->boundingSphere.radius, std::sqrt(2.0f), 1e-5f);
+    // A line the block does not know drops the node.
+    EXPECT_EQ(root->find("dropped"), nullptr);
+
+    EXPECT_EQ(scenetest::parseError("Mirror {\nMesh \"missing.msh\"\n}\n"), "unable to load mirror mesh");
+}
+
+TEST_F(MirrorTest, WrittenMirrorsReadBack)
+{
+    auto root = scenetest::parseInRoot("Group {\nName \"a\"\n}\n"
+                                       "Mirror {\nName \"m\"\nPlanePosition 1 2 3\nPlaneSize 4 0 5\nPlane 0 1 0 0.5\n"
+                                       "Attach \"a\"\nAttach \"gone\"\n}\n"
+                                       "Mirror {\nName \"n\"\nMirrorType MESH\nMesh \"floor.msh\"\nAttach \"m\"\n}\n");
+    ASSERT_TRUE(root);
+    std::string once = scenetest::written(*root);
+    EXPECT_NE(once.find("\tMirror {\n\t\tMirrorType \t\tPLANE\n\t\tPlanePosition 1 2 3\n\t\tPlaneSize 4 0 5\n"
+                        "\t\tPlane 0 1 0 0.5\n\t\tAttach \"a\"\n\t\tName"),
+        std::string::npos)
+        << once;
+    EXPECT_NE(once.find("\t\tMirrorType \t\tMESH\n\t\tMesh \"floor.msh\"\n\t\tAttach \"m\"\n"), std::string::npos)
+        << once;
+    auto again = std::unique_ptr<SG::Group>(scenetest::parse(once));
+    ASSERT_TRUE(again) << once;
+    EXPECT_EQ(scenetest::written(*again), once);
+
+    SG::Mirror copy;
+    static_cast<SG::Mirror*>(again->find("n"))->copyTo(copy);
+    EXPECT_EQ(copy.mirrorType, SG::Mirror::MESH);
+    EXPECT_EQ(attachedNames(copy), (std::vector<std::string>{"m"}));
+}
+
+TEST_F(MirrorTest, MirrorsAttachedToEachOtherAndEmptyMeshesEnd)
+{
+    // Each shows the other: the nesting stops the draws.
+    auto root = scenetest::parseInRoot("Mirror {\nName \"a\"\nAttach \"b\"\nAttach \"a\"\n}\n"
+                                       "Mirror {\nName \"b\"\nAttach \"a\"\n}\n");
+    ASSERT_TRUE(root);
+    root->update(0.0f);
+    auto* a = static_cast<SG::Mirror*>(root->find("a"));
+    EXPECT_EQ(attachedNames(*a), (std::vector<std::string>{"b"}));
+    a->draw();
+    root->render();
+
+    // A mesh mirror without a mesh, or on a mesh without triangles, draws nothing.
+    ::Mesh empty;
+    SG::Mirror mesh;
+    mesh.setMirrorType(SG::Mirror::MESH);
+    mesh.draw();
+    mesh.setMesh(&empty);
+    mesh.draw();
+    EXPECT_EQ(readPixel(W / 2, H / 2).r, 0);
+}
+
+TEST_F(MirrorTest, PlaneMirrorShowsTheReflectionOnlyInsideItsStamp)
+{
+    // A red upright quad above the default floor mirror (x, z in −1..1),
+    // seen from above at 45°: its reflection below the floor shows where
+    // the floor is, and nowhere else.
+    scenetest::QuadNode quad(1, 0, 0, false, 3.0f);
+    quad.setName("quad");
+    quad.setPosition(Vector3(0, 3.5f, 0));
+    quad.update(0.0f);
+    SG::Mirror mirror;
+    mirror.setPlaneSize(Vector3(2, 0, 2));
+    mirror.attach(&quad);
+    mirror.update(0.0f);
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1, 0.5, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 3, 3, 0, 0, 0, 0, 1, 0);
+    double model[16], projection[16];
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto pixelOf = [&](double x, double y, double z) {
+        double sx, sy, sz;
+        gluProject(x, y, z, model, projection, viewport, &sx, &sy, &sz);
+        return std::pair<int, int>(int(sx), int(sy));
+    };
+    glPushMatrix();
+    mirror.draw();
+    glPopMatrix();
+
+    const RGBA red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    // The reflection of (0, 1, 0) is (0, −1, 0), seen through the floor.
+    auto inside = pixelOf(0, -1, 0);
+    expectPixel(inside.first, inside.second, red);
+    // The reflected quad reaches x = ±3, the floor only ±1.
+    auto outside = pixelOf(2.5, -1, 0);
+    expectPixel(outside.first, outside.second, black);
+    // The quad itself is not drawn where it stands (it is not in a scene).
+    auto above = pixelOf(0, 1.5, 0);
+    expectPixel(above.first, above.second, black);
+    // The stamp stays in the stencil buffer.
+    GLubyte stencil = 0;
+    glReadPixels(inside.first, inside.second, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    EXPECT_EQ(stencil, 1);
+    glReadPixels(outside.first, outside.second, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    EXPECT_EQ(stencil, 0);
+    GLint front = 0;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    EXPECT_EQ(front, GL_CCW);
+}
+
+} // namespace
