@@ -102,13 +102,16 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     // Every scene script the show names loads, with the kinds built so far
     // and the cameras its syncro lists name.
     EXPECT_FALSE(sceneFiles.empty());
-    // The shader script is not loaded here: stand-ins for the shaders the scenes name.
+    // The shader script is not loaded here: stand-ins for the shaders the
+    // scenes name, held here, since a scene that goes gives its shaders back.
+    std::vector<Ref> standIns;
     for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus", "particles.crate", "particles.fire",
              "particles.spark", "particles.rain", "specials.blob", "specials.shell", "specials.sun",
-             "deform.surface"}) {
+             "deform.surface", "perpixel.flare"}) {
         Shader* shader = new Shader;
         shader->setName(name);
         ShaderMgr::instance->addShader(shader);
+        standIns.push_back(Ref(shader));
     }
     // The depth image the application registers for shadows.
     DepthMap* shadowImage = new DepthMap(GL_DEPTH_COMPONENT24);
@@ -128,13 +131,18 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         {"data\\scene\\shadowplane.scene", {"planar.plane", "planar.torus", "planar.hopper"}},
         {"data\\scene\\specials.scene", {"specials eye", "blobs", "left ball", "sun flare", "vessel light"}},
         {"data\\scene\\deform.scene", {"deform.eye", "deform.morph", "deform.column", "deform.ball", "deform.slab"}},
+        {"data\\scene\\perpixel.scene", {"perpixel.warm", "perpixel.cool", "perpixel.floor", "perpixel.knot"}},
+        {"data\\scene\\perpixel_bump.scene", {"bumpmap.light", "bumpmap.floor", "bumpmap.knot"}},
     };
     std::filesystem::current_path(show);
     for (const auto& [file, cameras] : sceneFiles) {
         SceneLoader loader;
         std::unique_ptr<SG::Group> root(loader.load(file));
         ASSERT_TRUE(root) << file;
-        EXPECT_EQ(root->getNodeType(), SG::NODE_DEFAULT_LIGHTING);
+        int rootType = root->getNodeType();
+        EXPECT_TRUE(rootType == SG::NODE_DEFAULT_LIGHTING || rootType == SG::NODE_PER_PIXEL_LIGHTING ||
+                    rootType == SG::NODE_PER_PIXEL_BUMP_MAP_LIGHTING)
+            << file;
         auto named = expectedNodes.find(file);
         if (named != expectedNodes.end())
             for (const char* name : named->second)
@@ -161,6 +169,7 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     std::filesystem::current_path(cwd);
     CameraMgr::instance->clear();
     MeshMgr::instance->clear();
+    standIns.clear();
     ShaderMgr::instance->clear();
     ImageMgr::instance->clear();
 }
