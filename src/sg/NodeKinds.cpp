@@ -18,6 +18,7 @@
 #include "sg/Particles.h"
 #include "sg/PerPixelBumpMapLighting.h"
 #include "sg/PerPixelLighting.h"
+#include "sg/ParticleImage.h"
 #include "sg/PointLight.h"
 #include "sg/Reference.h"
 #include "sg/SceneLoader.h"
@@ -62,7 +63,7 @@ const NodeKind children[] = {
     {"CubeGrid {", NODE_CUBE_GRID, CubeGrid::read, nullptr},
     {"MetaObject {", NODE_META_OBJECT, MetaObject::read, nullptr},
     {"Text {", NODE_TEXT, Text::read, nullptr},
-    {"ParticleImage {", NODE_PARTICLE_IMAGE, nullptr, nullptr},
+    {"ParticleImage {", NODE_PARTICLE_IMAGE, ParticleImage::read, nullptr},
 };
 
 const NodeKind roots[] = {

@@ -171,8 +171,8 @@ TEST_F(SceneLoaderTest, BlocksOfKindsNotBuiltAreSkippedWholeAndLogged)
     // Nested blocks and a "}" deep inside must not end the root early, and
     // none of the skipped lines may be read as the root's own.
     auto tree = parse(root("Name \"root\"\n"
-                           "ParticleImage {\n"
-                           "Name \"image\"\n"
+                           "FlockSystem {\n"
+                           "Name \"flock\"\n"
                            "Group {\nName \"hidden\"\n}\n"
                            "Attach \"x\"\n"
                            "Enable {\n" +
@@ -188,7 +188,7 @@ TEST_F(SceneLoaderTest, BlocksOfKindsNotBuiltAreSkippedWholeAndLogged)
     EXPECT_EQ(child(tree.get(), 1)->getName(), "last");
     EXPECT_EQ(tree->find("hidden"), nullptr);
     std::string text = log.text();
-    EXPECT_NE(text.find("not built yet: ParticleImage {"), std::string::npos) << text;
+    EXPECT_NE(text.find("not built yet: FlockSystem {"), std::string::npos) << text;
 
     // A script without a lighting-model block gives no root.
     EXPECT_FALSE(parse("Group {\n}\n"));

@@ -128,5 +128,7 @@ std::vector<std::string> fuzzSeeds()
         "DefaultLighting {\nGroup {\nName \"g\"\n}\nMirror {\nName \"a\"\nPlane 0 0 1 0\nPlaneSize 2 2 0\nAttach \"b\"\n"
         "Attach \"g\"\n}\nMirror {\nName \"b\"\nMirrorType MESH\nAttach \"a\"\n}\n"
         "Array {\nCloneNode \"g\"\nCount 2 2 2\nLazyOffset yes\nOffsetX {\n" + envelope + "}\n}\n}\n",
+        "DefaultLighting {\nParticleImage {\nAlpha {\n" + envelope + "}\nDistance {\n" + envelope + "}\n"
+        "ParticleScale {\n" + envelope + "}\nMaxDistance 40\nImage \"none\"\nParticleImage \"none\"\n}\n}\n",
     };
 }
