@@ -107,7 +107,8 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     std::vector<Ref> standIns;
     for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus", "particles.crate", "particles.fire",
              "particles.spark", "particles.rain", "specials.blob", "specials.shell", "specials.sun",
-             "deform.surface", "perpixel.flare"}) {
+             "deform.surface", "perpixel.flare",
+             "extras.spark"}) {
         Shader* shader = new Shader;
         shader->setName(name);
         ShaderMgr::instance->addShader(shader);
@@ -133,6 +134,8 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         {"data\\scene\\deform.scene", {"deform.eye", "deform.morph", "deform.column", "deform.ball", "deform.slab"}},
         {"data\\scene\\perpixel.scene", {"perpixel.warm", "perpixel.cool", "perpixel.floor", "perpixel.knot"}},
         {"data\\scene\\perpixel_bump.scene", {"bumpmap.light", "bumpmap.floor", "bumpmap.knot"}},
+        {"data\\scene\\extras.scene",
+            {"extras ring", "extras copy left", "extras sparks", "extras badge", "extras words"}},
     };
     std::filesystem::current_path(show);
     for (const auto& [file, cameras] : sceneFiles) {

@@ -1,6 +1,7 @@
 // Writes the sample show's generated assets into the show folder and, given
 // a second folder, packs the show into the password archive there.
 #include "EffectPictures.h"
+#include "ClosingPictures.h"
 #include "CrateObject.h"
 #include "DeformShapes.h"
 #include "FlarePictures.h"
@@ -60,6 +61,7 @@ const Texture TEXTURES[] = {
     {"data/art/lensflare4.png", 64, 4, FileKind::Png, drawFlareHexagon},
     {"data/art/lensflare5.png", 64, 4, FileKind::Png, drawFlareDisc},
     {"data/art/lensflare6.png", 64, 4, FileKind::Png, drawFlareHalo},
+    {"data/art/emblem.png", 128, 3, FileKind::Png, drawEmblem},
 };
 
 bool makeFolders(const std::string& showDir)
