@@ -15,3 +15,8 @@ int random0To32767()
     state = state * 214013u + 2531011u;
     return static_cast<int>((state >> 16) & 0x7fffu);
 }
+
+float random0To1()
+{
+    return float(random0To32767()) / float(RANDOM_MAX);
+}

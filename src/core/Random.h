@@ -6,3 +6,5 @@ constexpr int RANDOM_MAX = 32767;
 
 void seedRandom(unsigned int seed);
 int random0To32767();
+// A draw divided by RANDOM_MAX: a float in [0, 1].
+float random0To1();

@@ -7,6 +7,7 @@
 #include "sg/DeformMesh.h"
 #include "sg/DirectionalLight.h"
 #include "sg/EdgeMesh.h"
+#include "sg/FlockSystem.h"
 #include "sg/Group.h"
 #include "sg/IKController.h"
 #include "sg/LensFlare.h"
@@ -44,7 +45,7 @@ const NodeKind children[] = {
     {"Array {", NODE_ARRAY, Array::read, Array::link},
     {"EdgeMesh {", NODE_EDGE_MESH, EdgeMesh::read, nullptr},
     {"DeformMesh {", NODE_DEFORM_MESH, DeformMesh::read, nullptr},
-    {"FlockSystem {", NODE_FLOCK_SYSTEM, nullptr, nullptr},
+    {"FlockSystem {", NODE_FLOCK_SYSTEM, FlockSystem::read, nullptr},
     {"Mesh {", NODE_MESH, Mesh::read, nullptr},
     {"Mirror {", NODE_MIRROR, Mirror::read, Mirror::link},
     {"Morph {", NODE_MORPH, Morph::read, nullptr},

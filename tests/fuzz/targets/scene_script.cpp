@@ -130,5 +130,11 @@ std::vector<std::string> fuzzSeeds()
         "Array {\nCloneNode \"g\"\nCount 2 2 2\nLazyOffset yes\nOffsetX {\n" + envelope + "}\n}\n}\n",
         "DefaultLighting {\nParticleImage {\nAlpha {\n" + envelope + "}\nDistance {\n" + envelope + "}\n"
         "ParticleScale {\n" + envelope + "}\nMaxDistance 40\nImage \"none\"\nParticleImage \"none\"\n}\n}\n",
+        "DefaultLighting {\nFlockSystem {\nName \"f\"\nMaxSpeed 0.5\nDesiredSpeed 0.2\nMinUrgency 0.02\n"
+        "MaxUrgency 0.2\nMaxChange 0.05\nKeepAwayDistance 3\nSeparationDistance 1\nGravity 5\n"
+        "DefaultPerceptionRange 6\nLimits -5 -2 -5 5 2 5\nSystemID 3\nNumBoids 4\nNumFlocks 2\n"
+        "Flock {\nFlockID 0\nNumBoids 2\nMesh \"boid\"\nBoid {\nBoidID 1\nPerceptionRange 5\n"
+        "Position 1 0 1\nVelocity 0 0 0\nOrientation 0 90 0\n}\nBoid {\n}\n}\n"
+        "Flock {\nFlockID 1\nBoid {\nPosition 4 1 4\n}\n}\n}\n}\n",
     };
 }
