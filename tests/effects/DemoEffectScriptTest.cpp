@@ -108,7 +108,7 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus", "particles.crate", "particles.fire",
              "particles.spark", "particles.rain", "specials.blob", "specials.shell", "specials.sun",
              "deform.surface", "perpixel.flare",
-             "extras.spark"}) {
+             "extras.spark", "motion.arm", "motion.boid", "motion.boid.gold", "motion.goal"}) {
         Shader* shader = new Shader;
         shader->setName(name);
         ShaderMgr::instance->addShader(shader);
@@ -136,6 +136,7 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         {"data\\scene\\perpixel_bump.scene", {"bumpmap.light", "bumpmap.floor", "bumpmap.knot"}},
         {"data\\scene\\extras.scene",
             {"extras ring", "extras copy left", "extras sparks", "extras badge", "extras words"}},
+        {"data\\scene\\motion.scene", {"motion view", "arm", "goal", "birds"}},
     };
     std::filesystem::current_path(show);
     for (const auto& [file, cameras] : sceneFiles) {
@@ -153,6 +154,12 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         EXPECT_FALSE(cameras.empty()) << file;
         for (const std::string& camera : cameras)
             EXPECT_NE(root->find(camera), nullptr) << file << ": " << camera;
+        if (SG::Group* arm = root->find("arm")) {
+            EXPECT_EQ(arm->controllers.count, 1);
+        }
+        if (SG::Group* birds = root->find("birds")) {
+            EXPECT_EQ(birds->getNodeType(), SG::NODE_FLOCK_SYSTEM);
+        }
         if (file == "data\\scene\\deform.scene") {
             // Every deformer kind, on meshes of their own, and a morph with its targets.
             std::set<int> deformers;

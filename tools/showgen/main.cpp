@@ -10,6 +10,7 @@
 #include "KnotMesh.h"
 #include "LightingMaps.h"
 #include "LoadingPicture.h"
+#include "MotionMeshes.h"
 #include "Music.h"
 #include "ParticleSprites.h"
 #include "Picture.h"
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
         || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE)
         || !writeCrate(showDir + "/" + CRATE_FILE) || !makeAttenuationDepth(showDir)
         || !writeKnot(showDir + "/" + KNOT_FILE) || !writeFloor(showDir + "/" + FLOOR_FILE)
-        || !writeShadowMeshes(showDir) || !writeDeformShapes(showDir))
+        || !writeShadowMeshes(showDir) || !writeDeformShapes(showDir) || !writeMotionMeshes(showDir))
         return 1;
     if (argc == 3 && (!packShow(showDir, argv[2], archivePassword()) || !copyVideo(showDir, argv[2])))
         return 1;
