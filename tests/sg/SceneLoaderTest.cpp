@@ -168,27 +168,22 @@ TEST_F(SceneLoaderTest, RootIsTheFirstLightingBlockOnly)
 TEST_F(SceneLoaderTest, BlocksOfKindsNotBuiltAreSkippedWholeAndLogged)
 {
     scenetest::LogCapture log;
-    // Nested blocks and a "}" deep inside must not end the root early, and
-    // none of the skipped lines may be read as the root's own.
-    auto tree = parse(root("Name \"root\"\n"
-                           "FlockSystem {\n"
-                           "Name \"flock\"\n"
-                           "Group {\nName \"hidden\"\n}\n"
-                           "Attach \"x\"\n"
-                           "Enable {\n" +
-                           constantEnvelope(1.0f) +
-                           "}\n"
-                           "}\n"
-                           "Group {\nName \"after\"\n}\n"
-                           "Group {\nName \"last\"\n}\n"));
-    ASSERT_TRUE(tree);
-    EXPECT_EQ(tree->getName(), "root");
-    ASSERT_EQ(tree->children.count, 2);
-    EXPECT_EQ(child(tree.get(), 0)->getName(), "after");
-    EXPECT_EQ(child(tree.get(), 1)->getName(), "last");
-    EXPECT_EQ(tree->find("hidden"), nullptr);
+    // Nested blocks and a "}" deep inside must not end the skip early, and
+    // none of the skipped lines may be left for the enclosing block.
+    std::istringstream in("Name \"flock\"\n"
+                          "Group {\nName \"hidden\"\n}\n"
+                          "Attach \"x\"\n"
+                          "Enable {\n" +
+                          constantEnvelope(1.0f) +
+                          "}\n"
+                          "}\n"
+                          "Group {\nName \"after\"\n}\n");
+    SceneLoader::skipUnbuilt("Unbuilt {", in);
+    std::string line;
+    ASSERT_TRUE(SceneLoader::nextLine(in, line));
+    EXPECT_EQ(line, "Group {");
     std::string text = log.text();
-    EXPECT_NE(text.find("not built yet: FlockSystem {"), std::string::npos) << text;
+    EXPECT_NE(text.find("not built yet: Unbuilt {"), std::string::npos) << text;
 
     // A script without a lighting-model block gives no root.
     EXPECT_FALSE(parse("Group {\n}\n"));
