@@ -27,15 +27,7 @@ void buildFloor(Mesh& mesh)
             mesh.addVertex(vertex, TexCoord{ u * 4.0f, v * 4.0f });
         }
     }
-    Ref shader = findOrAddShader(FLOOR_SHADER);
-    for (int j = 0; j < FLOOR_CELLS; ++j) {
-        for (int i = 0; i < FLOOR_CELLS; ++i) {
-            const int a = j * side + i;
-            // Counter-clockwise seen from above.
-            const int quad[4] = { a, a + side, a + side + 1, a + 1 };
-            addQuad(mesh, quad, shader);
-        }
-    }
+    addGridQuads(mesh, FLOOR_CELLS, findOrAddShader(FLOOR_SHADER));
     mesh.computeBounds();
     mesh.computeFacePlanes();
     mesh.computeTangents();

@@ -29,3 +29,15 @@ bool saveMesh(const std::string& path, void (*build)(Mesh&))
     MshSaver saver;
     return saver.save(path, mesh);
 }
+
+void addGridQuads(Mesh& mesh, int cells, const Ref& shader)
+{
+    const int side = cells + 1;
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const int a = j * side + i;
+            const int quad[4] = {a, a + side, a + side + 1, a + 1};
+            addQuad(mesh, quad, shader);
+        }
+    }
+}

@@ -16,6 +16,7 @@
 #include "Picture.h"
 #include "PictureWriter.h"
 #include "ShowArchive.h"
+#include "NodeMeshes.h"
 #include "ShadowMeshes.h"
 #include "ShowSetup.h"
 #include "TextRenderer.h"
@@ -173,7 +174,8 @@ int main(int argc, char** argv)
         || !makeMusic(showDir, setup.music) || !makeVideo(showDir) || !writeTorus(showDir + "/" + TORUS_FILE)
         || !writeCrate(showDir + "/" + CRATE_FILE) || !makeAttenuationDepth(showDir)
         || !writeKnot(showDir + "/" + KNOT_FILE) || !writeFloor(showDir + "/" + FLOOR_FILE)
-        || !writeShadowMeshes(showDir) || !writeDeformShapes(showDir) || !writeMotionMeshes(showDir))
+        || !writeShadowMeshes(showDir) || !writeDeformShapes(showDir) || !writeMotionMeshes(showDir)
+        || !writeNodeMeshes(showDir))
         return 1;
     if (argc == 3 && (!packShow(showDir, argv[2], archivePassword()) || !copyVideo(showDir, argv[2])))
         return 1;
