@@ -3,7 +3,6 @@
 #include "MeshBuilding.h"
 
 #include "mesh/Mesh.h"
-#include "mesh/MshLoader.h"
 #include "mesh/ShaderByName.h"
 #include "shapes/BoxMesh.h"
 
@@ -59,9 +58,8 @@ bool writeNodeMeshes(const std::string& showDir)
 {
     if (!saveMesh(showDir + "/" + TERRAIN_FILE, buildTerrain))
         return false;
-    const float lo[3] = {-0.4f, -0.4f, -0.4f}, hi[3] = {0.4f, 0.4f, 0.4f};
-    Mesh tile;
-    buildBox(tile, lo, hi, MESH_NEW | MESH_NORMALS, 2, findOrAddShader(TILE_SHADER));
-    MshSaver saver;
-    return saver.save(showDir + "/" + TILE_FILE, tile);
+    return saveMesh(showDir + "/" + TILE_FILE, [](Mesh& tile) {
+        const float lo[3] = {-0.4f, -0.4f, -0.4f}, hi[3] = {0.4f, 0.4f, 0.4f};
+        buildBox(tile, lo, hi, MESH_NEW | MESH_NORMALS, 2, findOrAddShader(TILE_SHADER));
+    });
 }
