@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <cstring>
 #include <string>
 
 // Base of every text-script reader: logical lines without comments, with
@@ -15,7 +16,26 @@ public:
     {
         return line.find(key) != std::string::npos;
     }
-    static bool contains(const std::string& line, const char* key) { return line.find(key) != std::string::npos; }
+    static bool contains(const std::string& line, const char* key)
+    {
+        // Inline, so that for a literal key both lengths below are constants.
+        std::size_t n = std::strlen(key);
+        if (n == 0)
+            return true;
+        if (line.size() < n)
+            return false;
+        const char* at = line.data();
+        const char* last = at + (line.size() - n);
+        while (at <= last) {
+            at = static_cast<const char*>(std::memchr(at, key[0], std::size_t(last - at) + 1));
+            if (!at)
+                return false;
+            if (std::memcmp(at + 1, key + 1, n - 1) == 0)
+                return true;
+            ++at;
+        }
+        return false;
+    }
     static std::string quoted(const std::string& line);
     static bool skipBlock(std::istream& in);
 };
