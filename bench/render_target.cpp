@@ -1,11 +1,14 @@
 // The cost of drawing through a render target: a full-screen quad drawn
 // into a 512x512 target and the target drawn back into the window, beside
 // its floor, the same two passes drawn into the window with a plain
-// texture of the same size (and, for scale, the one flat quad).
+// texture of the same size (and, for scale, the one flat quad). The same
+// two passes through a bare framebuffer object show what the driver itself
+// charges for rendering into a texture and then sampling it.
 #include "GLBenchContext.h"
 #include "render/PBufferImage.h"
 #include "render/RenderTarget.h"
 
+#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -105,5 +108,65 @@ void BM_QuadThroughRenderTarget(benchmark::State& state)
     destroyRenderTarget(target);
 }
 BENCHMARK(BM_QuadThroughRenderTarget)->Unit(benchmark::kMicrosecond);
+
+// The driver's own floor for the target path: a framebuffer object with a
+// colour texture and a depth buffer, drawn into and then sampled.
+void BM_TwoPassesThroughFramebuffer(benchmark::State& state)
+{
+    if (!haveBenchContext(SIZE, SIZE)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    auto get = [](const char* name) { return platform::getProcAddress(name); };
+    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(get("glGenFramebuffers"));
+    auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(get("glBindFramebuffer"));
+    auto deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(get("glDeleteFramebuffers"));
+    auto framebufferTexture2D = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(get("glFramebufferTexture2D"));
+    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(get("glGenRenderbuffers"));
+    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer"));
+    auto deleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(get("glDeleteRenderbuffers"));
+    auto renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
+    auto framebufferRenderbuffer = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(get("glFramebufferRenderbuffer"));
+    if (!genFramebuffers || !bindFramebuffer || !deleteFramebuffers || !framebufferTexture2D || !genRenderbuffers ||
+        !bindRenderbuffer || !deleteRenderbuffers || !renderbufferStorage || !framebufferRenderbuffer) {
+        state.SkipWithError("no framebuffer objects");
+        return;
+    }
+    GLuint texture = 0, depth = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SIZE, SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    genRenderbuffers(1, &depth);
+    bindRenderbuffer(GL_RENDERBUFFER, depth);
+    renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIZE, SIZE);
+    genFramebuffers(1, &framebuffer);
+    bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    bindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (auto _ : state) {
+        bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, SIZE, SIZE);
+        glColor3f(1, 0, 0);
+        quad();
+        bindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, SIZE, SIZE);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glEnable(GL_TEXTURE_2D);
+        glColor3f(1, 1, 1);
+        quad();
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        finish();
+    }
+    deleteFramebuffers(1, &framebuffer);
+    deleteRenderbuffers(1, &depth);
+    glDeleteTextures(1, &texture);
+}
+BENCHMARK(BM_TwoPassesThroughFramebuffer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
