@@ -29,6 +29,19 @@ void quad()
     glEnd();
 }
 
+// The second pass: the texture drawn over the window the way a picture is.
+void texturedPass(GLuint texture)
+{
+    glViewport(0, 0, SIZE, SIZE);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    quad();
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void finish()
 {
     unsigned char pixel[4];
@@ -69,14 +82,7 @@ void BM_TwoPassesIntoWindow(benchmark::State& state)
         glViewport(0, 0, SIZE, SIZE);
         glColor3f(1, 0, 0);
         quad();
-        glViewport(0, 0, SIZE, SIZE);
-        glActiveTextureARB(GL_TEXTURE0_ARB);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glEnable(GL_TEXTURE_2D);
-        glColor3f(1, 1, 1);
-        quad();
-        glDisable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        texturedPass(texture);
         finish();
     }
     glDeleteTextures(1, &texture);
@@ -153,14 +159,7 @@ void BM_TwoPassesThroughFramebuffer(benchmark::State& state)
         glColor3f(1, 0, 0);
         quad();
         bindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, SIZE, SIZE);
-        glActiveTextureARB(GL_TEXTURE0_ARB);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glEnable(GL_TEXTURE_2D);
-        glColor3f(1, 1, 1);
-        quad();
-        glDisable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        texturedPass(texture);
         finish();
     }
     deleteFramebuffers(1, &framebuffer);
