@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -55,36 +56,100 @@ Directive directiveAt(const char* d, int& length)
     }
 }
 
-// A float as the C scanner reads it; the end of what it took, or null when
-// it fails.
-const char* readFloat(const char* p, const char* lineEnd, float& value)
+inline char lower(char c)
 {
-    // Plain decimals through the fast converter (the same correctly rounded
-    // result); hex floats, and values out of range, through strtof.
-    const char* number = p + (*p == '+' || *p == '-');
-    if (*number != '+' && *number != '-' && !(number[0] == '0' && (number[1] == 'x' || number[1] == 'X'))) {
-        auto [end, error] = std::from_chars(p + (*p == '+'), lineEnd, value);
-        if (error == std::errc() && *end != 'e' && *end != 'E')
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Takes the letters of word (lower case) at p in any case; false at the
+// first that differs.
+bool takeWord(const char*& p, const char* word)
+{
+    for (; *word; ++word, ++p)
+        if (lower(*p) != *word)
+            return false;
+    return true;
+}
+
+// What the C scanner takes as a float before converting it: a sign, then
+// "nan", "inf" or "infinity", or digits with one '.' and one exponent whose
+// marker follows a digit ("0x" numbers take hex digits and 'p'). The end of
+// it, or null when the scanner fails before the conversion.
+const char* floatText(const char* p)
+{
+    const bool sign = *p == '+' || *p == '-';
+    const char* q = p + sign;
+    if (lower(*q) == 'n')
+        return takeWord(q, "nan") ? q : nullptr;
+    if (lower(*q) == 'i') {
+        if (!takeWord(q, "inf"))
+            return nullptr;
+        // Once past "inf", an 'i' commits it to "infinity".
+        if (lower(*q) == 'i' && !takeWord(q, "inity"))
+            return nullptr;
+        return q;
+    }
+    bool hex = false, digit = false, dot = false, exponent = false;
+    char marker = 'e';
+    if (*q == '0') {
+        ++q;
+        if (lower(*q) == 'x') {
+            ++q;
+            hex = true;
+            marker = 'p';
+        } else {
+            digit = true;
+        }
+    }
+    for (;; ++q) {
+        const char c = *q;
+        if (isDigit(c) || (hex && !exponent && isHexDigit(c)))
+            digit = true;
+        else if (exponent && lower(q[-1]) == marker && (c == '+' || c == '-'))
+            continue;
+        else if (digit && !exponent && lower(c) == marker)
+            exponent = dot = true;
+        else if (!dot && c == '.')
+            dot = true;
+        else
+            break;
+    }
+    if (q - p == (hex ? 2 : 0) + sign)
+        return nullptr;
+    return q;
+}
+
+// A float as the C scanner reads it: the end of what it took, or null when
+// it fails.
+const char* readFloat(const char* p, float& value)
+{
+    const char* end = floatText(p);
+    if (!end)
+        return nullptr;
+    // The text is converted as the scanner does: it fails only when none of
+    // it converts; what is left unconverted is taken all the same ("1e",
+    // "0x."). Plain decimals through the fast converter (the same correctly
+    // rounded result); the rest, and values out of range, through strtof.
+    const char* digits = p + (*p == '+' || *p == '-');
+    if (isDigit(*digits) || *digits == '.') {
+        auto [converted, error] = std::from_chars(p + (*p == '+'), end, value);
+        if (error == std::errc() && converted == end)
             return end;
     }
-    char* end = nullptr;
-    value = std::strtof(p, &end);
-    if (end == p)
-        return nullptr;
-    const bool hex = end - p >= 2 && (end[-1] == 'x' || end[-1] == 'X' || p[1] == 'x' || p[1] == 'X' || p[2] == 'x' ||
-                                      p[2] == 'X');
-    // The scanner takes "0x" as the start of a hex float and then fails.
-    if ((*end == 'x' || *end == 'X') && end[-1] == '0' && end - p <= 2)
-        return nullptr;
-    // It keeps what it read of an exponent that never came.
-    const char last = end[-1];
-    const bool digits = (hex ? isHexDigit(last) : isDigit(last)) || last == '.';
-    if (digits && (hex ? (*end == 'p' || *end == 'P') : (*end == 'e' || *end == 'E'))) {
-        ++end;
-        if (*end == '+' || *end == '-')
-            ++end;
+    char small[64];
+    std::string large;
+    const size_t length = size_t(end - p);
+    char* text = small;
+    if (length >= sizeof small) {
+        large.assign(p, length);
+        text = &large[0];
+    } else {
+        std::memcpy(small, p, length);
+        small[length] = '\0';
     }
-    return end;
+    char* converted = nullptr;
+    value = std::strtof(text, &converted);
+    return converted == text ? nullptr : end;
 }
 
 } // namespace
@@ -137,7 +202,7 @@ int scanLine(const std::string& line, const char* format, ...)
             continue;
         case Directive::Float: {
             float value = 0.0f;
-            end = readFloat(p, line.c_str() + line.size(), value);
+            end = readFloat(p, value);
             if (end)
                 *va_arg(args, float*) = value;
             break;

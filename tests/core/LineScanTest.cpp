@@ -44,6 +44,16 @@ const char* const LINES[] = {
     "Count -5",
     "Count +",
     "Count 3.9",
+    // One exponent, "inf" or "infinity" whole, "nan" without a tail, "0x." as 0.
+    "Value 1e5e3 7",
+    "Value 1e-461e39 2",
+    "Value 0.e1e-4 5",
+    "Value 0x1p3p2 7",
+    "Value infinf 2",
+    "Value infinit 2",
+    "Value nan(12) 7",
+    "Value 0x. 2",
+    "Value -0x.p1 2",
 };
 
 TEST(LineScan, ReadsFloatsAsTheCScanner)
