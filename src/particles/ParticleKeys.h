@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeyNumbers.h"
 #include "core/ScriptReader.h"
 #include "math/Vector3.h"
 
@@ -27,10 +28,6 @@ ParamKeys<T> paramKeys(const ParamKey<T> (&rows)[N])
     return {rows, N};
 }
 
-// Up to count floats after the first word of the line; a value that does
-// not scan or is not finite leaves its field alone. The number set.
-int readNumbers(const std::string& line, float* values, int count);
-
 // Sets the field of the first key the line contains; false when none does.
 template <class T>
 bool readParamKey(const std::string& line, T& params, ParamKeys<T> keys)
@@ -40,11 +37,11 @@ bool readParamKey(const std::string& line, T& params, ParamKeys<T> keys)
         if (!ScriptReader::contains(line, row.key))
             continue;
         if (row.scalar) {
-            readNumbers(line, &(params.*row.scalar), 1);
+            readKeyFloats(line, &(params.*row.scalar), 1);
         } else {
             Vector3& v = params.*row.vector;
             float values[3] = {v.x, v.y, v.z};
-            readNumbers(line, values, 3);
+            readKeyFloats(line, values, 3);
             v = Vector3(values[0], values[1], values[2]);
         }
         return true;

@@ -14,20 +14,7 @@
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
 
-#include <climits>
-#include <cstdio>
-
 namespace {
-
-// An int after the first word; false (value unchanged) when none scans.
-bool readInt(const std::string& line, int& value)
-{
-    long long read = 0;
-    if (std::sscanf(line.c_str(), "%*s %lld", &read) != 1)
-        return false;
-    value = read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : int(read);
-    return true;
-}
 
 ParamKeys<RadialForce> radialKeys()
 {
@@ -130,7 +117,7 @@ ParticleSystem* ParticleSystemLoader::load(std::istream& in)
         } else if (contains(line, "Name ")) {
             system->setName(quoted(line));
         } else if (contains(line, "Max ")) {
-            readInt(line, max);
+            readKeyInt(line, max);
             if (max <= 0 || max > MAX_PARTICLES)
                 return nullptr;
         } else if (contains(line, "SpawnRate {")) {
@@ -140,7 +127,7 @@ ParticleSystem* ParticleSystemLoader::load(std::istream& in)
             readLine(in); // the "}" of the SpawnRate block
             system->setSpawnRateEnvelope(envelope.release());
         } else if (contains(line, "SpawnRate ")) {
-            readNumbers(line, &spawnRate, 1);
+            readKeyFloats(line, &spawnRate, 1);
             if (spawnRate < 0.0f)
                 return nullptr;
         } else if (contains(line, "Generator {")) {
@@ -196,17 +183,17 @@ bool ParticleSystemLoader::readCommonKey(const std::string& line, GeneratorParam
         if (contains(line, "Burst"))
             generator.setFlags(generator.getFlags() | ParticleGenerator::BURST);
     } else if (contains(line, "Lifespan ")) {
-        readNumbers(line, &params.lifespan, 1);
+        readKeyFloats(line, &params.lifespan, 1);
     } else if (contains(line, "MassVariance ")) {
-        readNumbers(line, &params.massVariance, 1);
+        readKeyFloats(line, &params.massVariance, 1);
     } else if (contains(line, "Mass ")) {
-        readNumbers(line, &params.mass, 1);
+        readKeyFloats(line, &params.mass, 1);
     } else if (contains(line, "ParticleSizeVariance ")) {
-        readNumbers(line, &params.particleSizeVariance, 1);
+        readKeyFloats(line, &params.particleSizeVariance, 1);
     } else if (contains(line, "ParticleSize ")) {
-        readNumbers(line, &params.particleSize, 1);
+        readKeyFloats(line, &params.particleSize, 1);
     } else if (contains(line, "ParticleColor ")) {
-        readNumbers(line, params.particleColor, 3);
+        readKeyFloats(line, params.particleColor, 3);
     } else {
         return false;
     }
@@ -230,7 +217,7 @@ ParticleRenderer* ParticleSystemLoader::readRenderer(std::istream& in)
             meshName = quoted(line);
             emptyName = emptyName || meshName.empty();
         } else if (contains(line, "Size")) {
-            readNumbers(line, &fields.size, 1);
+            readKeyFloats(line, &fields.size, 1);
             if (fields.size <= 0.0f)
                 fields.size = 1.0f;
         } else if (contains(line, "}")) {

@@ -14,9 +14,6 @@
 #include "sg/Group.h"
 #include "sg/NodeKinds.h"
 
-#include <climits>
-#include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -315,29 +312,6 @@ bool SceneLoader::nextLine(std::istream& in, std::string& line)
             return false;
     }
     return false;
-}
-
-int SceneLoader::readFloats(const std::string& line, float* values, int count)
-{
-    float read[4];
-    int n = std::sscanf(line.c_str(), "%*s %f %f %f %f", &read[0], &read[1], &read[2], &read[3]);
-    int set = 0;
-    for (int i = 0; i < n && i < count; ++i) {
-        if (std::isfinite(read[i])) {
-            values[i] = read[i];
-            ++set;
-        }
-    }
-    return set;
-}
-
-bool SceneLoader::readInt(const std::string& line, int& value)
-{
-    long long read = 0;
-    if (std::sscanf(line.c_str(), "%*s %lld", &read) != 1)
-        return false;
-    value = read < INT_MIN ? INT_MIN : read > INT_MAX ? INT_MAX : int(read);
-    return true;
 }
 
 Envelope* SceneLoader::readEnvelope(std::istream& in)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeyNumbers.h"
 #include "core/ProgressCallback.h"
 #include "core/ScriptReader.h"
 
@@ -72,11 +73,12 @@ public:
     }
     // The next line; false at the end of the stream.
     static bool nextLine(std::istream& in, std::string& line);
-    // Up to count floats after the first word into values; a value that does
-    // not scan, or is not finite, leaves its field as it was. The number set.
-    static int readFloats(const std::string& line, float* values, int count);
-    // An int after the first word; false (value unchanged) when none scans.
-    static bool readInt(const std::string& line, int& value);
+    // The numbers after the first word (core/KeyNumbers).
+    static int readFloats(const std::string& line, float* values, int count)
+    {
+        return readKeyFloats(line, values, count);
+    }
+    static bool readInt(const std::string& line, int& value) { return readKeyInt(line, value); }
     // An envelope block, then the rest of the key's block up to its '}';
     // null when the envelope did not load.
     static Envelope* readEnvelope(std::istream& in);
