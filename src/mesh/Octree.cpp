@@ -242,17 +242,20 @@ void Octree::collectAll(const BoundingSphere* sphere)
     }
 }
 
-void Octree::drawVisible(Batches which, bool withShaders)
+void Octree::drawVisible(Batches which, bool withShaders, bool inCurrentColour)
 {
     drawnTriangles = 0;
     if (!mesh || visibleLeaves.getCount() == 0)
         return;
     mesh->enableArrays();
+    if (inCurrentColour)
+        glDisableClientState(GL_COLOR_ARRAY);
     // A static mesh binds its own element buffer; the leaves' indices are ours.
     if (mesh->hasFlag(MESH_STATIC) && GL_ARB_vertex_buffer_object_Flag)
         glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     for (int i = 0; i < visibleLeaves.getCount(); ++i) {
-        glColor3f(1.0f, 1.0f, 1.0f);
+        if (!inCurrentColour)
+            glColor3f(1.0f, 1.0f, 1.0f);
         for (ListNode* node = visibleLeaves[i]->batches.first; node; node = node->next) {
             MeshBatch* batch = static_cast<MeshBatch*>(node->value);
             Shader* shader = batch->getShader();
@@ -292,6 +295,14 @@ void Octree::drawBlended(const Camera& camera, bool reverse, bool withShaders)
         return;
     collectVisible(camera, reverse);
     drawVisible(BLENDED_BATCHES, withShaders);
+}
+
+void Octree::drawCaster(const Camera& camera)
+{
+    if (!root)
+        return;
+    collectVisible(camera, true);
+    drawVisible(OPAQUE_BATCHES, false, true);
 }
 
 void Octree::drawAll()

@@ -37,6 +37,9 @@ public:
     void draw(const Camera& camera, bool reverse, bool withShaders);
     void drawOpaque(const Camera& camera, bool reverse, bool withShaders);
     void drawBlended(const Camera& camera, bool reverse, bool withShaders);
+    // The visible opaque batches without shaders, without the leaves' white
+    // and without vertex colours: in the current colour, as a shadow caster.
+    void drawCaster(const Camera& camera);
     // Every leaf with triangles, with shaders, octant 7 first.
     void drawAll();
     // The same, limited to the leaves whose box meets the sphere.
@@ -70,7 +73,7 @@ private:
     std::vector<int> meeting(const BoundingBox& box, const std::vector<int>& list) const;
     void push(OctreeNode* node);
     void collectAll(const BoundingSphere* sphere);
-    void drawVisible(Batches which, bool withShaders);
+    void drawVisible(Batches which, bool withShaders, bool inCurrentColour = false);
 
     int maxTris = 50;
     int maxDepth = 32;

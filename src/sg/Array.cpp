@@ -160,7 +160,7 @@ void Array::instanceTransform(float a, float b, float c, float t) const
     glScalef(scaling.x, scaling.y, scaling.z);
 }
 
-void Array::drawGrid(Batches which, bool useShaders)
+void Array::drawGrid(Batches which, bool useShaders, bool inCurrentColour)
 {
     // Only a plain Mesh node is cloned (not a DeformMesh or Morph).
     if (!cloneNode || cloneNode->getNodeType() != NODE_MESH)
@@ -170,6 +170,8 @@ void Array::drawGrid(Batches which, bool useShaders)
     if (!mesh)
         return;
     mesh->enableArrays();
+    if (inCurrentColour)
+        glDisableClientState(GL_COLOR_ARRAY);
     glPushMatrix();
     glTranslatef(0.5f * offset.x, 0.5f * offset.y, 0.5f * offset.z);
     for (int z = 0; z < count[2]; ++z) {
@@ -205,6 +207,11 @@ void Array::drawOpaque(bool useShaders)
 void Array::drawBlended(bool useShaders)
 {
     drawGrid(BLENDED_BATCHES, useShaders);
+}
+
+void Array::drawCaster()
+{
+    drawGrid(OPAQUE_BATCHES, false, true);
 }
 
 bool Array::write(std::ostream& out, int indent) const

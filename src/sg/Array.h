@@ -30,6 +30,9 @@ public:
     // The shadow map's passes: the opaque or the blended batches.
     void drawOpaque(bool useShaders);
     void drawBlended(bool useShaders);
+    // The opaque batches without shaders or vertex colours, in the current
+    // colour: the shadow map's caster draw.
+    void drawCaster();
 
     void setLazyOffset(bool on) { lazyOffset = on; }
     void setLazyScale(bool on) { lazyScale = on; }
@@ -81,7 +84,7 @@ public:
 
 private:
     enum Batches { ALL_BATCHES, OPAQUE_BATCHES, BLENDED_BATCHES };
-    void drawGrid(Batches which, bool useShaders);
+    void drawGrid(Batches which, bool useShaders, bool inCurrentColour = false);
     void setEnvelope(Channel channel, Envelope* envelope);
 
     std::string cloneName;

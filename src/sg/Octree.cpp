@@ -66,6 +66,12 @@ void Octree::drawBlended(bool withShaders)
         octree->drawBlended(*camera, true, withShaders);
 }
 
+void Octree::drawCaster()
+{
+    if (Camera* camera = currentCamera(); camera && octree)
+        octree->drawCaster(*camera);
+}
+
 bool Octree::write(std::ostream& out, int indent) const
 {
     auto line = [&]() -> std::ostream& {

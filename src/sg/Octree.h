@@ -30,6 +30,8 @@ public:
     // The two passes of the shadow map: opaque or blended batches only.
     void drawOpaque(bool withShaders);
     void drawBlended(bool withShaders);
+    // The opaque part in the current colour, for the shadow map's passes.
+    void drawCaster();
 
     // Reads an "Octree {" block.
     static Group* read(SceneLoader& loader, std::istream& in);

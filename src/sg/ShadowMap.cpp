@@ -142,11 +142,13 @@ void ShadowMap::drawCasters(const List& nodes)
         Octree* octree = asOctree(node);
         Array* array = asArray(node);
         if (octree || array) {
+            // In the current colour (the shadow colour in the projection
+            // pass), not the leaves' white nor the vertex colours.
             node->pushWorldMatrix();
             if (octree)
-                octree->drawOpaque(false);
+                octree->drawCaster();
             else
-                array->drawOpaque(false);
+                array->drawCaster();
             glPopMatrix();
             continue;
         }

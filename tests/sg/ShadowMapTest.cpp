@@ -43,6 +43,16 @@ std::string spotLight(float cutoff)
            "}\n";
 }
 
+const std::string FLOOR = "Mesh {\nObject \"floor.msh\"\n}\n";
+
+// An array of one copy at its own origin; the node it copies sits far away,
+// out of the light and out of sight.
+std::string arrayOf(const std::string& mesh)
+{
+    return "Mesh {\nName \"copied\"\nObject \"" + mesh + "\"\n" +
+           scenetest::lwKeyframer(scenetest::lwChannel(0, 500)) + "}\nArray {\nCloneNode \"copied\"\n}\n";
+}
+
 class ShadowMapTest : public scenetest::SceneGLTest {
 protected:
     void SetUp() override
@@ -68,12 +78,12 @@ protected:
     // A DefaultLighting root with these keys over a floor, a box between it
     // and the spot light, and a camera at (0, 0, −5) looking along +Z.
     std::unique_ptr<SG::Scene> sceneOf(const std::string& keys, const std::string& body = "",
-                                       float cutoff = 45.0f)
+                                       float cutoff = 45.0f, const std::string& floor = FLOOR)
     {
         auto scene = std::make_unique<SG::Scene>();
         scene->setRoot(scenetest::parse("DefaultLighting {\n" + keys + "Camera {\nActive yes\nFOV 60\n" +
                                         scenetest::lwKeyframer(scenetest::lwChannel(2, -5)) + "}\n" +
-                                        spotLight(cutoff) + body + "Mesh {\nObject \"floor.msh\"\n}\n}\n"));
+                                        spotLight(cutoff) + body + floor + "}\n"));
         EXPECT_NE(scene->getRoot(), nullptr);
         return scene;
     }
@@ -131,6 +141,34 @@ TEST_F(ShadowMapTest, SpotLightShadowDarkensTheFloorBehindTheBox)
     frame(*off);
     EXPECT_GT(behind(), 100);
     EXPECT_NEAR(behind(), inFront(), 40);
+}
+
+TEST_F(ShadowMapTest, EveryKindCastsAndReceivesInTheShadowColour)
+{
+    // Octree leaves are drawn in white and both kinds have vertex colours
+    // (white here): the projection pass must draw them in the shadow colour,
+    // and leave that colour current for the nodes after them.
+    const std::string box = "Mesh {\nObject \"box.msh\"\n}\n";
+    struct Case {
+        const char* kind;
+        std::string caster;
+        std::string floor;
+    };
+    const Case cases[] = {
+        {"mesh over a mesh", box, FLOOR},
+        {"octree over a mesh", "Octree {\nMaxTris 4\nBoxSide 0.2\nObject \"box.msh\"\n}\n", FLOOR},
+        {"array over a mesh", arrayOf("box.msh"), FLOOR},
+        {"mesh over an octree", box, "Octree {\nMaxTris 50\nBoxSide 1\nObject \"floor.msh\"\n}\n"},
+        {"mesh over an array", box, arrayOf("floor.msh")},
+    };
+    for (const Case& c : cases) {
+        auto scene = sceneOf(shadowKeys(c.caster), "", 45.0f, c.floor);
+        frame(*scene);
+        frame(*scene);
+        EXPECT_LT(behind(), 20) << c.kind << ": the floor behind the box is in its shadow";
+        EXPECT_GT(inFront(), 100) << c.kind;
+        EXPECT_GT(readPixel(W / 2, H / 2).r, 100) << c.kind << ": the box's face towards the light stays lit";
+    }
 }
 
 TEST_F(ShadowMapTest, ShadowColourIsMultipliedOn)
