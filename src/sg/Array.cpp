@@ -2,6 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
@@ -11,8 +12,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -38,16 +37,6 @@ const ChannelKey CHANNEL_KEYS[Array::CHANNELS] = {
 float* component(Vector3& v, int axis)
 {
     return axis == 0 ? &v.x : axis == 1 ? &v.y : &v.z;
-}
-
-// Up to three ints after the first word; the number read.
-int readInts(const std::string& line, int values[3])
-{
-    long long read[3];
-    int n = std::sscanf(line.c_str(), "%*s %lld %lld %lld", &read[0], &read[1], &read[2]);
-    for (int i = 0; i < n; ++i)
-        values[i] = read[i] < INT_MIN ? INT_MIN : read[i] > INT_MAX ? INT_MAX : int(read[i]);
-    return n < 0 ? 0 : n;
 }
 
 void writeVector(std::ostream& out, const Vector3& v)
@@ -286,7 +275,7 @@ Group* Array::read(SceneLoader& loader, std::istream& in)
             SceneLoader::readFloats(line, &node->lazyLagRate, 1);
         } else if (has("Count ")) {
             int values[3] = {node->count[0], node->count[1], node->count[2]};
-            readInts(line, values);
+            readKeyInts(line, values, 3);
             long long copies = 1;
             for (int v : values)
                 copies *= std::max(v, 0);

@@ -1,6 +1,7 @@
 #include "sg/LensFlare.h"
 
 #include "app/Extensions.h"
+#include "core/LineScan.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "math/Camera.h"
@@ -15,7 +16,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace SG {
@@ -268,8 +268,7 @@ Group* LensFlare::read(SceneLoader& loader, std::istream& in)
         if (ScriptReader::contains(line, "Flare ")) {
             long long image = -1;
             float v[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-            std::sscanf(line.c_str(), "%*s %lld %f %f %f %f %f %f", &image, &v[0], &v[1], &v[2], &v[3], &v[4],
-                        &v[5]);
+            scanLine(line, "%*s %lld %f %f %f %f %f %f", &image, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
             bool finite = true;
             for (float value : v)
                 finite = finite && std::isfinite(value);
