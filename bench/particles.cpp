@@ -12,6 +12,7 @@
 #include "particles/ParticleSystem.h"
 #include "particles/QuadsRenderer.h"
 #include "particles/RadialForce.h"
+#include "render/FacingQuad.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
 
@@ -98,7 +99,7 @@ void BM_ParticleFloorFrame(benchmark::State& state)
         glBegin(GL_QUADS);
         for (const Particle& p : particles) {
             glColor4fv(p.color);
-            QuadsRenderer::drawQuad(p.position, p.position, p.size, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+            stretchedQuadVertices(p.position, p.position, p.size, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
         }
         glEnd();
         finishDrawing();

@@ -1,9 +1,8 @@
 #include "particles/ParticleRenderer.h"
 
 #include "mesh/Triangle.h"
+#include "render/FacingQuad.h"
 #include "render/Shader.h"
-
-#include <GL/gl.h>
 
 ParticleRenderer::ParticleRenderer(int kind) : type(kind) {}
 
@@ -28,10 +27,10 @@ void ParticleRenderer::setShader(const Ref& handle)
 
 void ParticleRenderer::begin(Camera*)
 {
-    GLfloat m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    right = Vector3(m[0], m[4], m[8]);
-    up = Vector3(m[1], m[5], m[9]);
+    float r[3], u[3];
+    cameraAxes(r, u);
+    right = Vector3(r[0], r[1], r[2]);
+    up = Vector3(u[0], u[1], u[2]);
     if (Shader* applied = shader.as<Shader>())
         applied->apply();
 }

@@ -1,6 +1,7 @@
 #include "particles/QuadsRenderer.h"
 
 #include "particles/Particle.h"
+#include "render/FacingQuad.h"
 
 #include <GL/gl.h>
 
@@ -38,20 +39,8 @@ void QuadsRenderer::end()
     ParticleRenderer::end();
 }
 
-void QuadsRenderer::drawQuad(const Vector3& a, const Vector3& b, float s, const Vector3& r, const Vector3& u)
-{
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(a.x + s * (r.x + u.x), a.y + s * (r.y + u.y), a.z + s * (r.z + u.z));
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(a.x + s * (u.x - r.x), a.y + s * (u.y - r.y), a.z + s * (u.z - r.z));
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(b.x - s * (r.x + u.x), b.y - s * (r.y + u.y), b.z - s * (r.z + u.z));
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(b.x + s * (r.x - u.x), b.y + s * (r.y - u.y), b.z + s * (r.z - u.z));
-}
-
 void QuadsRenderer::draw(const Particle& p)
 {
     glColor4fv(p.color);
-    drawQuad(p.position, p.position, p.size, right, up);
+    stretchedQuadVertices(p.position, p.position, p.size, right, up);
 }

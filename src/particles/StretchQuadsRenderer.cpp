@@ -2,6 +2,7 @@
 
 #include "particles/Particle.h"
 #include "particles/QuadsRenderer.h"
+#include "render/FacingQuad.h"
 
 #include <GL/gl.h>
 
@@ -29,5 +30,5 @@ void StretchQuadsRenderer::end()
 void StretchQuadsRenderer::draw(const Particle& p)
 {
     glColor4fv(p.color);
-    QuadsRenderer::drawQuad(p.previousPosition, p.position, p.size, right, up);
+    stretchedQuadVertices(p.previousPosition, p.position, p.size, right, up);
 }

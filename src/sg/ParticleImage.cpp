@@ -7,10 +7,10 @@
 #include "math/BoundingBox.h"
 #include "math/Noise.h"
 #include "particles/ParticleRandom.h"
+#include "render/FacingQuad.h"
 #include "render/Image2D.h"
 #include "render/ImageMgr.h"
 #include "render/PixelFormat.h"
-#include "sg/FacingQuad.h"
 #include "sg/NodeFields.h"
 #include "sg/SceneLoader.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/WriteIndent.h"
 #include "mesh/Triangle.h"
+#include "render/FacingQuad.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
-#include "sg/FacingQuad.h"
 #include "sg/SceneLoader.h"
 
 #include <GL/gl.h>
