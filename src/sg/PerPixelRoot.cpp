@@ -2,10 +2,14 @@
 
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
+#include "math/Camera.h"
+#include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
 #include "sg/LightList.h"
 #include "sg/SceneLoader.h"
 #include "sg/ShadowVolume.h"
+
+#include <GL/gl.h>
 
 namespace SG {
 
@@ -37,12 +41,33 @@ bool PerPixelRoot::write(std::ostream& out, int indent) const
 
 void PerPixelRoot::render()
 {
-    renderLit(nullptr);
+    renderUnderShadowProjection(nullptr);
 }
 
 void PerPixelRoot::renderCulled(const Frustum& frustum)
 {
-    renderLit(&frustum);
+    renderUnderShadowProjection(&frustum);
+}
+
+void PerPixelRoot::renderUnderShadowProjection(const Frustum* frustum)
+{
+    // The volumes are counted against the depth the passes lay down, so both
+    // are drawn under the same projection: under the camera's own, a volume
+    // comes out nearer than the faces it starts on, and a caster's lit faces
+    // fall into its own shadow.
+    ::Camera* camera = CameraMgr::instance ? CameraMgr::instance->current : nullptr;
+    bool infinite = drawsShadows() && camera;
+    if (infinite) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        camera->applyInfiniteProjection();
+    }
+    renderLit(frustum);
+    if (infinite) {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
 }
 
 void PerPixelRoot::collectLights(Group* node)

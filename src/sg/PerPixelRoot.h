@@ -66,6 +66,9 @@ protected:
     List lights;
 
 private:
+    // renderLit, under the shadow volumes' projection while shadows are drawn.
+    void renderUnderShadowProjection(const Frustum* frustum);
+
     const char* head;
     unsigned litTypes;
 };

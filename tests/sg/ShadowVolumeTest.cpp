@@ -111,20 +111,36 @@ TEST_F(ShadowVolumeTest, DirectionalLightCastsAlongItsDirectionFromAMovedMesh)
     EXPECT_LT(shadowed, beside * 0.7);
 }
 
-TEST_F(ShadowVolumeTest, BumpMappedRootDarkensTheWallBehindTheCube)
+TEST_F(ShadowVolumeTest, BothRootsDarkenTheWallButNotTheCastersLitFace)
 {
+    // The cube's face towards the light and the eye is the near cap of its
+    // own volume: it must not count as shadowed.
     scenetest::registerMesh(scenetest::squareMesh("bumpwall.msh", 4.0f, 32, false, true));
-    double wall[2];
-    for (int on = 0; on < 2; ++on) {
-        makeScene("PerPixelBumpMapLighting", std::string(on ? "Shadows yes\nShadowColor 0 0 0 0.5\n" : "") +
-                                                 eye(0, EYE_Z) + meshNode("bumpwall.msh", 0, 0, 0, "BUMPMAP") +
-                                                 meshNode("cube.msh", 0, 0, -2, "EDGEMESH") +
-                                                 pointLight("light", 0, 0, -4, 8, "0.5 0.5 0.5 1"));
-        frame();
-        wall[on] = mean(column(1.0f, 0.0f, EYE_Z), H / 2, 0, 3);
+    struct Root {
+        const char* head;
+        const char* wall;
+        const char* wallType;
+    } roots[] = {{"PerPixelLighting", "wall.msh", ""}, {"PerPixelBumpMapLighting", "bumpwall.msh", "BUMPMAP"}};
+    for (const Root& root : roots) {
+        double face[2], wall[2];
+        for (int on = 0; on < 2; ++on) {
+            makeScene(root.head, std::string(on ? "Shadows yes\nShadowColor 0 0 0 0.5\n" : "") + eye(0, EYE_Z) +
+                                     meshNode(root.wall, 0, 0, 0, root.wallType) +
+                                     meshNode("cube.msh", 0, 0, -2, "EDGEMESH") +
+                                     pointLight("light", 0, 0, -4, 8, "0.5 0.5 0.5 1"));
+            frame();
+            face[on] = mean(W / 2, H / 2, 0, 3);
+            wall[on] = mean(column(1.0f, 0.0f, EYE_Z), H / 2, 0, 3);
+        }
+        EXPECT_GT(face[0], 40) << root.head;
+        EXPECT_GT(wall[0], 40) << root.head;
+        EXPECT_NEAR(face[1], face[0], 3) << root.head;
+        EXPECT_NEAR(wall[1], wall[0] * 0.5, 6) << root.head;
+        // The camera's projection is back for what the scene draws next.
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        EXPECT_NEAR(projection[10], -1025.0f / 1023.0f, 1e-4f) << root.head;
     }
-    EXPECT_GT(wall[0], 40);
-    EXPECT_NEAR(wall[1], wall[0] * 0.5, 6);
 }
 
 TEST(ShadowVolumeNode, WriterAndCopy)
