@@ -1,7 +1,7 @@
 #include "render/ImageState.h"
 
 #include "app/Extensions.h"
-#include "core/LineScan.h"
+#include "core/KeyNumbers.h"
 #include "math/Camera.h"
 #include "render/CameraMgr.h"
 #include "render/StateReader.h"
@@ -198,19 +198,6 @@ int matchOrDefault(const Word (&words)[N], const std::string& word, int fallback
         if (word.find(w.word) != std::string::npos)
             return w.value;
     return fallback;
-}
-
-// Numbers after the first word of the line; missing values stay unchanged.
-void readFloats(const std::string& line, float* v, int n)
-{
-    float f[4];
-    int got = 0;
-    if (n == 1)
-        got = scanLine(line, "%*s %f", &f[0]);
-    else
-        got = scanLine(line, "%*s %f %f %f %f", &f[0], &f[1], &f[2], &f[3]);
-    for (int i = 0; i < got && i < n; ++i)
-        v[i] = f[i];
 }
 
 void writeFloats(std::ostream& out, const float* v)
@@ -539,11 +526,11 @@ bool ImageStateReader::parseImageState(std::istream& in, ImageState& state)
             break;
         int value = 0;
         if (contains(line, "Priority ")) {
-            readFloats(line, &state.priority, 1);
+            readKeyFloats(line, &state.priority, 1);
         } else if (contains(line, "BorderColor ")) {
-            readFloats(line, state.borderColor, 4);
+            readKeyFloats(line, state.borderColor, 4);
         } else if (contains(line, "BlendColor ")) {
-            readFloats(line, state.blendColor, 4);
+            readKeyFloats(line, state.blendColor, 4);
         } else if (contains(line, "Wrap ")) {
             if (matchLastWord(wrapWords, line, value))
                 state.wrap = value;
@@ -628,13 +615,13 @@ bool ImageStateReader::parseEnvmap(std::istream& in, ImageState& state)
             if (matchLastWord(envmapWords, line, value))
                 state.envmapMode = value;
         } else if (contains(line, "PlaneS ")) {
-            readFloats(line, state.planeS, 4);
+            readKeyFloats(line, state.planeS, 4);
         } else if (contains(line, "PlaneT ")) {
-            readFloats(line, state.planeT, 4);
+            readKeyFloats(line, state.planeT, 4);
         } else if (contains(line, "PlaneR ")) {
-            readFloats(line, state.planeR, 4);
+            readKeyFloats(line, state.planeR, 4);
         } else if (contains(line, "PlaneQ ")) {
-            readFloats(line, state.planeQ, 4);
+            readKeyFloats(line, state.planeQ, 4);
         } else if (contains(line, "}")) {
             return true;
         } else {

@@ -1,4 +1,5 @@
 #include "render/StateReader.h"
+#include "core/KeyNumbers.h"
 #include "core/LineScan.h"
 
 #include <GL/gl.h>
@@ -31,12 +32,12 @@ bool StateReader::yesNo(const std::string& line)
 
 void StateReader::readFloat(const std::string& line, float& value)
 {
-    scanLine(line, "%*s %f", &value);
+    readKeyFloats(line, &value, 1);
 }
 
 void StateReader::readFloats(const std::string& line, float values[4])
 {
-    scanLine(line, "%*s %f %f %f %f", &values[0], &values[1], &values[2], &values[3]);
+    readKeyFloats(line, values, 4);
 }
 
 void StateReader::readInt(const std::string& line, int& value)

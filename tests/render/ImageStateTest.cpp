@@ -81,6 +81,10 @@ TEST(ImageStateReader, NumbersAndUnknownLines)
     EXPECT_FLOAT_EQ(state.blendColor[2], 1.0f);
     EXPECT_FLOAT_EQ(state.blendColor[3], 0.0f) << "a missing value stays as it was";
     EXPECT_FLOAT_EQ(state.planeT[3], 4.0f);
+    ImageState infinite = readState("Priority inf\nBorderColor nan 0.5 0 1\n}\n");
+    EXPECT_FLOAT_EQ(infinite.priority, ImageState().priority) << "a value that is not finite is refused";
+    EXPECT_FLOAT_EQ(infinite.borderColor[0], ImageState().borderColor[0]);
+    EXPECT_FLOAT_EQ(infinite.borderColor[1], 0.5f);
 
     struct Bad {
         const char* text;

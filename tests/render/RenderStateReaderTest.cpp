@@ -146,6 +146,12 @@ const KeywordCase keywordCases[] = {
             return s.start == 2.0f && s.end == 10.5f && s.density == 0.125f && s.color[0] == 0.1f &&
                 s.color[3] == 0.4f && s.hint == GL_FASTEST;
         })},
+    {"fog numbers that are not finite keep their values", FogState::parse, RenderState::FOG,
+        "Start nan\nEnd -inf\nDensity infinity\nColor 0.1 nan 0.3 inf\n}\n",
+        is<FogState>([](const FogState& s) {
+            return s.start == 0.0f && s.end == 1.0f && s.density == 0.5f && s.color[0] == 0.1f &&
+                s.color[1] == 0.5f && s.color[2] == 0.3f && s.color[3] == 1.0f;
+        })},
 
     {"cull FRONT_AND_BACK before BACK and FRONT", CullState::parse, RenderState::CULL,
         "Function FRONT_AND_BACK\nWinding CW\nTwoSided yes\n}\n",
