@@ -234,11 +234,7 @@ bool Array::write(std::ostream& out, int indent) const
     writeVector(line("Rotate"), rotate);
     if (!channels(ROTATE_H))
         return false;
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 Group* Array::read(SceneLoader& loader, std::istream& in)

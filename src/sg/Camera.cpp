@@ -53,11 +53,7 @@ bool Camera::write(std::ostream& out, int indent) const
     out << "FOV\t" << camera->fov << '\n';
     if (fovAmount && !writeEnvelopeBlock(out, "FovAmount", *fovAmount, indent + 1, indent + 2))
         return false;
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void Camera::updateSelf(float time)

@@ -58,11 +58,7 @@ bool CubeGrid::write(std::ostream& out, int indent) const
     out << "Threshold\t" << threshold << '\n';
     if (thresholdEnvelope && !writeEnvelopeBlock(out, "Threshold", *thresholdEnvelope, indent + 1, indent + 2))
         return false;
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void CubeGrid::updateSelf(float time)

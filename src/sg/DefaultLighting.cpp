@@ -40,11 +40,7 @@ bool DefaultLighting::write(std::ostream& out, int indent) const
     out << "DefaultLighting {\n";
     if (shadowMap && !shadowMap->write(out, indent))
         return false;
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void DefaultLighting::resolveCaster(bool logged)

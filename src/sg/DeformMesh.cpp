@@ -121,11 +121,7 @@ bool DeformMesh::write(std::ostream& out, int indent) const
         writeIndent(out, indent + 1);
         out << "Object \"" << named->getName() << "\"\n";
     }
-    if (!writeOptions(out, indent) || !Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeOptions(out, indent) && writeBodyAndClose(out, indent);
 }
 
 Group* DeformMesh::read(SceneLoader& loader, std::istream& in)

@@ -39,11 +39,7 @@ bool EdgeMesh::write(std::ostream& out, int indent) const
         line("Object ") << '"' << mesh->getName() << "\"\n";
     line("Particles ") << (particles ? "yes" : "no") << '\n';
     sprites.write(out, indent);
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void EdgeMesh::draw()

@@ -186,11 +186,7 @@ bool FlockSystem::write(std::ostream& out, int indent) const
     for (const Flock* flock : flocks)
         if (!flock->write(out, indent + 1))
             return false;
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 Group* FlockSystem::read(SceneLoader& loader, std::istream& in)

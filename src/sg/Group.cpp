@@ -65,6 +65,15 @@ bool Group::write(std::ostream& out, int indent) const
     return true;
 }
 
+bool Group::writeBodyAndClose(std::ostream& out, int indent) const
+{
+    if (!Group::write(out, indent))
+        return false;
+    writeIndent(out, indent);
+    out << "}\n";
+    return true;
+}
+
 void Group::updateSelf(float) {}
 
 void Group::draw() {}

@@ -20,6 +20,9 @@ public:
 
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
+    // The Group body at this indent, then the block's closing "}": how a
+    // node kind's writer ends.
+    bool writeBodyAndClose(std::ostream& out, int indent) const;
     // The kind's own per-frame work, before the world transform.
     virtual void updateSelf(float time);
     // The subtree without culling; disabled subtrees are skipped.

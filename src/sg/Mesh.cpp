@@ -419,11 +419,7 @@ bool Mesh::write(std::ostream& out, int indent) const
         writeIndent(out, indent + 1);
         out << "Object \"" << mesh->getName() << "\"\n";
     }
-    if (!writeOptions(out, indent) || !Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeOptions(out, indent) && writeBodyAndClose(out, indent);
 }
 
 bool Mesh::readOption(Mesh& node, const std::string& line, std::istream& in)

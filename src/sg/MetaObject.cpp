@@ -48,11 +48,7 @@ bool MetaObject::write(std::ostream& out, int indent) const
         writeIndent(out, indent + 1);
         out << "N " << cube->exponent << '\n';
     }
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void MetaObject::updateSelf(float)

@@ -201,11 +201,7 @@ bool Mirror::write(std::ostream& out, int indent) const
     }
     for (ListNode* entry = attached.first; entry; entry = entry->next)
         line("Attach ") << '"' << static_cast<Group*>(entry->value)->getName() << "\"\n";
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 Group* Mirror::read(SceneLoader& loader, std::istream& in)

@@ -126,11 +126,7 @@ bool Morph::write(std::ostream& out, int indent) const
     }
     if (morphAmount && !writeEnvelopeBlock(out, "MorphAmount", *morphAmount, indent + 1, 0))
         return false;
-    if (!writeOptions(out, indent) || !Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeOptions(out, indent) && writeBodyAndClose(out, indent);
 }
 
 Group* Morph::read(SceneLoader& loader, std::istream& in)

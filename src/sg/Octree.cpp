@@ -89,11 +89,7 @@ bool Octree::write(std::ostream& out, int indent) const
             line() << "Object \"" << mesh->getName() << "\"\n";
         }
     }
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 Group* Octree::read(SceneLoader& loader, std::istream& in)

@@ -260,11 +260,7 @@ bool ParticleImage::write(std::ostream& out, int indent) const
     out << "MaxDistance\t" << maxDistance << '\n';
     writeImageKey(out, indent, "Image", image);
     writeImageKey(out, indent, "ParticleImage", particleTexture);
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 Group* ParticleImage::read(SceneLoader& loader, std::istream& in)

@@ -64,11 +64,7 @@ bool Particles::write(std::ostream& out, int indent) const
     out << "Particles {\n";
     if (system && !system->write(out))
         return false;
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 Group* Particles::read(SceneLoader& loader, std::istream& in)

@@ -32,11 +32,7 @@ bool PerPixelRoot::write(std::ostream& out, int indent) const
 {
     writeIndent(out, indent);
     out << head << '\n';
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void PerPixelRoot::render()

@@ -46,11 +46,7 @@ bool PointLight::write(std::ostream& out, int indent) const
         writeIndent(out, indent + 1);
         out << "Shader \"" << s->getName() << "\"\n";
     }
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void PointLight::draw()

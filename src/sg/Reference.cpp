@@ -40,11 +40,7 @@ bool Reference::write(std::ostream& out, int indent) const
         writeIndent(out, indent + 1);
         out << "RefNode \"" << name << "\"\n";
     }
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 Group* Reference::read(SceneLoader& loader, std::istream& in)

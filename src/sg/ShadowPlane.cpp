@@ -38,11 +38,7 @@ bool ShadowPlane::write(std::ostream& out, int indent) const
     out << "Position " << center.x << ' ' << center.y << ' ' << center.z << '\n';
     writeIndent(out, indent + 1);
     out << "Size " << size.x << ' ' << size.y << ' ' << size.z << '\n';
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void ShadowPlane::setPlane(float a, float b, float c, float d)

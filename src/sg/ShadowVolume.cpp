@@ -63,11 +63,7 @@ bool ShadowVolume::write(std::ostream& out, int indent) const
     out << "ShadowVolume {\n";
     writeIndent(out, indent + 1);
     out << "ShadowColor " << color[0] << ' ' << color[1] << ' ' << color[2] << ' ' << color[3] << '\n';
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void ShadowVolume::setColor(float r, float g, float b, float a)

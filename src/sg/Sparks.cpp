@@ -159,11 +159,7 @@ bool Sparks::write(std::ostream& out, int indent) const
         out << "Node " << emitter.rate << ' ' << emitter.life << ' ' << emitter.size << ' ' << emitter.fallSpeed
             << " \"" << emitter.name << "\"\n";
     }
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 namespace {

@@ -248,11 +248,7 @@ bool Text::write(std::ostream& out, int indent) const
     writeIndent(out, indent + 1);
     out << "DrawMode\t" << drawModeName(drawMode) << '\n';
     writeImageKey(out, indent, "Font", font);
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 namespace {

@@ -92,11 +92,7 @@ bool Volumizer::write(std::ostream& out, int indent) const
     for (const auto& e : envelopes)
         if (e.envelope && !writeEnvelopeBlock(out, e.key, *e.envelope, indent + 1, indent + 2))
             return false;
-    if (!Group::write(out, indent))
-        return false;
-    writeIndent(out, indent);
-    out << "}\n";
-    return true;
+    return writeBodyAndClose(out, indent);
 }
 
 void Volumizer::updateSelf(float time)
