@@ -38,23 +38,17 @@ SG::Octree* firstOctree(SG::Group& root)
     return dynamic_cast<SG::Octree*>(static_cast<SG::Group*>(root.children.first->value));
 }
 
-class OctreeNodeTest : public GLTest {
+class OctreeNodeTest : public scenetest::SceneGLTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        MeshMgr::instance->clear();
-        CameraMgr::instance->clear();
-        CameraMgr::instance->setViewport(W, H);
-        MeshMgr::instance->meshes.pushBack(scenetest::gridMesh("grid.msh", 8, 100.0f));
+        SceneGLTest::SetUp();
+        addMesh(scenetest::gridMesh("grid.msh", 8, 100.0f));
     }
     void TearDown() override
     {
-        MeshMgr::instance->clear();
-        CameraMgr::instance->clear();
         ShaderMgr::instance->clear();
-        EXPECT_TRUE(takeGLErrors().empty());
-        GLTest::TearDown();
+        SceneGLTest::TearDown();
     }
 };
 

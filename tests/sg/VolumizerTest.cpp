@@ -84,19 +84,15 @@ std::string volumizer(const std::string& volume, float density)
            scenetest::constantEnvelope(density) + "}\n}\n";
 }
 
-class VolumizerTest : public GLTest {
+class VolumizerTest : public scenetest::SceneGLTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        MeshMgr::instance->clear();
-        CameraMgr::instance->clear();
-        CameraMgr::instance->setViewport(W, H);
-        SG::Light::resetAllocator(8);
+        SceneGLTest::SetUp();
         core = squareMesh("core.msh", MESH_NEW | MESH_NORMALS | MESH_COLOURS);
-        MeshMgr::instance->meshes.pushBack(core);
+        addMesh(core);
         bare = squareMesh("bare.msh", MESH_NEW);
-        MeshMgr::instance->meshes.pushBack(bare);
+        addMesh(bare);
         std::istringstream shaders("Shader {\nName \"shell\"\nLighting no\nBlend {\nEnable yes\nSrc SRC_ALPHA\nDst ONE\n}\n}\n");
         ShaderLoader loader;
         loader.parse(shaders);
@@ -106,13 +102,9 @@ protected:
     void TearDown() override
     {
         scene.setRoot(nullptr);
-        MeshMgr::instance->clear();
-        CameraMgr::instance->clear();
         ShaderMgr::instance->clear();
-        ShaderMgr::resetStateLocks();
         glDisable(GL_BLEND);
-        EXPECT_TRUE(takeGLErrors().empty());
-        GLTest::TearDown();
+        SceneGLTest::TearDown();
     }
     // The square and the volumizer seen by a camera at (0, 0, −5) looking along +Z.
     void load(const std::string& body)
