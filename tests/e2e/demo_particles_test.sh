@@ -9,28 +9,8 @@ set -u
 BUILD="$(cd "${1:?build dir}" && pwd)"
 . "$(dirname "$0")/demo_common.sh"
 
-SHOW="$BUILD/show"
-if [ ! -f "$SHOW/data/effect/particles.effect" ]; then
-    echo "SKIP: no particle segment in $SHOW"
-    exit 0
-fi
-DIR="$WORK/show"
-cp -r "$SHOW" "$DIR" || fail "cannot copy the show"
-cat >"$DIR/data/effect/demo.effect" <<'SCRIPT'
-ClearBuffer {
-	Name	"clear"
-	Start	160
-	End	168
-	Layer	-100
-	Clear	COLOR DEPTH
-}
-Include "data\effect\particles.effect"
-SCRIPT
-
-# lit <file>: the number of pixels that are not close to black.
-lit() {
-    convert "$1" -colorspace gray -threshold 12% -format "%[fx:int(mean*w*h+0.5)]" info:
-}
+segment_show particles
+printf 'ClearBuffer {\nName "clear"\nStart 160\nEnd 168\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
 
 loaded() { grep -q 'Scene loaded "data\\scene\\particles.scene"' "$DIR/application.log" 2>/dev/null; }
 

@@ -9,15 +9,8 @@ set -u
 BUILD="$(cd "${1:?build dir}" && pwd)"
 . "$(dirname "$0")/demo_common.sh"
 
-SHOW="$BUILD/show"
-if [ ! -f "$SHOW/data/effect/shadows.effect" ]; then
-    echo "SKIP: no shadow segment in $SHOW"
-    exit 0
-fi
-DIR="$WORK/show"
-cp -r "$SHOW" "$DIR" || fail "cannot copy the show"
-printf 'ClearBuffer {\nStart 152\nEnd 166\nLayer -100\nClear COLOR DEPTH\n}\nInclude "data\\effect\\shadows.effect"\n' \
-    >"$DIR/data/effect/demo.effect"
+segment_show shadows
+printf 'ClearBuffer {\nStart 152\nEnd 166\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
 
 # share <file> <low%> <high%>: the number of pixels whose grey lies between.
 share() {
