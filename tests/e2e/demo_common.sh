@@ -97,10 +97,20 @@ start_demo() {
     xdotool click 1 || fail "click on \"Windowed\" failed"
 }
 
-# wait_window: the 640x480 show window; sets GLWIN and focuses it.
+# visible_windows: the program's visible windows with their sizes, for a
+# failure message.
+visible_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+        printf '%s ' "$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')"
+    done
+}
+
+# wait_window: the 640x480 show window; sets GLWIN and focuses it. A
+# sanitizer build on a loaded machine can take long to open it.
 GLWIN=""
 wait_window() {
-    wait_for 20 find_window 640 480 || fail "no 640x480 window"
+    wait_for 60 find_window 640 480 || fail "no 640x480 window (visible: $(visible_windows)none else)"
     GLWIN="$FOUND"
     focus
 }
