@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstring>
@@ -189,24 +190,37 @@ void BM_LwoBareChunks(benchmark::State& state)
 }
 BENCHMARK(BM_LwoBareChunks)->Unit(benchmark::kMillisecond);
 
-// Edges of a torus of the given triangle count (100k, 200k).
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Edges of a torus of the given triangle count (25k to 200k): the time per
+// triangle stays the same. The counter gives the pages first touched per
+// build, which grow with the memory the build writes.
 void BM_EdgeBuild(benchmark::State& state)
 {
     const int triangles = int(state.range(0));
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         EdgeMesh* mesh = new EdgeMesh;
         fillTorus(*mesh, triangles / 400, 200);
+        const long before = minorFaults();
         state.ResumeTiming();
         mesh->buildEdges();
         benchmark::DoNotOptimize(mesh->edges.getCount());
         state.PauseTiming();
+        faults += minorFaults() - before;
         delete mesh;
         state.ResumeTiming();
     }
+    state.counters["page_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     ShaderMgr::instance->clear();
 }
-BENCHMARK(BM_EdgeBuild)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeBuild)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 Mesh* drawMesh(bool isStatic)
 {

@@ -75,3 +75,52 @@ TEST(DynArrayTest, GrowingKeepsTriangleShaderCounts)
     b.reset();
     ShaderMgr::instance->clear();
 }
+
+namespace {
+// Counts the elements alive, and every construction.
+struct Counted {
+    static int alive, made;
+    Counted() : value(-1) { ++alive, ++made; }
+    Counted(const Counted& other) : value(other.value) { ++alive, ++made; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --alive; }
+    int value;
+};
+int Counted::alive = 0;
+int Counted::made = 0;
+}
+
+TEST(DynArrayTest, ElementsAreMadeWhenFirstReached)
+{
+    Counted::alive = Counted::made = 0;
+    {
+        DynArray<Counted> array;
+        ASSERT_TRUE(array.reserve(1000000));
+        EXPECT_EQ(Counted::made, 0) << "a reserve makes no element until it is used";
+        Counted element;
+        element.value = 5;
+        array.add(element);
+        array.add(element);
+        EXPECT_EQ(Counted::made, 3);
+        // In place by index: every element up to it is a default one.
+        EXPECT_EQ(array[4].value, -1);
+        array[4].value = 9;
+        EXPECT_EQ(array[2].value, -1);
+        EXPECT_EQ(array[1000000].value, -1) << "the spare element";
+        array.add(element);
+        EXPECT_EQ(array[2].value, 5) << "add writes over an element reached before";
+        EXPECT_EQ(array[4].value, 9);
+        EXPECT_EQ(array.getCount(), 3);
+
+        // Growing copies the live elements only.
+        const int before = Counted::made;
+        ASSERT_TRUE(array.reserve(2000000));
+        EXPECT_EQ(Counted::made, before + 3);
+        EXPECT_EQ(array[2].value, 5);
+        EXPECT_EQ(array[4].value, -1) << "past the count, a new default element";
+        array.resetCount();
+        array.add(element);
+        EXPECT_EQ(array[0].value, 5);
+    }
+    EXPECT_EQ(Counted::alive, 0) << "every element made is destroyed once";
+}
