@@ -1,7 +1,7 @@
 #pragma once
 
 // A hidden window with a current OpenGL context and the extensions loaded,
-// made once per bench program.
+// made once per bench program, and the timing loop every GL bench uses.
 #include "app/Extensions.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
@@ -46,4 +46,16 @@ inline void finishDrawing()
     unsigned char pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     benchmark::DoNotOptimize(pixel[0]);
+}
+
+// The timing loop of a GL bench: one frame drawn untimed first, which pays
+// the driver's shader compile and the first uploads, then the timed frames.
+// GL benches also register ->UseRealTime(): the driver draws on threads of
+// its own, so the wall clock is what a frame costs.
+template <class Frame>
+void timeFrames(benchmark::State& state, Frame frame)
+{
+    frame();
+    for (auto _ : state)
+        frame();
 }

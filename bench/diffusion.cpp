@@ -33,13 +33,13 @@ void BM_PlainImageDraw(benchmark::State& state)
     }
     ImageEffect effect;
     effect.setImage(picture());
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         effect.render();
         finishDrawing();
-    }
+    });
     effect.setImage(Ref());
 }
-BENCHMARK(BM_PlainImageDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainImageDraw)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DiffusionFrame(benchmark::State& state)
 {
@@ -57,13 +57,13 @@ void BM_DiffusionFrame(benchmark::State& state)
     effect.setTrack(1, scale);
     effect.init();
     float time = 0.0f;
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         time += 0.02f;
         effect.update(time);
         effect.render();
         finishDrawing();
-    }
+    });
 }
-BENCHMARK(BM_DiffusionFrame)->Arg(16)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DiffusionFrame)->UseRealTime()->Arg(16)->Arg(64)->Arg(128)->Unit(benchmark::kMicrosecond);
 
 } // namespace

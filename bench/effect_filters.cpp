@@ -55,15 +55,15 @@ void BM_PlainImageDraws(benchmark::State& state)
     ImageEffect effect;
     effect.setImage(Ref(picture));
     const int64_t draws = state.range(0);
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         for (int64_t i = 0; i < draws; ++i)
             effect.render();
         finishDrawing();
-    }
+    });
     effect.setImage(Ref());
     effect.release();
 }
-BENCHMARK(BM_PlainImageDraws)->Arg(6)->Arg(18)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainImageDraws)->UseRealTime()->Arg(6)->Arg(18)->Unit(benchmark::kMicrosecond);
 
 template <class Filter>
 void filterFrame(benchmark::State& state)
@@ -75,22 +75,22 @@ void filterFrame(benchmark::State& state)
     Filter filter;
     filter.setSrc("bench.src");
     filter.setDst("bench.tmp");
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         filter.render();
         finishDrawing();
-    }
+    });
 }
 
 void BM_GlowFrame(benchmark::State& state)
 {
     filterFrame<GlowEffect>(state);
 }
-BENCHMARK(BM_GlowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlowFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_BlurFrame(benchmark::State& state)
 {
     filterFrame<BlurEffect>(state);
 }
-BENCHMARK(BM_BlurFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlurFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

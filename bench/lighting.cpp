@@ -207,10 +207,9 @@ void runFrames(benchmark::State& state, Model model)
         state.SkipWithError("the scene did not load");
         return;
     }
-    // The spot lights take their place from the update before.
-    stage.frame();
-    for (auto _ : state)
-        stage.frame();
+    // The spot lights take their place from the update before: the untimed
+    // first frame gives them theirs.
+    timeFrames(state, [&] { stage.frame(); });
     state.counters["triangles"] = stage.triangles;
 }
 
@@ -234,10 +233,10 @@ void BM_LightingPerPixelBumpMap(benchmark::State& state)
     runFrames(state, Model::BumpMap);
 }
 
-BENCHMARK(BM_LightingUnlit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LightingDefault)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LightingPerPixel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LightingPerPixelBumpMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LightingUnlit)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LightingDefault)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LightingPerPixel)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LightingPerPixelBumpMap)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // ---- shadow-volume build -----------------------------------------------
 

@@ -260,9 +260,8 @@ void drawBench(benchmark::State& state, bool isStatic)
     }
     setUpView();
     Mesh* mesh = drawMesh(isStatic);
-    drawFrame(*mesh); // builds the buffers of a static mesh
-    for (auto _ : state)
-        drawFrame(*mesh);
+    // The untimed first frame builds the buffers of a static mesh.
+    timeFrames(state, [&] { drawFrame(*mesh); });
     delete mesh;
     ShaderMgr::instance->clear();
 }
@@ -271,13 +270,13 @@ void BM_DrawClientArrays(benchmark::State& state)
 {
     drawBench(state, false);
 }
-BENCHMARK(BM_DrawClientArrays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawClientArrays)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_DrawBuffers(benchmark::State& state)
 {
     drawBench(state, true);
 }
-BENCHMARK(BM_DrawBuffers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawBuffers)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The floor: the same positions and indices drawn with one bare glDrawElements.
 void BM_DrawBareElements(benchmark::State& state)
@@ -291,16 +290,16 @@ void BM_DrawBareElements(benchmark::State& state)
     std::vector<uint32_t> indices;
     for (int t = 0; t < mesh->triangleCount(); ++t)
         indices.insert(indices.end(), mesh->triangles[t].vertexIndex, mesh->triangles[t].vertexIndex + 3);
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glVertexPointer(3, GL_FLOAT, sizeof(Vertex), mesh->vertices.data()->position);
         glEnableClientState(GL_VERTEX_ARRAY);
         glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
         glDisableClientState(GL_VERTEX_ARRAY);
         glFinish();
-    }
+    });
     delete mesh;
     ShaderMgr::instance->clear();
 }
-BENCHMARK(BM_DrawBareElements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawBareElements)->UseRealTime()->Unit(benchmark::kMillisecond);
 }

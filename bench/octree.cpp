@@ -72,10 +72,10 @@ void BM_OctreeCulledDraw(benchmark::State& state)
     Octree octree;
     octree.build(&terrain(), 50, 10.0f, 6);
     Camera camera = cornerCamera();
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         octree.draw(camera, true, true);
         glFinish();
-    }
+    });
     state.counters["drawn_triangles"] = octree.getDrawnTriangles();
     state.counters["visible_leaves"] = octree.getVisibleLeafCount();
 }
@@ -88,16 +88,16 @@ void BM_WholeMeshDraw(benchmark::State& state)
     }
     Mesh& mesh = terrain();
     cornerCamera();
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         mesh.enableArrays();
         mesh.draw(true);
         mesh.disableArrays();
         glFinish();
-    }
+    });
     state.counters["drawn_triangles"] = mesh.triangleCount();
 }
 
 } // namespace
 
-BENCHMARK(BM_OctreeCulledDraw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeMeshDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OctreeCulledDraw)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeMeshDraw)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -68,12 +68,12 @@ void BM_ParticleSystemFrame(benchmark::State& state)
     }
     const int count = int(state.range(0));
     std::unique_ptr<ParticleSystem> system = fire(count);
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         system->update(DT);
         glClear(GL_COLOR_BUFFER_BIT);
         system->render(nullptr);
         finishDrawing();
-    }
+    });
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -88,7 +88,7 @@ void BM_ParticleFloorFrame(benchmark::State& state)
     const int count = int(state.range(0));
     std::unique_ptr<ParticleSystem> system = fire(count);
     std::vector<Particle> particles(system->particles.data(), system->particles.data() + count);
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         for (Particle& p : particles) {
             p.velocity.y -= DT * 0.1f;
             p.position.x += DT * p.velocity.x;
@@ -103,11 +103,11 @@ void BM_ParticleFloorFrame(benchmark::State& state)
         }
         glEnd();
         finishDrawing();
-    }
+    });
     state.SetItemsProcessed(state.iterations() * count);
 }
 
 } // namespace
 
-BENCHMARK(BM_ParticleSystemFrame)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParticleFloorFrame)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleSystemFrame)->UseRealTime()->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleFloorFrame)->UseRealTime()->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);

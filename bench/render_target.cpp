@@ -68,13 +68,13 @@ void BM_QuadIntoWindow(benchmark::State& state)
         state.SkipWithError("no OpenGL context");
         return;
     }
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         glColor3f(1, 0, 0);
         quad();
         finish();
-    }
+    });
 }
-BENCHMARK(BM_QuadIntoWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuadIntoWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The floor: the first pass into the window, then the second with a texture
 // of the target's size bound the way a picture is.
@@ -85,16 +85,16 @@ void BM_TwoPassesIntoWindow(benchmark::State& state)
         return;
     }
     GLuint texture = targetSizedTexture();
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         glViewport(0, 0, SIZE, SIZE);
         glColor3f(1, 0, 0);
         quad();
         texturedPass(texture);
         finish();
-    }
+    });
     glDeleteTextures(1, &texture);
 }
-BENCHMARK(BM_TwoPassesIntoWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoPassesIntoWindow)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_QuadThroughRenderTarget(benchmark::State& state)
 {
@@ -107,7 +107,7 @@ void BM_QuadThroughRenderTarget(benchmark::State& state)
         state.SkipWithError("no render target");
         return;
     }
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         target->beginRender(SIZE, SIZE);
         glColor3f(1, 0, 0);
         quad();
@@ -117,10 +117,10 @@ void BM_QuadThroughRenderTarget(benchmark::State& state)
         quad();
         target->unbind(GL_TEXTURE0_ARB);
         finish();
-    }
+    });
     destroyRenderTarget(target);
 }
-BENCHMARK(BM_QuadThroughRenderTarget)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuadThroughRenderTarget)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The driver's own floor for the target path: a framebuffer object with a
 // colour texture and a depth buffer, drawn into and then sampled.
@@ -154,7 +154,7 @@ void BM_TwoPassesThroughFramebuffer(benchmark::State& state)
     framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     bindFramebuffer(GL_FRAMEBUFFER, 0);
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, SIZE, SIZE);
         glColor3f(1, 0, 0);
@@ -162,11 +162,11 @@ void BM_TwoPassesThroughFramebuffer(benchmark::State& state)
         bindFramebuffer(GL_FRAMEBUFFER, 0);
         texturedPass(texture);
         finish();
-    }
+    });
     deleteFramebuffers(1, &framebuffer);
     deleteRenderbuffers(1, &depth);
     glDeleteTextures(1, &texture);
 }
-BENCHMARK(BM_TwoPassesThroughFramebuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoPassesThroughFramebuffer)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

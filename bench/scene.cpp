@@ -168,13 +168,13 @@ void BM_SceneFrame(benchmark::State& state)
     Stage stage;
     glEnable(GL_LIGHTING);
     float t = 0.0f;
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         stage.scene.update(t += 0.01f);
         stage.camera.applyProjection(true);
         stage.camera.applyView();
         stage.scene.render(&stage.camera);
         glFinish();
-    }
+    });
     glDisable(GL_LIGHTING);
     state.SetItemsProcessed(state.iterations() * GRID * GRID * GRID);
 }
@@ -197,7 +197,7 @@ void BM_SceneFrameDirectDraws(benchmark::State& state)
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         stage.camera.applyProjection(true);
         stage.camera.applyView();
         for (int pass = 0; pass < 2; ++pass) {
@@ -212,13 +212,13 @@ void BM_SceneFrameDirectDraws(benchmark::State& state)
             }
         }
         glFinish();
-    }
+    });
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
     state.SetItemsProcessed(state.iterations() * GRID * GRID * GRID);
 }
 
-BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SceneFrameDirectDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrameDirectDraws)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -109,13 +109,13 @@ void runFrames(benchmark::State& state, bool shadows)
     }
     Stage stage(shadows);
     glEnable(GL_LIGHTING);
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         stage.camera.applyProjection(true);
         stage.camera.applyView();
         stage.scene.render(&stage.camera);
         finishDrawing();
-    }
+    });
     glDisable(GL_LIGHTING);
     state.counters["triangles"] = stage.triangles;
 }
@@ -140,7 +140,7 @@ void BM_SameMeshesDrawnDirectly(benchmark::State& state)
     Stage stage(false);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    for (auto _ : state) {
+    timeFrames(state, [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         stage.camera.applyProjection(true);
         stage.camera.applyView();
@@ -153,14 +153,14 @@ void BM_SameMeshesDrawnDirectly(benchmark::State& state)
             glPopMatrix();
         }
         finishDrawing();
-    }
+    });
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHTING);
     state.counters["triangles"] = stage.triangles;
 }
 
-BENCHMARK(BM_DefaultLightingShadowMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DefaultLightingPlainPasses)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameMeshesDrawnDirectly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultLightingShadowMap)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultLightingPlainPasses)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameMeshesDrawnDirectly)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -49,11 +49,11 @@ void BM_VideoTextureFrame(benchmark::State& state)
         return;
     }
     const float frameTime = 1.0f / 24.0f + 1e-4f;
-    for (auto _ : state)
-        video.advance(frameTime);  // one frame stepped, decoded, drawn and uploaded
+    // One frame stepped, decoded, drawn and uploaded.
+    timeFrames(state, [&] { video.advance(frameTime); });
     glFinish();
 }
-BENCHMARK(BM_VideoTextureFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VideoTextureFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The floor: the library reads and decodes the same frames, looping.
 void BM_BareDecode(benchmark::State& state)
@@ -105,12 +105,11 @@ void BM_BareUpload(benchmark::State& state)
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 256, 0, GL_BGR, GL_UNSIGNED_BYTE, bits);
-    for (auto _ : state)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_BGR, GL_UNSIGNED_BYTE, bits);
+    timeFrames(state, [&] { glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 256, GL_BGR, GL_UNSIGNED_BYTE, bits); });
     glFinish();
     glDeleteTextures(1, &texture);
 }
-BENCHMARK(BM_BareUpload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareUpload)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Frames asked through the layer: the next one, and the one before the
 // frame just decoded (a seek to the key frame before it and up to 11 frames
