@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -35,53 +36,57 @@ bool pairwiseDistinctAndSet(const int (&values)[3])
 
 bool EdgeMesh::allocate(int vertexCount, int triangleCount)
 {
+    // The edge arrays are sized by buildEdges, from the triangles it keeps.
     bool result = Mesh::allocate(vertexCount, triangleCount);
-    if (result) {
+    if (result)
         flags |= MESH_EDGES;
-        edgeTriangles.reserve(triangleCount);
-        if (triangleCount <= (INT32_MAX - 1) / 3)
-            edges.reserve(3 * triangleCount);
-    }
     return result;
+}
+
+bool EdgeMesh::isFace(const Triangle& triangle) const
+{
+    const int* v = triangle.vertexIndex;
+    const int count = vertexCount();
+    for (int j = 0; j < 3; ++j) {
+        if (v[j] < 0 || v[j] >= count)
+            return false;
+    }
+    return v[0] != v[1] && v[0] != v[2] && v[1] != v[2];
 }
 
 void EdgeMesh::buildEdges()
 {
+    if (edgeTriangles.getCount() > 0)
+        return; // built before
     const int count = triangles.getCount();
-    if (count <= (INT32_MAX - 1) / 12) {
-        shadowSides.reserve(12 * count);
-        shadowCaps.reserve(12 * count);
-    }
-    // Arrays sized for every corner, whoever allocated the mesh.
-    edgeTriangles.reserve(count);
-    if (count <= (INT32_MAX - 1) / 3)
-        edges.reserve(3 * count);
-    const int firstTriangle = edgeTriangles.getCount();
+    int faces = 0;
+    for (int i = 0; i < count; ++i)
+        faces += isFace(triangles[i]);
+    if (faces < count && Logger::instance)
+        Logger::instance->printf("%d of %d triangles are degenerate and have no edges", count - faces, count);
+    // Three edges, three quads of side points and one cap triangle at most
+    // per face; an array's pages are touched only as it fills.
+    if (faces == 0 || faces > (INT32_MAX - 1) / 12)
+        return;
+    edgeTriangles.reserve(faces);
+    edges.reserve(3 * faces);
+    shadowSides.reserve(12 * faces);
+    shadowCaps.reserve(3 * faces);
     for (int i = 0; i < count; ++i) {
+        if (!isFace(triangles[i]))
+            continue;
         EdgeTriangle entry;
         entry.triangle = &triangles[i];
         edgeTriangles.add(entry);
     }
-    if (firstTriangle != 0)
-        return; // built before
 
     // The first edge with both vertices of a corner, as a search from the
-    // front of the edge list would find it: an edge of two distinct vertices
-    // through the chain of edges that share its lower vertex; a corner whose
-    // two vertices are equal by the first edge that has the vertex at all.
-    int vertexSlots = 0;
-    for (int i = 0; i < count; ++i) {
-        for (int j = 0; j < 3; ++j)
-            vertexSlots = std::max(vertexSlots, triangles[i].vertexIndex[j] + 1);
-    }
-    std::vector<int> chainOfLow(size_t(vertexSlots), -1);
-    std::vector<int> nextInChain(size_t(edges.getCapacity()), -1);
-    std::vector<int> firstEdgeOfVertex(size_t(vertexSlots), -1);
+    // front of the edge list would find it: through the chain of edges that
+    // share the corner's lower vertex.
+    std::vector<int> chainOfLow(size_t(vertexCount()), -1);
+    // Written as edges are made: a page of it is touched only when used.
+    std::unique_ptr<int[]> nextInChain(new int[size_t(edges.getCapacity())]);
     auto findEdge = [&](int a, int b) -> int {
-        if (a < 0 || b < 0)
-            return -1;
-        if (a == b)
-            return firstEdgeOfVertex[size_t(a)];
         const int low = std::min(a, b), high = std::max(a, b);
         for (int id = chainOfLow[size_t(low)]; id >= 0; id = nextInChain[size_t(id)]) {
             const Edge& edge = edges[id];
@@ -90,53 +95,46 @@ void EdgeMesh::buildEdges()
         }
         return -1;
     };
-    auto registerEdge = [&](int id, int a, int b) {
-        if (a >= 0 && b >= 0 && a != b) {
-            // Appended at the chain's end, so the first edge of a pair is found first.
-            const int low = std::min(a, b);
-            int* link = &chainOfLow[size_t(low)];
-            while (*link >= 0)
-                link = &nextInChain[size_t(*link)];
-            *link = id;
-        }
-        for (int v : { a, b }) {
-            if (v >= 0 && firstEdgeOfVertex[size_t(v)] < 0)
-                firstEdgeOfVertex[size_t(v)] = id;
-        }
+    auto addEdge = [&](int a, int b) {
+        const int id = edges.getCount();
+        Edge edge(id);
+        edge.vertex[0] = a;
+        edge.vertex[1] = b;
+        edges.add(edge);
+        nextInChain[size_t(id)] = -1;
+        // Appended at the chain's end, so the first edge of a pair is found first.
+        int* link = &chainOfLow[size_t(std::min(a, b))];
+        while (*link >= 0)
+            link = &nextInChain[size_t(*link)];
+        *link = id;
+        return id;
     };
 
-    for (int i = 0; i < count; ++i) {
-        EdgeTriangle& entry = edgeTriangles[i];
-        const int* corner = triangles[i].vertexIndex;
+    auto indexOf = [this](const EdgeTriangle& entry) { return int(entry.triangle - triangles.data()); };
+    for (int k = 0; k < faces; ++k) {
+        EdgeTriangle& entry = edgeTriangles[k];
+        const int* corner = entry.triangle->vertexIndex;
         for (int j = 0; j < 3; ++j) {
             int a = corner[j], b = corner[(j + 1) % 3];
             int id = findEdge(a, b);
-            if (id < 0) {
-                if (edges.getCount() == edges.getCapacity())
-                    continue;
-                id = edges.getCount();
-                Edge edge(id);
-                edge.vertex[0] = a;
-                edge.vertex[1] = b;
-                edges.add(edge);
-                registerEdge(id, a, b);
-            }
+            if (id < 0)
+                id = addEdge(a, b);
             putFirstUnset(entry.edge, id);
             Edge& edge = edges[id];
             if (edge.triangle[0] < 0)
-                edge.triangle[0] = i;
+                edge.triangle[0] = indexOf(entry);
             else
-                edge.triangle[1] = i;
+                edge.triangle[1] = indexOf(entry);
         }
     }
 
-    for (int i = 0; i < count; ++i) {
-        EdgeTriangle& entry = edgeTriangles[i];
+    for (int k = 0; k < faces; ++k) {
+        EdgeTriangle& entry = edgeTriangles[k];
         for (int id : entry.edge) {
             if (id < 0)
                 continue;
             const Edge& edge = edges[id];
-            int other = edge.triangle[0] == i ? edge.triangle[1] : edge.triangle[0];
+            int other = edge.triangle[0] == indexOf(entry) ? edge.triangle[1] : edge.triangle[0];
             if (other >= 0)
                 putFirstUnset(entry.neighbour, other);
         }
@@ -151,14 +149,14 @@ void EdgeMesh::buildEdges()
             ++invalidEdges;
     }
     int invalidTriangles = 0;
-    for (int i = 0; i < count; ++i) {
-        const EdgeTriangle& entry = edgeTriangles[i];
+    for (int k = 0; k < faces; ++k) {
+        const EdgeTriangle& entry = edgeTriangles[k];
         if (!pairwiseDistinctAndSet(entry.edge) || !pairwiseDistinctAndSet(entry.neighbour))
             ++invalidTriangles;
     }
     if ((invalidEdges || invalidTriangles) && Logger::instance) {
         Logger::instance->printf("%d of %d edges are not valid", invalidEdges, edges.getCount());
-        Logger::instance->printf("%d of %d edge triangles are not valid", invalidTriangles, count);
+        Logger::instance->printf("%d of %d edge triangles are not valid", invalidTriangles, faces);
     }
 }
 

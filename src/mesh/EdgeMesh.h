@@ -36,11 +36,14 @@ public:
     EdgeMesh() = default;
     ~EdgeMesh() override = default;
 
-    // Mesh::allocate, then the edge flag and the edge arrays.
+    // Mesh::allocate, then the edge flag.
     bool allocate(int vertexCount, int triangleCount) override;
 
     // Edges, edge triangles and neighbours, once the triangles are final;
-    // logs how many are not valid (open or non-manifold meshes).
+    // logs how many are not valid (open or non-manifold meshes). Degenerate
+    // triangles (two corners on one vertex, or a corner outside the
+    // vertices) cover no pixel and cast no shadow: they get no edge
+    // triangle, and the arrays are sized by the triangles kept.
     void buildEdges();
 
     void buildPointLightVolume(const Vector3& light, float extrusion);
@@ -60,6 +63,7 @@ public:
 
 private:
     enum class Light { Point, Spot, Directional };
+    bool isFace(const Triangle& triangle) const;
     void buildVolume(Light kind, const Vector3& light, const Vector3& direction, float extrusion);
     void drawPoints(DynArray<ShadowPoint>& points, unsigned mode);
     void drawVolume();

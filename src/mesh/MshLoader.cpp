@@ -9,7 +9,9 @@
 
 #include <bzlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -18,6 +20,10 @@ constexpr std::size_t VERTEX_BYTES = 28;
 constexpr std::size_t TEXCOORD_BYTES = 8;
 constexpr std::size_t TANGENT_BYTES = 24;
 constexpr std::size_t TRIANGLE_BYTES = 16; // three indices and the name length
+constexpr std::size_t STEP_BYTES = 4096;
+// Bytes after the mesh are decompressed to check the stream, up to as many
+// as the mesh itself took (and this many at least); the rest is not read.
+constexpr std::size_t CHECKED_TAIL_BYTES = std::size_t(1) << 20;
 
 void logFailure(const std::string& source, const char* reason)
 {
@@ -25,24 +31,76 @@ void logFailure(const std::string& source, const char* reason)
         Logger::instance->printf("Mesh file \"%s\": %s", source.c_str(), reason);
 }
 
-// Little-endian reads over the decompressed bytes, bounded by their size.
+// One step of decompressed bytes: the count, 0 once the stream has ended,
+// -1 when the data are damaged or cut short (the source has logged why).
+using PullStep = std::function<long(uint8_t* out, std::size_t capacity)>;
+
+// The decompressed bytes, pulled from their stream as far as the reader
+// asks for them: what a header claims costs nothing until the bytes are
+// there, and a stream longer than its mesh is not decompressed to its end.
+class LayoutBytes {
+public:
+    explicit LayoutBytes(PullStep pull_) : pull(std::move(pull_)) {}
+
+    // True when the first n bytes are there.
+    bool reach(std::size_t n)
+    {
+        uint8_t step[STEP_BYTES];
+        while (bytes.size() < n && !ended && !damaged) {
+            long got = pull(step, sizeof step);
+            if (got < 0)
+                damaged = true;
+            else if (got == 0)
+                ended = true;
+            else
+                bytes.insert(bytes.end(), step, step + got);
+        }
+        return bytes.size() >= n;
+    }
+
+    // Checks the stream after the first `used` bytes for damage, up to the
+    // limit; false when it is damaged.
+    bool checkTail(std::size_t used, std::size_t limit)
+    {
+        std::size_t seen = bytes.size() - used;
+        uint8_t step[STEP_BYTES];
+        while (!ended && !damaged && seen <= limit) {
+            long got = pull(step, sizeof step);
+            if (got < 0)
+                damaged = true;
+            else if (got == 0)
+                ended = true;
+            seen += std::size_t(std::max(got, 0L));
+        }
+        return !damaged;
+    }
+
+    bool isDamaged() const { return damaged; }
+    const uint8_t* data() const { return bytes.data(); }
+
+private:
+    PullStep pull;
+    std::vector<uint8_t> bytes;
+    bool ended = false;
+    bool damaged = false;
+};
+
+// Little-endian reads over the decompressed bytes, pulled as they are read.
 struct ByteReader {
-    const uint8_t* bytes;
-    std::size_t size;
+    LayoutBytes& source;
     std::size_t at = 0;
 
-    std::size_t left() const { return size - at; }
     bool take(void* out, std::size_t n)
     {
-        if (n > left())
+        if (!source.reach(at + n))
             return false;
-        std::memcpy(out, bytes + at, n);
+        std::memcpy(out, source.data() + at, n);
         at += n;
         return true;
     }
     bool skip(std::size_t n)
     {
-        if (n > left())
+        if (!source.reach(at + n))
             return false;
         at += n;
         return true;
@@ -125,90 +183,64 @@ int setsPresent(uint16_t flags, bool (&present)[MESH_TEXCOORD_SETS])
     return sets;
 }
 
-// Appends to a buffer that doubles up to the cap; false beyond it.
-bool appendCapped(std::vector<uint8_t>& buffer, std::size_t& used, const uint8_t* data, std::size_t n)
-{
-    if (n > MshLoader::MAX_BYTES - used)
-        return false;
-    if (used + n > buffer.size()) {
-        std::size_t grown = buffer.size() ? buffer.size() : 4096;
-        while (grown < used + n)
-            grown *= 2;
-        if (grown > MshLoader::MAX_BYTES)
-            grown = MshLoader::MAX_BYTES;
-        buffer.resize(grown);
+// The bzip2 stream of a buffer holding the whole compressed file.
+class BufferStream {
+public:
+    BufferStream(const char* data_, std::size_t size_, std::string source_)
+        : data(data_), size(size_), source(std::move(source_))
+    {
+        std::memset(&stream, 0, sizeof stream);
+        open = BZ2_bzDecompressInit(&stream, 0, 0) == BZ_OK;
+        stream.next_in = const_cast<char*>(data);
     }
-    std::memcpy(buffer.data() + used, data, n);
-    used += n;
-    return true;
-}
+    ~BufferStream()
+    {
+        if (open)
+            BZ2_bzDecompressEnd(&stream);
+    }
+    BufferStream(const BufferStream&) = delete;
+    BufferStream& operator=(const BufferStream&) = delete;
 
-bool decompress(const char* data, std::size_t size, std::vector<uint8_t>& out, std::size_t& used,
-    const std::string& source)
-{
+    long pull(uint8_t* out, std::size_t capacity)
+    {
+        if (!open)
+            return -1;
+        if (ended)
+            return 0;
+        stream.next_out = reinterpret_cast<char*>(out);
+        stream.avail_out = unsigned(capacity);
+        for (;;) {
+            // bzip2 takes its input length as an unsigned int.
+            const std::size_t consumed = std::size_t(stream.next_in - data);
+            if (stream.avail_in == 0)
+                stream.avail_in = unsigned(std::min<std::size_t>(size - consumed, 1u << 30));
+            const int result = BZ2_bzDecompress(&stream);
+            const long produced = long(capacity - stream.avail_out);
+            if (result == BZ_STREAM_END) {
+                ended = true;
+                return produced;
+            }
+            if (result != BZ_OK) {
+                logFailure(source, "damaged compressed data");
+                return -1;
+            }
+            if (produced > 0)
+                return produced;
+            if (stream.avail_in == 0 && std::size_t(stream.next_in - data) == size) {
+                logFailure(source, "compressed data end early");
+                return -1;
+            }
+        }
+    }
+
+private:
+    const char* data;
+    std::size_t size;
+    std::string source;
     bz_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK)
-        return false;
-    out.resize(std::min(MshLoader::MAX_BYTES, std::max<std::size_t>(4096, size * 4)));
-    used = 0;
-    stream.next_in = const_cast<char*>(data);
-    uint8_t step[4096];
-    bool ok = true;
-    for (;;) {
-        // bzip2 takes its input length as an unsigned int.
-        if (stream.avail_in == 0) {
-            std::size_t consumed = std::size_t(stream.next_in - data);
-            std::size_t rest = size - consumed;
-            stream.avail_in = unsigned(std::min<std::size_t>(rest, 1u << 30));
-        }
-        stream.next_out = reinterpret_cast<char*>(step);
-        stream.avail_out = sizeof step;
-        int result = BZ2_bzDecompress(&stream);
-        std::size_t produced = sizeof step - stream.avail_out;
-        if (!appendCapped(out, used, step, produced)) {
-            logFailure(source, "holds more than the largest mesh a file may hold");
-            ok = false;
-            break;
-        }
-        if (result == BZ_STREAM_END)
-            break;
-        if (result != BZ_OK) {
-            logFailure(source, "damaged compressed data");
-            ok = false;
-            break;
-        }
-        if (produced == 0 && stream.avail_in == 0 && std::size_t(stream.next_in - data) == size) {
-            logFailure(source, "compressed data end early");
-            ok = false;
-            break;
-        }
-    }
-    BZ2_bzDecompressEnd(&stream);
-    return ok;
-}
-
-bool readCompressedFile(const std::string& path, std::vector<uint8_t>& out, std::size_t& used)
-{
-    CompressedFileReader reader;
-    if (!reader.open(path, true))
-        return false;
-    used = 0;
-    uint8_t chunk[16384];
-    for (;;) {
-        int n = reader.read(chunk, int(sizeof chunk));
-        if (n < 0) {
-            logFailure(path, "damaged or truncated compressed data");
-            return false;
-        }
-        if (n == 0)
-            return true;
-        if (!appendCapped(out, used, chunk, std::size_t(n))) {
-            logFailure(path, "holds more than the largest mesh a file may hold");
-            return false;
-        }
-    }
-}
+    bool open = false;
+    bool ended = false;
+};
 
 bool buildEdgesOf(Mesh* mesh)
 {
@@ -218,26 +250,32 @@ bool buildEdgesOf(Mesh* mesh)
     edgeMesh->buildEdges();
     return true;
 }
-}
 
-bool MshLoader::readLayout(const uint8_t* bytes, std::size_t size, Mesh* mesh, const std::string& source)
+// Reads the decompressed layout into the mesh. Everything is checked, and
+// the bytes pulled, before the mesh allocates anything; false (with a log
+// line) when the stream does not hold a mesh of the layout.
+bool readLayout(LayoutBytes& bytes, Mesh* mesh, const std::string& source)
 {
-    if (!mesh)
+    auto fail = [&](const char* reason) {
+        if (!bytes.isDamaged()) // the stream has said why
+            logFailure(source, reason);
         return false;
-    ByteReader in{ bytes, size };
+    };
+    ByteReader in{ bytes };
     char magic[4];
     uint16_t version = 0, flags = 0;
     int32_t vertexCount = 0, triangleCount = 0;
-    if (!in.take(magic, 4) || !in.u16(version) || !in.u16(flags) || !in.i32(vertexCount) || !in.i32(triangleCount)) {
-        logFailure(source, "too short for its header");
-        return false;
-    }
-    if (std::memcmp(magic, "MESH", 4) != 0 || version != VERSION) {
-        logFailure(source, "not a MESH file of version 0x0101");
-        return false;
-    }
-    if (vertexCount <= 0 || triangleCount <= 0) {
-        logFailure(source, "no vertices or no triangles");
+    if (!in.take(magic, 4) || !in.u16(version) || !in.u16(flags) || !in.i32(vertexCount) || !in.i32(triangleCount))
+        return fail("too short for its header");
+    if (std::memcmp(magic, "MESH", 4) != 0 || version != MshLoader::VERSION)
+        return fail("not a MESH file of version 0x0101");
+    if (vertexCount <= 0 || triangleCount <= 0)
+        return fail("no vertices or no triangles");
+    if (vertexCount > MshLoader::MAX_VERTICES || triangleCount > MshLoader::MAX_TRIANGLES) {
+        if (Logger::instance)
+            Logger::instance->printf("Mesh file \"%s\": %d vertices and %d triangles are more than the largest mesh "
+                                     "a file may hold (%d vertices, %d triangles)",
+                source.c_str(), vertexCount, triangleCount, MshLoader::MAX_VERTICES, MshLoader::MAX_TRIANGLES);
         return false;
     }
 
@@ -246,41 +284,31 @@ bool MshLoader::readLayout(const uint8_t* bytes, std::size_t size, Mesh* mesh, c
     const int sets = setsPresent(flags, present);
     const bool hasTangents = (flags & MESH_TANGENTS) != 0;
     const std::size_t perVertex = VERTEX_BYTES + TEXCOORD_BYTES * std::size_t(sets) + (hasTangents ? TANGENT_BYTES : 0);
-    if (std::size_t(vertexCount) > in.left() / perVertex
-        || std::size_t(triangleCount) > (in.left() - std::size_t(vertexCount) * perVertex) / TRIANGLE_BYTES) {
-        logFailure(source, "counts beyond the data present");
-        return false;
-    }
+    const std::size_t vertexBytes = std::size_t(vertexCount) * perVertex;
+    if (!bytes.reach(HEADER_BYTES + vertexBytes + std::size_t(triangleCount) * TRIANGLE_BYTES))
+        return fail("counts beyond the data present");
     ByteReader check = in;
-    check.skip(std::size_t(vertexCount) * perVertex);
+    check.skip(vertexBytes);
     for (int32_t t = 0; t < triangleCount; ++t) {
         int32_t index[3];
         uint32_t length = 0;
-        if (!check.i32(index[0]) || !check.i32(index[1]) || !check.i32(index[2]) || !check.u32(length)) {
-            logFailure(source, "data end inside the triangles");
-            return false;
-        }
+        if (!check.i32(index[0]) || !check.i32(index[1]) || !check.i32(index[2]) || !check.u32(length))
+            return fail("data end inside the triangles");
         for (int32_t i : index) {
-            if (i < 0 || i >= vertexCount) {
-                logFailure(source, "a triangle's vertex index is outside the vertices");
-                return false;
-            }
+            if (i < 0 || i >= vertexCount)
+                return fail("a triangle's vertex index is outside the vertices");
         }
-        if (length > uint32_t(MAX_SHADER_NAME)) {
-            logFailure(source, "a shader name longer than 255 bytes");
-            return false;
-        }
-        if (!check.skip(length)) {
-            logFailure(source, "data end inside the triangles");
-            return false;
-        }
+        if (length > uint32_t(MshLoader::MAX_SHADER_NAME))
+            return fail("a shader name longer than 255 bytes");
+        if (!check.skip(length))
+            return fail("data end inside the triangles");
     }
+    if (!bytes.checkTail(check.at, std::max(check.at, CHECKED_TAIL_BYTES)))
+        return false;
 
     mesh->setFlags(flags);
-    if (!mesh->allocate(vertexCount, triangleCount)) {
-        logFailure(source, "the mesh refused the allocation");
-        return false;
-    }
+    if (!mesh->allocate(vertexCount, triangleCount))
+        return fail("the mesh refused the allocation");
     const TexCoord none;
     for (int32_t v = 0; v < vertexCount; ++v) {
         Vertex vertex;
@@ -314,7 +342,7 @@ bool MshLoader::readLayout(const uint8_t* bytes, std::size_t size, Mesh* mesh, c
             in.floats(space.binormal, 3);
         }
     }
-    char name[MAX_SHADER_NAME + 1];
+    char name[MshLoader::MAX_SHADER_NAME + 1];
     for (int32_t t = 0; t < triangleCount; ++t) {
         Triangle triangle;
         uint32_t length = 0;
@@ -331,6 +359,7 @@ bool MshLoader::readLayout(const uint8_t* bytes, std::size_t size, Mesh* mesh, c
     mesh->computeBounds();
     mesh->computeFacePlanes();
     return true;
+}
 }
 
 std::string MshLoader::writeLayout(const Mesh& mesh)
@@ -384,22 +413,26 @@ bool MshLoader::loadFromMemory(const char* data, std::size_t size, Mesh* mesh)
 {
     if (!data || !mesh)
         return false;
-    std::vector<uint8_t> bytes;
-    std::size_t used = 0;
-    if (!decompress(data, size, bytes, used, "buffered"))
-        return false;
-    return readLayout(bytes.data(), used, mesh, "buffered");
+    const std::string source = "buffered";
+    BufferStream stream(data, size, source);
+    LayoutBytes bytes([&stream](uint8_t* out, std::size_t capacity) { return stream.pull(out, capacity); });
+    return readLayout(bytes, mesh, source);
 }
 
 bool MshLoader::loadFromFile(const std::string& path, Mesh* mesh)
 {
     if (!mesh)
         return false;
-    std::vector<uint8_t> bytes;
-    std::size_t used = 0;
-    if (!readCompressedFile(path, bytes, used))
+    CompressedFileReader reader;
+    if (!reader.open(path, true))
         return false;
-    return readLayout(bytes.data(), used, mesh, path);
+    LayoutBytes bytes([&](uint8_t* out, std::size_t capacity) -> long {
+        int n = reader.read(out, int(capacity));
+        if (n < 0)
+            logFailure(path, "damaged or truncated compressed data");
+        return n;
+    });
+    return readLayout(bytes, mesh, path);
 }
 
 bool MshLoader::loadEdgeMeshFromMemory(const char* data, std::size_t size, Mesh* mesh)

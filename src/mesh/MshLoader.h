@@ -8,7 +8,9 @@
 // The engine's own mesh file, "msh": one bzip2 stream holding "MESH", the
 // version 0x0101, the flags, the counts, the vertices, the present
 // texture-coordinate sets, the tangent space and the triangles with their
-// shader names. Planes and bounds are recomputed on reading.
+// shader names. Planes and bounds are recomputed on reading. The stream is
+// decompressed as far as the mesh reaches, so what a load costs follows the
+// bytes that are really there.
 class MshLoader : public MeshLoader {
 public:
     MshLoader() : MeshLoader("msh") {}
@@ -18,14 +20,13 @@ public:
     bool loadEdgeMeshFromFile(const std::string& path, Mesh* mesh) override;
     bool loadFromFile(const std::string& path, Mesh* mesh) override;
 
-    // Reads the decompressed layout; false (with a log line) when it is not
-    // one or does not hold what its header claims.
-    static bool readLayout(const uint8_t* bytes, std::size_t size, Mesh* mesh, const std::string& source);
     // The decompressed layout of a mesh.
     static std::string writeLayout(const Mesh& mesh);
 
-    // The most decompressed bytes a mesh file may hold.
-    static constexpr std::size_t MAX_BYTES = std::size_t(64) << 20;
+    // The largest mesh a file may hold; a file that claims more is refused
+    // with a log line before anything is read or allocated.
+    static constexpr int32_t MAX_VERTICES = 1 << 24;
+    static constexpr int32_t MAX_TRIANGLES = 1 << 24;
     static constexpr uint16_t VERSION = 0x0101;
     static constexpr int MAX_SHADER_NAME = 255;
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -26,10 +28,12 @@ void fillTriangles(EdgeMesh& mesh, int vertexCount, const std::vector<std::array
     }
 }
 
-// The edge search as a walk from the front of the edge list, for comparison.
+// The edge search as a walk from the front of the edge list over the faces
+// (triangles of three distinct vertices), for comparison.
 struct ReferenceEdges {
     std::vector<Edge> edges;
     std::vector<EdgeTriangle> triangles;
+    std::vector<int> indices; // of the edge triangles' mesh triangles
 };
 
 ReferenceEdges referenceEdges(const Mesh& mesh)
@@ -46,9 +50,18 @@ ReferenceEdges referenceEdges(const Mesh& mesh)
             }
         }
     };
-    out.triangles.resize(size_t(mesh.triangleCount()));
+    auto isFace = [&](const int* v) {
+        for (int j = 0; j < 3; ++j) {
+            if (v[j] < 0 || v[j] >= mesh.vertexCount())
+                return false;
+        }
+        return v[0] != v[1] && v[0] != v[2] && v[1] != v[2];
+    };
     for (int i = 0; i < mesh.triangleCount(); ++i) {
         const int* corner = mesh.triangles[i].vertexIndex;
+        if (!isFace(corner))
+            continue;
+        EdgeTriangle entry;
         for (int j = 0; j < 3; ++j) {
             int a = corner[j], b = corner[(j + 1) % 3];
             int id = -1;
@@ -65,19 +78,22 @@ ReferenceEdges referenceEdges(const Mesh& mesh)
                 e.vertex[1] = b;
                 out.edges.push_back(e);
             }
-            putFirstUnset(out.triangles[size_t(i)].edge, id);
+            putFirstUnset(entry.edge, id);
             Edge& e = out.edges[size_t(id)];
             (e.triangle[0] < 0 ? e.triangle[0] : e.triangle[1]) = i;
         }
+        out.triangles.push_back(entry);
+        out.indices.push_back(i);
     }
-    for (int i = 0; i < mesh.triangleCount(); ++i) {
-        for (int id : out.triangles[size_t(i)].edge) {
+    for (size_t k = 0; k < out.triangles.size(); ++k) {
+        EdgeTriangle& entry = out.triangles[k];
+        for (int id : entry.edge) {
             if (id < 0)
                 continue;
             const Edge& e = out.edges[size_t(id)];
-            int other = e.triangle[0] == i ? e.triangle[1] : e.triangle[0];
+            int other = e.triangle[0] == out.indices[k] ? e.triangle[1] : e.triangle[0];
             if (other >= 0)
-                putFirstUnset(out.triangles[size_t(i)].neighbour, other);
+                putFirstUnset(entry.neighbour, other);
         }
     }
     return out;
@@ -128,12 +144,14 @@ TEST(EdgeMeshTest, ClosedCubeHasEighteenEdgesAndThreeNeighboursEach)
 
 TEST(EdgeMeshTest, SharedEdgeLookupMatchesTheSearchFromTheFront)
 {
-    // Degenerate corners, a third triangle on one edge, an unset index, a
+    // Degenerate triangles among the faces (corners on one vertex, an unset
+    // index, an index past the vertices), a third triangle on one edge, a
     // repeated triangle, opposite windings.
     const std::vector<std::array<int, 3>> triangles = {
         { 0, 1, 2 }, { 2, 1, 3 }, { 1, 1, 4 }, { 0, 1, 5 }, { 4, 4, 4 }, { 3, 2, 1 }, { -1, 2, 6 }, { 0, 1, 2 },
-        { 6, 7, 8 }, { 8, 7, 6 }, { 5, 0, 0 }, { 2, 6, -1 },
+        { 6, 7, 8 }, { 8, 7, 6 }, { 5, 0, 0 }, { 2, 6, -1 }, { 2, 6, 9 },
     };
+    LogCapture log;
     EdgeMesh mesh;
     fillTriangles(mesh, 9, triangles);
     mesh.buildEdges();
@@ -147,14 +165,71 @@ TEST(EdgeMeshTest, SharedEdgeLookupMatchesTheSearchFromTheFront)
             std::vector<int>({ want.vertex[0], want.vertex[1], want.triangle[0], want.triangle[1] }))
             << "edge " << e;
     }
-    for (int i = 0; i < mesh.triangleCount(); ++i) {
-        const EdgeTriangle& got = mesh.edgeTriangles[i];
-        const EdgeTriangle& want = expected.triangles[size_t(i)];
+    ASSERT_EQ(mesh.edgeTriangles.getCount(), 7) << "six of the thirteen are not faces";
+    ASSERT_EQ(int(expected.triangles.size()), 7);
+    for (int k = 0; k < mesh.edgeTriangles.getCount(); ++k) {
+        const EdgeTriangle& got = mesh.edgeTriangles[k];
+        const EdgeTriangle& want = expected.triangles[size_t(k)];
+        EXPECT_EQ(got.triangle, &mesh.triangles[expected.indices[size_t(k)]]);
         for (int j = 0; j < 3; ++j) {
-            EXPECT_EQ(got.edge[j], want.edge[j]) << "triangle " << i;
-            EXPECT_EQ(got.neighbour[j], want.neighbour[j]) << "triangle " << i;
+            EXPECT_EQ(got.edge[j], want.edge[j]) << "edge triangle " << k;
+            EXPECT_EQ(got.neighbour[j], want.neighbour[j]) << "edge triangle " << k;
         }
     }
+    EXPECT_NE(log.text().find("6 of 13 triangles are degenerate and have no edges"), std::string::npos);
+}
+
+TEST(EdgeMeshTest, DegenerateTrianglesCostNoShadowPoints)
+{
+    // A cube and, after it, triangles on one vertex, on two, and outside
+    // the vertices: the cube's volumes as before, arrays sized by its faces.
+    EdgeMesh cube;
+    fillCube(cube);
+    cube.buildEdges();
+
+    EdgeMesh mesh;
+    mesh.allocate(8, 12 + 3000);
+    for (int i = 0; i < 8; ++i)
+        mesh.addVertex(cube.vertices[i]);
+    for (int i = 0; i < 12; ++i)
+        mesh.addTriangle(cube.triangles[i]);
+    for (int i = 0; i < 3000; ++i) {
+        Triangle degenerate;
+        const int kind = i % 3;
+        for (int j = 0; j < 3; ++j)
+            degenerate.vertexIndex[j] = kind == 0 ? 0 : kind == 1 ? (j == 2 ? 5 : 3) : 8 + j;
+        mesh.addTriangle(degenerate);
+    }
+    mesh.buildEdges();
+    EXPECT_EQ(mesh.edgeTriangles.getCount(), 12);
+    EXPECT_EQ(mesh.edges.getCount(), 18);
+    EXPECT_EQ(mesh.edges.getCapacity(), 36);
+    EXPECT_EQ(mesh.shadowSides.getCapacity(), 144);
+    EXPECT_EQ(mesh.shadowCaps.getCapacity(), 36);
+    const Vector3 light(5, 5, 5), down(-1, -1, -1);
+    const std::function<void(EdgeMesh&)> builds[] = {
+        [&](EdgeMesh& m) { m.buildPointLightVolume(light, 10.0f); },
+        [&](EdgeMesh& m) { m.buildSpotLightVolume(light, down, 0.5f, 10.0f); },
+        [&](EdgeMesh& m) { m.buildDirectionalLightVolume(down, 10.0f); },
+    };
+    for (const auto& build : builds) {
+        build(cube);
+        build(mesh);
+        ASSERT_EQ(mesh.shadowSides.getCount(), cube.shadowSides.getCount());
+        ASSERT_EQ(mesh.shadowCaps.getCount(), cube.shadowCaps.getCount());
+        EXPECT_EQ(std::memcmp(mesh.shadowSides.data(), cube.shadowSides.data(),
+                      sizeof(ShadowPoint) * size_t(cube.shadowSides.getCount())), 0);
+        EXPECT_EQ(std::memcmp(mesh.shadowCaps.data(), cube.shadowCaps.data(),
+                      sizeof(ShadowPoint) * size_t(cube.shadowCaps.getCount())), 0);
+    }
+
+    EdgeMesh none;
+    fillTriangles(none, 3, { { 0, 0, 1 }, { 2, 2, 2 } });
+    none.buildEdges();
+    EXPECT_EQ(none.edgeTriangles.getCount(), 0);
+    EXPECT_EQ(none.shadowSides.getCapacity(), 0);
+    none.buildPointLightVolume(Vector3(5, 5, 5), 10.0f);
+    EXPECT_EQ(none.shadowSides.getCount(), 0);
 }
 
 TEST(EdgeMeshTest, CubeVolumesForEachLight)

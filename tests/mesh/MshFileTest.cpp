@@ -4,12 +4,15 @@
 #include "mesh/MshLoader.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
+#include "support/PeakMemory.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 // A cube with normals, colours, sets 0 and 1, shader "msh.a" on the first
@@ -180,8 +183,12 @@ TEST_F(MshFileTest, MalformedLayoutsAreRefused)
         { "version 0x0102", [](std::string& b) { b[4] = 0x02; }, "not a MESH file" },
         { "no vertices", [](std::string& b) { putU32(b, 8, 0); }, "no vertices" },
         { "negative triangles", [](std::string& b) { putU32(b, 12, 0xFFFFFFFFu); }, "no vertices" },
-        { "vertex count beyond the data", [](std::string& b) { putU32(b, 8, 0x7FFFFFFF); }, "counts beyond" },
-        { "triangle count beyond the data", [](std::string& b) { putU32(b, 12, 0x10000000); }, "counts beyond" },
+        { "vertex count beyond the data", [](std::string& b) { putU32(b, 8, 0x00100000); }, "counts beyond" },
+        { "triangle count beyond the data", [](std::string& b) { putU32(b, 12, 0x00100000); }, "counts beyond" },
+        { "more vertices than a mesh may hold", [](std::string& b) { putU32(b, 8, MshLoader::MAX_VERTICES + 1); },
+            "more than the largest mesh a file may hold" },
+        { "more triangles than a mesh may hold", [](std::string& b) { putU32(b, 12, MshLoader::MAX_TRIANGLES + 1); },
+            "more than the largest mesh a file may hold" },
         { "index = vertex count", [=](std::string& b) { putU32(b, triangles + 4, 8); }, "outside the vertices" },
         { "index -1", [=](std::string& b) { putU32(b, triangles, 0xFFFFFFFFu); }, "outside the vertices" },
         { "name of 256 bytes", [=](std::string& b) { putU32(b, triangles + 12, 256); b.insert(triangles + 16, 251, 'x'); },
@@ -233,23 +240,79 @@ TEST_F(MshFileTest, DamagedCompressedDataIsRefused)
     EXPECT_FALSE(loader.loadFromMemory(compressed.data(), compressed.size(), nullptr));
 }
 
-TEST_F(MshFileTest, CompressionBombStopsAtTheCap)
+TEST_F(MshFileTest, BytesAfterTheMeshAreNotKept)
 {
-    // A valid cube followed by more zeros than a mesh file may hold.
+    // A valid cube followed by 64 MiB of zeros: the mesh loads, and the
+    // zeros are neither kept nor all decompressed.
     std::string bytes = layoutOf(0x2001);
-    bytes.resize(MshLoader::MAX_BYTES + 1, '\0');
-    const std::string bomb = bzip2(bytes);
-    ASSERT_LT(bomb.size(), 4096u);
-    std::string path = dir.write("bomb.msh", bomb);
+    bytes.resize(bytes.size() + (std::size_t(64) << 20), '\0');
+    const std::string padded = bzip2(bytes);
+    ASSERT_LT(padded.size(), 4096u);
+    std::string path = dir.write("padded.msh", padded);
     for (bool fromFile : { true, false }) {
-        LogCapture log;
-        Mesh mesh;
-        MshLoader loader;
-        EXPECT_FALSE(fromFile ? loader.loadFromFile(path, &mesh) : loadBuffer(bomb, mesh));
-        EXPECT_NE(log.text().find("more than the largest mesh"), std::string::npos);
+        SCOPED_TRACE(fromFile ? "file" : "buffer");
+        long growth = peakGrowthKiB([&] {
+            Mesh mesh;
+            MshLoader loader;
+            if (!(fromFile ? loader.loadFromFile(path, &mesh) : loadBuffer(padded, mesh)) || mesh.triangleCount() != 12)
+                std::abort();
+        });
+        ASSERT_GE(growth, 0) << "the mesh did not load";
+        EXPECT_LT(growth, 8 * 1024) << growth << " KiB";
     }
-    // Exactly at the cap still loads.
-    bytes.resize(MshLoader::MAX_BYTES);
+    // Damage in what follows the mesh is still found.
+    std::string tail = layoutOf(0x2001);
+    for (int i = 0; i < 200000; ++i)
+        tail.push_back(char((i * 7919) >> 3));
+    std::string damaged = bzip2(tail);
+    damaged[damaged.size() - 20] = char(damaged[damaged.size() - 20] ^ 0x41);
     Mesh mesh;
-    EXPECT_TRUE(loadBuffer(bzip2(bytes), mesh));
+    EXPECT_FALSE(loadBuffer(damaged, mesh));
+    Mesh whole;
+    EXPECT_TRUE(loadBuffer(bzip2(tail), whole));
+}
+
+TEST_F(MshFileTest, MeshesBeyondSixtyFourMebibytesLoad)
+{
+    // 2.5 million vertices: 70 MB of vertex records.
+    const int vertices = 2500000;
+    std::string bytes = layoutOf(0x2001).substr(0, 16);
+    putU32(bytes, 8, uint32_t(vertices));
+    putU32(bytes, 12, 1);
+    bytes.resize(16 + std::size_t(vertices) * 28, '\0');
+    bytes.append(std::string("\0\0\0\0\1\0\0\0\2\0\0\0\0\0\0\0", 16));
+    Mesh mesh;
+    ASSERT_TRUE(loadBuffer(bzip2(bytes), mesh));
+    EXPECT_EQ(mesh.vertexCount(), vertices);
+    EXPECT_EQ(mesh.triangleCount(), 1);
+}
+
+TEST_F(MshFileTest, DegenerateTrianglesCostWhatTheFileHolds)
+{
+    // One vertex and a million triangles (0, 0, 0): 16 MB in a file of
+    // about a hundred bytes. As a plain mesh every triangle is kept; as an
+    // edge mesh none of them gets edges or shadow points.
+    const int triangles = 1000000;
+    std::string bytes = layoutOf(0x2001).substr(0, 16 + 28);
+    putU32(bytes, 8, 1);
+    putU32(bytes, 12, uint32_t(triangles));
+    bytes.resize(bytes.size() + std::size_t(triangles) * 16, '\0');
+    const std::string file = bzip2(bytes);
+    ASSERT_LT(file.size(), 200u);
+    const long layoutKiB = long(bytes.size() / 1024);
+    for (bool edges : { false, true }) {
+        SCOPED_TRACE(edges ? "edge mesh" : "plain mesh");
+        long growth = peakGrowthKiB([&] {
+            std::unique_ptr<Mesh> mesh(edges ? new EdgeMesh : new Mesh);
+            MshLoader loader;
+            bool ok = edges ? loader.loadEdgeMeshFromMemory(file.data(), file.size(), mesh.get())
+                            : loader.loadFromMemory(file.data(), file.size(), mesh.get());
+            if (!ok || mesh->triangleCount() != triangles)
+                std::abort();
+            if (edges && static_cast<EdgeMesh*>(mesh.get())->shadowSides.getCapacity() != 0)
+                std::abort();
+        });
+        ASSERT_GE(growth, 0) << "the mesh did not load as it should";
+        EXPECT_LT(growth, 6 * layoutKiB) << growth << " KiB for " << layoutKiB << " KiB of layout";
+    }
 }
