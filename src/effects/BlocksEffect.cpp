@@ -2,7 +2,8 @@
 
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
-#include "core/LineScan.h"
+#include "core/KeyNumbers.h"
+#include "core/Logger.h"
 #include "core/Random.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
@@ -13,6 +14,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -58,8 +62,19 @@ bool BlocksEffect::init()
 {
     ImageEffect::init();
     blocks.clear();
-    if (rows <= 0 || cols <= 0 || rows > MAX_BLOCKS / cols)
+    if (rows <= 0 || cols <= 0)
         return true;
+    if (int64_t(rows) * cols > MAX_BLOCKS) {
+        // Both sides scaled down alike to a grid of at most MAX_BLOCKS tiles.
+        const double f = std::sqrt(double(MAX_BLOCKS) / (double(rows) * double(cols)));
+        const int clampedRows = std::min(std::max(1, int(rows * f)), int(MAX_BLOCKS));
+        const int clampedCols = std::min(std::max(1, int(cols * f)), MAX_BLOCKS / clampedRows);
+        if (Logger::instance)
+            Logger::instance->printf("ERROR! BlocksEffect \"%s\" %dx%d tiles clamped to %dx%d", name.c_str(), rows,
+                cols, clampedRows, clampedCols);
+        rows = clampedRows;
+        cols = clampedCols;
+    }
     blocks.resize(size_t(rows) * size_t(cols));
     const float ds = (texRect[2] - texRect[0]) / cols;
     const float dt = (texRect[3] - texRect[1]) / rows;
@@ -171,15 +186,7 @@ bool BlocksEffectLoader::onToken(const std::string& line, std::istream& in, Effe
         return true;
     BlocksEffect* blocks = static_cast<BlocksEffect*>(effect);
     if (contains(line, "Rows ") || contains(line, "Cols ")) {
-        int& field = contains(line, "Rows ") ? blocks->rows : blocks->cols;
-        int value;
-        if (scanLine(line, "%*s %d", &value) == 1) {
-            if (value <= 0 || value > BlocksEffect::MAX_BLOCKS)
-                throw std::runtime_error("BlocksEffect bad grid size: " + line);
-            field = value;
-        }
-        if (blocks->rows > BlocksEffect::MAX_BLOCKS / blocks->cols)
-            throw std::runtime_error("BlocksEffect bad grid size: " + line);
+        readKeyInt(line, contains(line, "Rows ") ? blocks->rows : blocks->cols);
         return true;
     }
     if (contains(line, "Position ")) {

@@ -22,14 +22,15 @@ public:
         float angle;
     };
 
-    // The largest grid the loader accepts, in tiles.
+    // The most tiles init builds; a larger grid is clamped.
     static constexpr int MAX_BLOCKS = 65536;
 
     BlocksEffect();
     ~BlocksEffect() override;
 
     bool write(std::ostream& out, int indent) const override;
-    // Builds the tiles, drawing one random factor per tile.
+    // Builds the tiles (none for a side below 1), drawing one random factor
+    // per tile.
     bool init() override;
     bool release() override;
     void update(float time) override;
@@ -50,8 +51,7 @@ private:
     Envelope* closureTrack = nullptr;
 };
 
-// The image keys, then the grid's; a grid of no tiles, or of more than
-// MAX_BLOCKS, is refused; an unknown line throws.
+// The image keys, then the grid's; an unknown line throws.
 class BlocksEffectLoader : public ImageEffectLoader {
 public:
     BlocksEffectLoader() : ImageEffectLoader("Blocks") {}

@@ -136,7 +136,14 @@ bool DiffusionEffect::init()
 {
     Effect::init();
     grid.clear();
-    if (resolution > 0 && resolution <= MAX_RESOLUTION)
+    if (resolution > MAX_RESOLUTION) {
+        if (Logger::instance)
+            Logger::instance->printf("ERROR! DiffusionEffect \"%s\" resolution %d clamped to %d", name.c_str(),
+                resolution, MAX_RESOLUTION);
+        resolution = MAX_RESOLUTION;
+    }
+    // Below one quad per side there is no grid and nothing is drawn.
+    if (resolution > 0)
         grid.assign(size_t(resolution + 1) * size_t(resolution + 1) * 2, 0.0f);
     if (tracks[SCALE_X_TRACK] || tracks[SCALE_Y_TRACK])
         update(0.0f);
@@ -266,13 +273,8 @@ bool DiffusionEffectLoader::onToken(const std::string& line, std::istream& in, E
     if (contains(line, "DeformType ")) {
         diffusion->deformType = deformTypeOf(line);
     } else if (contains(line, "Resolution ")) {
-        int value;
-        if (scanLine(line, "%*s %d", &value) != 1)
-            value = 10;
-        // (N + 1) squared points: refuse no quads, and grids too large to hold.
-        if (value <= 0 || value > DiffusionEffect::MAX_RESOLUTION)
-            throw std::runtime_error("DiffusionEffect: bad resolution: " + line);
-        diffusion->resolution = value;
+        if (scanLine(line, "%*s %d", &diffusion->resolution) != 1)
+            diffusion->resolution = 10;
     } else if (contains(line, "Image ")) {
         diffusion->setImage(findQuotedImage(line));
     } else if (contains(line, "Color ")) {

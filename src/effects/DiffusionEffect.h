@@ -12,7 +12,7 @@ class Envelope;
 // warped by one of ten formulas, scaled by two (animatable) strengths.
 class DiffusionEffect : public Effect {
 public:
-    // The largest number of quads per side the loader accepts.
+    // The most quads per side init makes; a larger resolution is clamped.
     static constexpr int MAX_RESOLUTION = 256;
     // The words of "DeformType ": DEFORM_0 is none (-1), DEFORM_k is k - 1.
     static constexpr int DEFORM_NONE = -1;
@@ -21,7 +21,8 @@ public:
     ~DiffusionEffect() override;
 
     bool write(std::ostream& out, int indent) const override;
-    // Makes the grid; computed once here unless a scale is animated.
+    // Makes the grid (none below one quad per side); computed once here
+    // unless a scale is animated.
     bool init() override;
     bool release() override;
     void update(float time) override;
@@ -57,8 +58,7 @@ private:
     std::vector<float> grid; // (N + 1) by (N + 1) pairs, i along x
 };
 
-// Reads "Diffusion {" blocks; a resolution of no quads or more than
-// MAX_RESOLUTION is refused; an unknown line throws.
+// Reads "Diffusion {" blocks; an unknown line throws.
 class DiffusionEffectLoader : public EffectLoader {
 public:
     DiffusionEffectLoader() : EffectLoader("Diffusion") {}

@@ -23,7 +23,9 @@ bool DissolveBrush::init()
 void DissolveBrush::update(float t)
 {
     time = t;
-    // Without an envelope the span's passed part, from the effect's start.
+    // Without an envelope the part of the span that has passed, counted from
+    // the effect's start so that it runs 0 to 1 wherever the span lies in the
+    // show (the show time itself would pass every pixel from the start on).
     dissolve = dissolveTrack ? dissolveTrack->evaluate(t) : spanFraction(t - start);
 }
 

@@ -122,12 +122,11 @@ void HermiteBrush::render()
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    // The image painted in through the stroke: no draw mode reads the
-    // destination alpha, so this pass blends by it whatever the mode.
+    // The image in the draw mode; the stroke stays in the destination alpha
+    // for what draws after.
     if (picture) {
         picture->bind(GL_TEXTURE0_ARB);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
+        setBlendMode(static_cast<DrawMode>(drawMode));
         glColor4fv(color);
         overlayQuad(1, 1);
         picture->unbind(GL_TEXTURE0_ARB);

@@ -5,8 +5,8 @@
 #include <vector>
 
 // Stamps a brush along a timed Hermite spline into the destination alpha,
-// up to the time elapsed in the effect, then paints the image in where the
-// stroke has been.
+// up to the time elapsed in the effect, then draws the image over the
+// overlay in the draw mode; the stroke is left in the alpha channel.
 class HermiteBrush : public BrushEffect {
 public:
     struct SplinePoint {

@@ -2,7 +2,7 @@
 
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
-#include "core/LineScan.h"
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "effects/EffectFields.h"
 #include "effects/EffectOverlay.h"
@@ -29,9 +29,19 @@ SplineBrush::~SplineBrush()
     SplineBrush::release();
 }
 
-bool SplineBrush::write(std::ostream&, int) const
+bool SplineBrush::write(std::ostream& out, int indent) const
 {
-    return true;
+    if (!writeBlockHead(out, indent, "SplineBrush", *this))
+        return false;
+    writeImageAlias(out, indent, "Brush", brush);
+    writeImageAlias(out, indent, "Image", image);
+    writeFloats(out, indent, "PathIncrTime", &pathIncrTime, 1);
+    if (!writeTrack(out, indent, "BrushSize", tracks[BRUSH_SIZE_TRACK]))
+        return false;
+    writeFloats(out, indent, "BrushSize", &brushSize, 1);
+    return writeTrack(out, indent, "PathX", tracks[PATH_X_TRACK]) &&
+           writeTrack(out, indent, "PathY", tracks[PATH_Y_TRACK]) &&
+           writeTrack(out, indent, "Dissolve", dissolveTrack) && writeBlockEnd(out, indent);
 }
 
 bool SplineBrush::release()
@@ -128,12 +138,8 @@ bool SplineBrushLoader::onToken(const std::string& line, std::istream& in, Effec
     if (onPictureKey(line, *spline))
         return true;
     if (contains(line, "PathIncrTime ")) {
-        float step;
-        if (scanLine(line, "%*s %f", &step) == 1) {
-            if (!(step > 0.0f) || !std::isfinite(step))
-                throw std::runtime_error("SplineBrushLoader bad path step:" + line);
-            spline->pathIncrTime = step;
-        }
+        // A step of 0 or less stamps nothing; one that is not finite is not taken.
+        readKeyFloats(line, &spline->pathIncrTime, 1);
         return true;
     }
     for (int i = 0; i < SplineBrush::TRACK_COUNT; ++i) {

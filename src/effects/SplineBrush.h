@@ -13,7 +13,6 @@ public:
     SplineBrush();
     ~SplineBrush() override;
 
-    // This kind has no writer: nothing is written.
     bool write(std::ostream& out, int indent) const override;
     bool release() override;
     void update(float time) override;
@@ -41,8 +40,7 @@ private:
     Envelope* tracks[TRACK_COUNT] = {};
 };
 
-// Reads "SplineBrush {" blocks; a path step that is not a positive number is
-// refused; an unknown line throws.
+// Reads "SplineBrush {" blocks; an unknown line throws.
 class SplineBrushLoader : public BrushEffectLoader {
 public:
     SplineBrushLoader() : BrushEffectLoader("SplineBrush") {}

@@ -17,9 +17,24 @@ TextFadeEffect::~TextFadeEffect()
     image.reset();
 }
 
-bool TextFadeEffect::write(std::ostream&, int) const
+namespace {
+// The corners back as x, y, width, height in the units the loader reads.
+void writeRect(std::ostream& out, int indent, const char* key, const float* rect, float scale)
 {
-    return true;
+    const float xywh[4] = {rect[0] * scale, rect[1] * scale, (rect[2] - rect[0]) * scale, (rect[3] - rect[1]) * scale};
+    writeFloats(out, indent, key, xywh, 4);
+}
+}
+
+bool TextFadeEffect::write(std::ostream& out, int indent) const
+{
+    if (!writeBlockHead(out, indent, "TextFade", *this))
+        return false;
+    writeRect(out, indent, "TextRect", textRect, 256.0f);
+    writeRect(out, indent, "BlurRect", blurRect, 256.0f);
+    writeRect(out, indent, "ScreenRect", screenRect, 1.0f);
+    writeImageAlias(out, indent, "Image", image);
+    return writeTrack(out, indent, "Alpha", alphaTrack) && writeBlockEnd(out, indent);
 }
 
 void TextFadeEffect::setImage(const Ref& handle)

@@ -14,7 +14,6 @@ public:
     TextFadeEffect();
     ~TextFadeEffect() override;
 
-    // This kind has no writer: nothing is written.
     bool write(std::ostream& out, int indent) const override;
     bool release() override;
     void update(float time) override;

@@ -63,9 +63,43 @@ TEST(BlocksEffectTest, Blocks)
              EXPECT_EQ(b.position.y, 0.0f);
              EXPECT_EQ(b.rows, 4);
          }},
-        {"no rows", "Rows 0\n}\n", BLOCK_THROWN, "BlocksEffect bad grid size: Rows 0", nullptr},
-        {"negative columns", "Cols -2\n}\n", BLOCK_THROWN, "BlocksEffect bad grid size: Cols -2", nullptr},
-        {"too many tiles", "Rows 1000\nCols 1000\n}\n", BLOCK_THROWN, "BlocksEffect bad grid size: Cols 1000", nullptr},
+        {"no rows: no tiles", "Rows 0\n}\n", BLOCK_READ, nullptr,
+         [](BlocksEffect& b) {
+             EXPECT_EQ(b.rows, 0);
+             b.init();
+             EXPECT_TRUE(b.getBlocks().empty());
+         }},
+        {"negative columns: no tiles", "Cols -2\n}\n", BLOCK_READ, nullptr,
+         [](BlocksEffect& b) {
+             EXPECT_EQ(b.cols, -2);
+             b.init();
+             EXPECT_TRUE(b.getBlocks().empty());
+         }},
+        {"too many tiles: both sides scaled down at init", "Rows 1000\nCols 1000\n}\n", BLOCK_READ, nullptr,
+         [](BlocksEffect& b) {
+             b.init();
+             EXPECT_EQ(b.rows, 256);
+             EXPECT_EQ(b.cols, 256);
+             EXPECT_EQ(b.getBlocks().size(), size_t(BlocksEffect::MAX_BLOCKS));
+         }},
+        {"too many tiles in one row", "Rows 1\nCols 2000000000\n}\n", BLOCK_READ, nullptr,
+         [](BlocksEffect& b) {
+             b.init();
+             EXPECT_EQ(b.rows, 1);
+             EXPECT_EQ(b.cols, BlocksEffect::MAX_BLOCKS);
+         }},
+        {"too many tiles in one column", "Rows 2000000000\nCols 1\n}\n", BLOCK_READ, nullptr,
+         [](BlocksEffect& b) {
+             b.init();
+             EXPECT_EQ(b.rows, BlocksEffect::MAX_BLOCKS);
+             EXPECT_EQ(b.cols, 1);
+         }},
+        {"the most tiles kept", "Rows 128\nCols 512\n}\n", BLOCK_READ, nullptr,
+         [](BlocksEffect& b) {
+             b.init();
+             EXPECT_EQ(b.rows, 128);
+             EXPECT_EQ(b.cols, 512);
+         }},
         {"a broken closure envelope gives the block up", "Closure {\n" + broken + "}\n}\n", BLOCK_REFUSED, nullptr,
          nullptr},
         {"an unknown line throws without the line", "Speed 3\n}\n", BLOCK_THROWN, "BlocksEffect unknown token",

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -58,7 +59,8 @@ const BrushCase brushCases[] = {
          EXPECT_EQ(s.currentTime, 2.0f);
          std::ostringstream out;
          EXPECT_TRUE(e.write(out, 0));
-         EXPECT_TRUE(out.str().empty());
+         EXPECT_EQ(out.str(), "SplineBrush {\n\tName\t\"SplineBrush\"\n\tStart\t0\n\tEnd\t0\n\tLayer\t0\n"
+                              "\tDrawMode\tNORMAL\n\tPathIncrTime\t0.1\n\tBrushSize\t32\n}\n");
      }},
     {"spline: every key, the size envelope before the size", loaderOf<SplineBrushLoader>(),
      "PathIncrTime 0.5\nBrushSize {\n" + ramp + "}\nBrushSize 16\nPathX {\n" + ramp + "}\nPathY {\n" + ramp +
@@ -82,12 +84,23 @@ const BrushCase brushCases[] = {
          EXPECT_EQ(spline(e).getTrack(1), nullptr);
          EXPECT_EQ(spline(e).brushSize, 8.0f);
      }},
-    {"spline: no step", loaderOf<SplineBrushLoader>(), "PathIncrTime 0\n}\n", BLOCK_THROWN,
-     "SplineBrushLoader bad path step:PathIncrTime 0", nullptr},
-    {"spline: a negative step", loaderOf<SplineBrushLoader>(), "PathIncrTime -0.1\n}\n", BLOCK_THROWN,
-     "SplineBrushLoader bad path step:PathIncrTime -0.1", nullptr},
-    {"spline: nan", loaderOf<SplineBrushLoader>(), "PathIncrTime nan\n}\n", BLOCK_THROWN,
-     "SplineBrushLoader bad path step:PathIncrTime nan", nullptr},
+    {"spline: no step, no stamps", loaderOf<SplineBrushLoader>(),
+     "PathIncrTime 0\nPathX {\n" + ramp + "}\nPathY {\n" + ramp + "}\n}\n", BLOCK_READ, nullptr,
+     [](Effect& e) {
+         EXPECT_EQ(spline(e).pathIncrTime, 0.0f);
+         e.update(5.0f);
+         EXPECT_EQ(spline(e).stampCount(), 0);
+     }},
+    {"spline: a negative step, no stamps", loaderOf<SplineBrushLoader>(),
+     "PathIncrTime -0.1\nPathX {\n" + ramp + "}\nPathY {\n" + ramp + "}\n}\n", BLOCK_READ, nullptr,
+     [](Effect& e) {
+         EXPECT_EQ(spline(e).pathIncrTime, -0.1f);
+         e.update(5.0f);
+         EXPECT_EQ(spline(e).stampCount(), 0);
+     }},
+    {"spline: a step that is not finite is not taken", loaderOf<SplineBrushLoader>(),
+     "PathIncrTime nan\nPathIncrTime inf\n}\n", BLOCK_READ, nullptr,
+     [](Effect& e) { EXPECT_FLOAT_EQ(spline(e).pathIncrTime, 0.1f); }},
     {"spline: unknown line", loaderOf<SplineBrushLoader>(), "Speed 1\n}\n", BLOCK_THROWN,
      "SplineBrushLoader unknown token:Speed 1", nullptr},
 
@@ -188,14 +201,22 @@ TEST(BrushEffectTest, WrittenBlocksReadBackUnchanged)
     struct Case {
         std::function<EffectLoader*()> loader;
         std::string block;
-        const char* expected;
+        std::vector<std::string> expected; // in this order
     } cases[] = {
         {loaderOf<DissolveBrushLoader>(), "Name \"d\"\nStart 1\nEnd 3\nDissolve {\n" + ramp + "}\n}\n",
-         "\tDrawMode\tNORMAL\n\tDissolve {\n"},
+         {"\tDrawMode\tNORMAL\n\tDissolve {\n"}},
         {loaderOf<HermiteBrushLoader>(),
          "Tension 0.5\nBias 0\nColor 1 0 0 1\nNumSegDivs 8\nBrushSize 64\nSpline {\nPoint 1 30 40\nPoint 0 10 20\n}\n}\n",
-         "\tTension\t0.5\n\tBias\t0\n\tColor\t1 0 0 1\n\tNumSegDivs\t8\n\tBrushSize\t64\n\tSpline {\n"
-         "\t\tPoint\t0 10 20\n\t\tPoint\t1 30 40\n\t}\n}\n"},
+         {"\tTension\t0.5\n\tBias\t0\n\tColor\t1 0 0 1\n\tNumSegDivs\t8\n\tBrushSize\t64\n\tSpline {\n"
+          "\t\tPoint\t0 10 20\n\t\tPoint\t1 30 40\n\t}\n}\n"}},
+        {loaderOf<SplineBrushLoader>(),
+         "Name \"s\"\nPathIncrTime 0.25\nBrushSize {\n" + ramp + "}\nBrushSize 16\nPathX {\n" + ramp +
+             "}\nPathY {\n" + constant(240) + "}\nDissolve {\n" + ramp + "}\n}\n",
+         {"SplineBrush {\n\tName\t\"s\"\n", "\tDrawMode\tNORMAL\n\tPathIncrTime\t0.25\n\tBrushSize {\n\t\t{ Envelope\n",
+          "\t}\n\tBrushSize\t16\n\tPathX {\n\t\t{ Envelope\n", "\t}\n\tPathY {\n\t\t{ Envelope\n",
+          "\t}\n\tDissolve {\n\t\t{ Envelope\n", "\t}\n}\n"}},
+        {loaderOf<SplineBrushLoader>(), "PathIncrTime 0.25\nBrushSize 16\nPathX {\n" + ramp + "}\n}\n",
+         {"\tPathIncrTime\t0.25\n\tBrushSize\t16\n\tPathX {\n\t\t{ Envelope\n"}},
     };
     for (const Case& c : cases) {
         std::unique_ptr<EffectLoader> loader(c.loader());
@@ -203,7 +224,11 @@ TEST(BrushEffectTest, WrittenBlocksReadBackUnchanged)
         std::istringstream in(c.block);
         ASSERT_TRUE(loader->parseBlock(in, effect.get()));
         const std::string written = writtenAndReadBack(*loader, *effect);
-        EXPECT_NE(written.find(c.expected), std::string::npos) << written;
+        size_t at = 0;
+        for (const std::string& part : c.expected) {
+            at = written.find(part, at);
+            ASSERT_NE(at, std::string::npos) << part << " in\n" << written;
+        }
         effect->release();
     }
 }
@@ -339,7 +364,8 @@ TEST_F(BrushGLTest, NoDrawModeReadsTheDestinationAlpha)
     if (!beginTarget())
         GTEST_SKIP() << "no render targets here";
     // The same grey over destination alpha 0 (left) and 1 (right) comes out
-    // the same in every draw mode, so none can paint through a stroke.
+    // the same in every draw mode: the Hermite brush's image, drawn in its
+    // draw mode, is not masked by the stroke it leaves in the alpha.
     for (int mode = NORMAL; mode <= INVERT; ++mode) {
         SCOPED_TRACE(mode);
         glClearColor(0.2f, 0.2f, 0.2f, 0);
@@ -360,24 +386,44 @@ TEST_F(BrushGLTest, NoDrawModeReadsTheDestinationAlpha)
     endTarget();
 }
 
-TEST_F(BrushGLTest, HermiteStrokePaintsThePictureIn)
+TEST_F(BrushGLTest, HermiteDrawsTheImageInItsDrawModeAndLeavesTheStrokeInTheAlpha)
 {
     if (!beginTarget())
         GTEST_SKIP() << "no render targets here";
-    add(HermiteBrushLoader(), "Start 0\nEnd 10\nDrawMode ADDITIVE\nBrush \"dot\"\nImage \"four\"\nTension 0\nBias 0\n"
-                              "Spline {\nPoint 0 0 240\nPoint 10 640 240\n}\n}\n");
-    // Half way the stroke has reached x = 280 (stamps 128 wide): the picture
-    // shows along it, the black stays elsewhere.
-    frame(5.0f);
-    expectInTarget(80, 260, BLUE);
-    expectInTarget(80, 220, RED);
-    expectInTarget(560, 260, BLACK);
-    expectInTarget(80, 420, BLACK);
-    // At the end the whole path.
-    glClear(GL_COLOR_BUFFER_BIT);
-    frame(10.0f);
-    expectInTarget(560, 260, WHITE);
-    expectInTarget(320, 420, BLACK);
+    addPicture("dim", "dim", 2, 2, new uint8_t[16]{0, 0, 128, 255, 0, 0, 128, 255, 0, 0, 128, 255, 0, 0, 128, 255});
+    // Over a (0, 0, 64) clear of alpha 0; half way the stroke (stamps 128
+    // wide, of full alpha with the dissolve at 2) has reached x = 280 along
+    // y = 240.
+    const struct {
+        const char* mode;
+        const char* colour;
+        RGBA onStroke, offStroke;
+    } cases[] = {
+        // The image over the whole overlay, the same on the stroke and off it.
+        {"ADDITIVE", "1 1 1 1", {0, 0, 192, 255}, {0, 0, 192, 255}},
+        {"NORMAL", "1 1 1 1", {0, 0, 128, 255}, {0, 0, 128, 255}},
+        {"MULTIPLY", "1 1 1 1", {0, 0, 32, 0}, {0, 0, 32, 0}},
+        // A transparent colour adds nothing: the stroke is left in the alpha.
+        {"ADDITIVE", "1 1 1 0", {0, 0, 64, 255}, {0, 0, 64, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.colour);
+        glClearColor(0, 0, 64 / 255.0f, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        add(HermiteBrushLoader(), std::string("Start 0\nEnd 10\nDrawMode ") + c.mode + "\nColor " + c.colour +
+                                      "\nBrush \"dot\"\nImage \"dim\"\nTension 0\nBias 0\n"
+                                      "Spline {\nPoint 0 0 240\nPoint 10 640 240\n}\nDissolve {\n" + constant(2) + "}\n}\n");
+        frame(5.0f);
+        for (const auto& at : {std::make_pair(80.0f, 240.0f), std::make_pair(560.0f, 240.0f),
+                               std::make_pair(80.0f, 420.0f)}) {
+            const RGBA& due = at.first < 300 && at.second < 300 ? c.onStroke : c.offStroke;
+            RGBA got = readPixel(int(at.first * 64 / 640.0f), int(at.second * 64 / 480.0f));
+            EXPECT_NEAR(got.b, due.b, 3) << at.first << "," << at.second;
+            EXPECT_NEAR(got.a, due.a, 3) << at.first << "," << at.second;
+            EXPECT_EQ(got.r, 0);
+        }
+        mgr->clear();
+    }
     endTarget();
 }
 

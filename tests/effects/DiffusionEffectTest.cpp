@@ -72,14 +72,34 @@ TEST(DiffusionEffectTest, Blocks)
              EXPECT_EQ(d.getTrack(1), nullptr);
              EXPECT_EQ(d.scaleY, 4.0f);
          }},
-        {"no quads", "Resolution 0\n}\n", BLOCK_THROWN, "DiffusionEffect: bad resolution: Resolution 0", nullptr},
-        {"negative", "Resolution -4\n}\n", BLOCK_THROWN, "DiffusionEffect: bad resolution: Resolution -4", nullptr},
-        {"(N + 1) squared past any size", "Resolution 2000000000\n}\n", BLOCK_THROWN,
-         "DiffusionEffect: bad resolution: Resolution 2000000000", nullptr},
-        {"more quads than a frame should draw", "Resolution 257\n}\n", BLOCK_THROWN,
-         "DiffusionEffect: bad resolution: Resolution 257", nullptr},
-        {"the largest accepted", "Resolution 256\n}\n", BLOCK_READ, nullptr,
-         [](DiffusionEffect& d) { EXPECT_EQ(d.resolution, 256); }},
+        {"no quads: no grid", "Resolution 0\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) {
+             EXPECT_EQ(d.resolution, 0);
+             d.init();
+             EXPECT_EQ(d.gridPoint(0, 0), nullptr);
+         }},
+        {"negative: no grid", "Resolution -4\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) {
+             EXPECT_EQ(d.resolution, -4);
+             d.init();
+             EXPECT_EQ(d.gridPoint(0, 0), nullptr);
+         }},
+        {"(N + 1) squared past any size: clamped at init", "Resolution 2000000000\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) {
+             d.init();
+             EXPECT_EQ(d.resolution, DiffusionEffect::MAX_RESOLUTION);
+             EXPECT_NE(d.gridPoint(256, 256), nullptr);
+         }},
+        {"one above the most: clamped", "Resolution 257\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) {
+             d.init();
+             EXPECT_EQ(d.resolution, 256);
+         }},
+        {"the most kept", "Resolution 256\n}\n", BLOCK_READ, nullptr,
+         [](DiffusionEffect& d) {
+             d.init();
+             EXPECT_EQ(d.resolution, 256);
+         }},
         {"unknown line", "Speed 2\n}\n", BLOCK_THROWN, "DiffusionEffect: unknown token", nullptr},
     };
     for (const DiffusionCase& c : cases) {
@@ -163,6 +183,13 @@ TEST_F(ImageEffectGLTest, DiffusionMovesThePictureByTheGridOffset)
     expectPixel(int(W * 0.45f), int(H * 0.35f), {0, 255, 0, 255});
     expectPixel(int(W * 0.35f), int(H * 0.45f), {0, 0, 255, 255});
     expectPixel(int(W * 0.45f), int(H * 0.45f), {255, 255, 255, 255});
+    mgr->clear();
+
+    // No quads: nothing drawn.
+    clearTo(0, 0, 0);
+    add(DiffusionEffectLoader(), "Start 0\nEnd 10\nImage \"four\"\nResolution 0\nColor 1 1 1 1\n}\n");
+    frame(1.0f);
+    expectPixel(W / 2, H / 2, {0, 0, 0, 255});
 }
 
 } // namespace

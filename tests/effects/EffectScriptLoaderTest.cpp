@@ -286,3 +286,22 @@ TEST_F(EffectScriptLoaderTest, AStoppedScriptLogsTheLineThatStoppedIt)
     for (const auto& c : cases)
         EXPECT_NE(text.find("Effect script " + c.name + c.logLine), std::string::npos) << c.name << "\n" << text;
 }
+
+// Counts and steps whose kinds draw nothing, or less, for them go on with the
+// script; a grid too large to draw is clamped at init with a log line.
+TEST_F(EffectScriptLoaderTest, OddCountsAndStepsLeaveTheScriptReading)
+{
+    std::string logPath = dir.file("application.log");
+    ASSERT_TRUE(Logger::instance->open(logPath));
+    EXPECT_TRUE(parse("Diffusion {\n\tName \"none\"\n\tResolution 0\n}\nDiffusion {\n\tName \"fine\"\n\tResolution 5000\n}\n"
+                      "Blocks {\n\tName \"dust\"\n\tRows 1000\n\tCols 1000\n}\nBlocks {\n\tName \"void\"\n\tRows -1\n}\n"
+                      "SplineBrush {\n\tName \"still\"\n\tPathIncrTime 0\n}\n" + block("after")));
+    EXPECT_EQ(names(), "none fine dust void still after");
+    EffectMgr::instance->initAll();
+    Logger::instance->close();
+    std::string text = readWholeFile(logPath);
+    EXPECT_NE(text.find("ERROR! DiffusionEffect \"fine\" resolution 5000 clamped to 256"), std::string::npos) << text;
+    EXPECT_NE(text.find("ERROR! BlocksEffect \"dust\" 1000x1000 tiles clamped to 256x256"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"none\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"void\""), std::string::npos) << text;
+}

@@ -107,7 +107,8 @@ const TextCase textCases[] = {
          EXPECT_EQ(f.fade, 1.0f);
          std::ostringstream out;
          EXPECT_TRUE(e.write(out, 0));
-         EXPECT_TRUE(out.str().empty());
+         EXPECT_EQ(out.str(), "TextFade {\n\tName\t\"\"\n\tStart\t0\n\tEnd\t0\n\tLayer\t0\n\tDrawMode\tNORMAL\n"
+                              "\tTextRect\t0 0 256 256\n\tBlurRect\t0 0 256 256\n\tScreenRect\t0 0 640 480\n}\n");
      }},
     {"fade: rectangles in picture pixels and overlay units", true,
      "TextRect 0 128 256 64\nBlurRect 64 0 128\nScreenRect 100 200 300 50\nAlpha { \n" + ramp + "}\n}\n", BLOCK_READ,
@@ -166,6 +167,22 @@ TEST(TextEffectTest, WrittenTextReadsBackUnchanged)
               std::string::npos)
         << written;
     EXPECT_LT(written.find("FontRotation {"), written.find("ScaleY {"));
+}
+
+TEST(TextEffectTest, WrittenTextFadeReadsBackUnchanged)
+{
+    TextFadeEffectLoader loader;
+    std::unique_ptr<Effect> effect(loader.create());
+    std::istringstream in("Name \"f\"\nStart 1\nEnd 5\nTextRect 0 128 256 64\nBlurRect 64 0 128 32\n"
+                          "ScreenRect 100 200 300 50\nAlpha { \n" + ramp + "}\n}\n");
+    ASSERT_TRUE(loader.parseBlock(in, effect.get()));
+    const std::string written = writtenAndReadBack(loader, *effect);
+    EXPECT_EQ(written.rfind("TextFade {\n\tName\t\"f\"\n\tStart\t1\n\tEnd\t5\n", 0), 0u) << written;
+    EXPECT_NE(written.find("\tDrawMode\tNORMAL\n\tTextRect\t0 128 256 64\n\tBlurRect\t64 0 128 32\n"
+                           "\tScreenRect\t100 200 300 50\n\tAlpha {\n\t\t{ Envelope\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\t}\n}\n"), std::string::npos) << written;
 }
 
 TEST(TextEffectTest, GlyphCells)
@@ -243,8 +260,13 @@ TEST_F(TextGLTest, TextFadeCrossFadesBlurredToSharp)
 {
     // 0 at 0 s to 2 at 20 s.
     const std::string twice = "{ Envelope\n2\nKey 0 0 3 0 0 0 0 0 0 0\nKey 2 20 3 0 0 0 0 0 0 0\nBehaviors 1 1\n}\n";
-    add(TextFadeEffectLoader(), "Start 0\nEnd 20\nImage \"words\"\nBlurRect 0 0 128 256\nTextRect 128 0 128 256\n"
-                                "Alpha {\n" + twice + "}\n}\n");
+    Effect* effect = add(TextFadeEffectLoader(), "Start 0\nEnd 20\nImage \"words\"\nBlurRect 0 0 128 256\n"
+                                                 "TextRect 128 0 128 256\nAlpha {\n" + twice + "}\n}\n");
+    // The picture is written back by its alias.
+    std::ostringstream written;
+    EXPECT_TRUE(effect->write(written, 0));
+    EXPECT_NE(written.str().find("\tScreenRect\t0 0 640 480\n\tImage\t\"words\"\n\tAlpha {\n"), std::string::npos)
+        << written.str();
     struct Step {
         float time;
         RGBA expected;
