@@ -163,6 +163,121 @@ TEST(DiffusionEffectTest, GridPoints)
     EXPECT_FLOAT_EQ(fixed.gridPoint(0, 0)[0], 0.01f);
 }
 
+// Each warp's (s, t) at a grid point, written out from its formula: s and t
+// start as i / (M - 1), j / (M - 1); a centred warp works on them less 0.5.
+struct WarpInput {
+    double i, j, M, h, m, kx, ky;
+};
+struct Warped {
+    double s, t;
+};
+
+Warped centred(const WarpInput& p, Warped (*step)(const WarpInput&, double, double))
+{
+    Warped w = step(p, p.i / (p.M - 1) - 0.5, p.j / (p.M - 1) - 0.5);
+    return {w.s + 0.5, w.t + 0.5};
+}
+
+Warped deform7(const WarpInput& p, double s, double t)
+{
+    return {s * std::cos((p.i - p.h) * p.kx * 0.06981317), t * std::cos((p.j - p.h) * p.ky * 0.06981317)};
+}
+
+TEST(DiffusionEffectTest, EveryWarpFollowsItsFormula)
+{
+    const struct {
+        const char* word;
+        Warped (*warp)(const WarpInput&);
+    } warps[] = {
+        {"DEFORM_0", [](const WarpInput& p) { return Warped{p.i / (p.M - 1), p.j / (p.M - 1)}; }},
+        {"DEFORM_1",
+         [](const WarpInput& p) { return Warped{p.i / (p.M - 1) + p.kx * 0.01, p.j / (p.M - 1) + p.ky * 0.01}; }},
+        {"DEFORM_2",
+         [](const WarpInput& p) {
+             return Warped{p.i / (p.M - 1) + (p.i - p.m) * p.kx * 0.001, p.j / (p.M - 1) + (p.j - p.m) * p.ky * 0.001};
+         }},
+        {"DEFORM_3",
+         [](const WarpInput& p) {
+             return Warped{std::cos((p.i + p.j - p.M) * 0.06283186) * p.kx * (p.i / (p.M - 1)),
+                 std::cos((p.i - p.j) * 0.03141593) * p.ky * (p.j / (p.M - 1))};
+         }},
+        {"DEFORM_4",
+         [](const WarpInput& p) {
+             const double s = p.i / (p.M - 1) + (p.i - p.m) * 0.003 - 0.5;
+             const double t = p.j / (p.M - 1) + (p.j - p.m) * 0.003 - 0.5;
+             const double c = std::cos((p.i - p.h + 1) * 0.09817477), n = std::sin((p.j - p.h + 1) * 0.09817477);
+             return Warped{(c * s - n * t) * p.kx + 0.5, (c * t + n * s) * p.ky + 0.5};
+         }},
+        {"DEFORM_5",
+         [](const WarpInput& p) {
+             return centred(p, [](const WarpInput& p, double s, double t) {
+                 const double r = std::sqrt((p.i - p.m) * (p.i - p.m) + (p.j - p.m) * (p.j - p.m));
+                 const double c = float(std::cos(r * p.kx * 0.049087387)), n = std::sin(r * p.ky * 0.049087387);
+                 return Warped{c * s - n * t, n * s + c * t};
+             });
+         }},
+        {"DEFORM_6",
+         [](const WarpInput& p) {
+             return centred(p, [](const WarpInput& p, double s, double t) {
+                 const double c = std::cos((p.j - p.h) * 0.06981317);
+                 return deform7(p, std::cos((p.i + p.j - p.M) * 0.06981317) * p.kx * s, p.ky * t * c * c * c);
+             });
+         }},
+        {"DEFORM_7", [](const WarpInput& p) { return centred(p, deform7); }},
+        {"DEFORM_8",
+         [](const WarpInput& p) {
+             return centred(p, [](const WarpInput& p, double s, double t) {
+                 const double r = std::sqrt((p.i - p.m) * (p.i - p.m) + (p.j - p.m) * (p.j - p.m)) * 0.024543693;
+                 const double c = float(std::cos(r)), n = std::sin(r);
+                 return Warped{c * s + n * t + std::cos(p.j - p.h) * p.kx * 0.03225,
+                     n * s + c * t + std::cos(p.i - p.h) * p.ky * 0.03225};
+             });
+         }},
+        {"DEFORM_9",
+         [](const WarpInput& p) {
+             return centred(p, [](const WarpInput& p, double s, double t) {
+                 const double c = std::cos(p.j - p.h), n = std::sin(p.i - p.h);
+                 return Warped{s + p.kx * (c * s + n * t), t + p.ky * (n * s + c * t)};
+             });
+         }},
+        {"DEFORM_10",
+         [](const WarpInput& p) {
+             return centred(p, [](const WarpInput& p, double s, double t) {
+                 const double c = std::cos(p.i - p.h), n = std::sin(p.j - p.h);
+                 return Warped{s + p.kx * (c * s + n * t), t + p.ky * (n * s + c * t)};
+             });
+         }},
+    };
+    // Points off the centre and off the diagonal, distinct scales, an odd
+    // and an even side, and a texture window, so that every term counts.
+    const struct {
+        int resolution;
+        int i, j;
+    } points[] = {{10, 2, 7}, {10, 9, 4}, {13, 3, 12}, {13, 11, 1}};
+    const float kx = 0.7f, ky = 1.9f;
+    const float window[4] = {0.1f, 0.2f, 0.85f, 0.6f};
+    for (const auto& w : warps) {
+        for (const auto& at : points) {
+            SCOPED_TRACE(std::string(w.word) + " N " + std::to_string(at.resolution) + " at " + std::to_string(at.i) +
+                         "," + std::to_string(at.j));
+            DiffusionEffectLoader loader;
+            std::unique_ptr<Effect> effect(loader.create());
+            std::istringstream in(std::string("DeformType ") + w.word + "\nResolution " +
+                                  std::to_string(at.resolution) + "\nScale 0.7 1.9\nTexRect 0.1 0.2 0.85 0.6\n}\n");
+            ASSERT_TRUE(loader.parseBlock(in, effect.get()));
+            auto& d = static_cast<DiffusionEffect&>(*effect);
+            d.init();
+            const int M = at.resolution + 1;
+            const Warped due = w.warp({double(at.i), double(at.j), double(M), double(M / 2), M * 0.5, kx, ky});
+            const float* got = d.gridPoint(at.i, at.j);
+            ASSERT_NE(got, nullptr);
+            EXPECT_NEAR(got[0], window[0] + (window[2] - window[0]) * due.s, 2e-6);
+            EXPECT_NEAR(got[1], window[1] + (window[3] - window[1]) * due.t, 2e-6);
+            effect->release();
+        }
+    }
+}
+
 TEST_F(ImageEffectGLTest, DiffusionMovesThePictureByTheGridOffset)
 {
     // "four" over the viewport: t = 0 at the bottom, so red and green are

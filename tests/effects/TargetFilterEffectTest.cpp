@@ -140,6 +140,75 @@ TEST_F(TargetFilterGLTest, GlowBrightensAroundABrightShape)
     EXPECT_FALSE(static_cast<GlowEffect*>(mgr->getActive().first->value)->getGlowShader().isNull());
 }
 
+// A "GlowingShader" whose program adds tap k's offsets, scaled, to the red
+// and green of what it reads, and 0.125 of bias to both; blue becomes half
+// of what it reads plus a quarter of the primary colour's blue, so that each
+// pass's colour counts half as much as the next one's. Over a source of a
+// flat grey g0 the four passes leave g0 + the sums in the source, and the
+// window, which holds the plain copy, g0 more where the source is added on.
+void loadTapProbe(int k, float scaleX, float scaleY)
+{
+    std::ostringstream script;
+    script << "Program {\n\tType\tFRAGMENT\n\tName\t\"probe" << k << "\"\n\t!!ARBfp1.0\n"
+           << "\tPARAM\tscale = {" << scaleX << ", " << scaleY << ", 0, 0};\n"
+           << "\tPARAM\tbias = {0.125, 0.125, 0, 0};\n\tPARAM\thalf = {0.5, 0.5, 0.5, 0.5};\n"
+           << "\tPARAM\tquarter = {0.25, 0.25, 0.25, 0.25};\n"
+           << "\tTEMP\tc, q;\n\tTEX\tc, fragment.texcoord[0], texture[0], 2D;\n"
+           << "\tMAD\tc, program.local[" << k << "], scale, c;\n\tADD\tc, c, bias;\n"
+           << "\tMUL\tq, fragment.color, quarter;\n\tMAD\tc.z, c, half, q;\n"
+           << "\tMOV\tresult.color, c;\n\tEND\n}\n"
+           << "Shader {\n\tName\t\"GlowingShader\"\n\tLighting\tno\n\tFragment {\n\t\tEnable\tyes\n"
+           << "\t\tName\t\"probe" << k << "\"\n\t}\n}\n";
+    std::istringstream in(script.str());
+    ShaderLoader loader;
+    ASSERT_TRUE(loader.parse(in));
+    ASSERT_TRUE(ShaderMgr::instance->findShader("GlowingShader"));
+}
+
+TEST_F(TargetFilterGLTest, GlowTapsSpreadsColourAndAddedBlur)
+{
+    if (!GL_ARB_fragment_program_Flag)
+        GTEST_SKIP() << "the driver has no ARB fragment programs";
+    // A viewport twice as wide as high: the step is three of its pixels,
+    // 3 / 256 across and 3 / 128 up, times 1 and then 1.128.
+    const int viewWidth = W, viewHeight = H / 2;
+    const float offsets[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
+    const float dx = 3.0f / viewWidth, dy = 3.0f / viewHeight, spread = 1.0f + 1.128f;
+    const float scaleX = 3.0f, scaleY = 1.5f;
+    const float g0 = 13 / 255.0f;
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        loadTapProbe(k, scaleX, scaleY);
+        add(GlowEffectLoader(), "Start 0\nEnd 10\nSrc \"src\"\nDst \"tmp\"\nColor 1 1 0 1\n}\n");
+        src->beginRender(64, 64);
+        glClearColor(g0, g0, g0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        src->endRender(viewWidth, viewHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        frame(1.0f);
+        // Red and green: the x and y taps of both spreads; blue: the colour
+        // (blue 0) in the first pass only, white in the three others.
+        const float r = g0 + 0.5f + scaleX * offsets[k] * dx * spread;
+        const float g = g0 + 0.5f + scaleY * offsets[k] * dy * spread;
+        const float b = g0 / 16 + 0.25f * (0.0f / 8 + 1.0f / 4 + 1.0f / 2 + 1.0f);
+        expectPixel(W / 2, H / 4, {uint8_t((g0 + r) * 255 + 0.5f), uint8_t((g0 + g) * 255 + 0.5f),
+                                      uint8_t((g0 + b) * 255 + 0.5f), 255}, 3);
+        // The blurred picture was added on, and the blend stays so.
+        GLint blendSrc = 0, blendDst = 0;
+        glGetIntegerv(GL_BLEND_SRC, &blendSrc);
+        glGetIntegerv(GL_BLEND_DST, &blendDst);
+        EXPECT_EQ(blendSrc, GL_ONE);
+        EXPECT_EQ(blendDst, GL_ONE);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        mgr->clear(); // the targets too
+        mgr->addRenderTarget(src);
+        mgr->addRenderTarget(tmp);
+        ShaderMgr::instance->clear();
+    }
+    glViewport(0, 0, W, H);
+}
+
 TEST_F(TargetFilterGLTest, GlowWithoutItsShaderLeavesThePlainCopy)
 {
     add(GlowEffectLoader(), "Start 0\nEnd 10\nSrc \"src\"\nDst \"tmp\"\n}\n");

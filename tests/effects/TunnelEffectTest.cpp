@@ -169,6 +169,70 @@ TEST_F(TunnelEffectTest, PhasesStepForwardOnlyAndNormalsStayFinite)
     }
 }
 
+// One vertex of the tube after an update at show time t, written out from
+// the wave formulas: column i of A, ring j of R, the phases P after the step.
+struct TunnelVertex {
+    double x, y, z, nx, ny, nz, u, v;
+};
+
+TunnelVertex waved(const TunnelEffect& e, int i, int j, double t, const double* P, double scrolled)
+{
+    const double pi2 = 2 * M_PI;
+    const int A = e.around, R = e.rings;
+    const float* L = e.linear;
+    const float* C = e.circular;
+    const double a = -P[2] + double(i) / (A - 1);
+    const double sa = std::sin(pi2 * a);
+    const double ss = std::sin(pi2 * (i * L[1] / (A - 1)));
+    const double D = -P[3] + double(j) / R;
+    const double twist = pi2 * std::cos(t * 0.125) * std::cos(t * 0.125) + j * 4 * M_PI / R;
+    const double H = std::hypot(sa, D);
+    const double w = H * C[1] + t * C[0];
+    const double theta = twist + pi2 * a;
+    const double alpha = ss + P[0] + t * L[0];
+    const double beta = j * L[2] / R + P[1] + t * L[0];
+    const double radius = 10 - 2 * (L[3] * (std::sin(alpha) + std::sin(beta)) + C[2] * std::sin(w));
+    const double g = C[2] / H * C[1] * std::cos(w);
+    double n[3] = {-0.2 * (L[3] * L[1] * std::cos(alpha) + g * sa), -0.2 * (L[3] * L[2] * std::cos(beta) + g * D), 1};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (double& c : n)
+        c /= length;
+    const double v = -0.5 + double(j) / R;
+    return {radius * std::cos(theta), radius * std::sin(theta), v * e.length,
+        n[0] * std::cos(theta) + n[1] * std::sin(theta), n[1] * std::cos(theta) - n[0] * std::sin(theta), n[2],
+        double(i) / A + scrolled * P[4], v + 0.5 + scrolled * P[5]};
+}
+
+TEST_F(TunnelEffectTest, EveryVertexFollowsTheWaves)
+{
+    std::unique_ptr<TunnelEffect> t = loadTunnel("Size 16 12\nLength 80\nSpeed 1.5\nLinear 3 2 5 0.7\n"
+                                                 "Circular 4 6 0.3\nParams 0.1 0.2 0.3 0.15 0.5 0.25\n}\n");
+    ASSERT_TRUE(t->init());
+    // The first step is the smallest one, the second a quarter second.
+    t->update(1.0f);
+    t->update(1.25f);
+    const double steps = 0.0078125 + 0.25;
+    const double P[6] = {0.1 + 1.5 * steps, 0.2 + 1.5 * steps, 0.3 + 1.5 * steps, 0.15 + 1.5 * steps, 0.5, 0.25};
+    const Mesh* mesh = t->getMesh();
+    const struct {
+        int i, j;
+    } cases[] = {{0, 0}, {5, 3}, {11, 8}, {15, 11}, {7, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.i) + "," + std::to_string(c.j));
+        const TunnelVertex due = waved(*t, c.i, c.j, 1.25, P, steps);
+        const Vertex& got = mesh->vertices[c.j * 16 + c.i];
+        EXPECT_NEAR(got.position[0], due.x, 1e-4);
+        EXPECT_NEAR(got.position[1], due.y, 1e-4);
+        EXPECT_NEAR(got.position[2], due.z, 1e-4);
+        EXPECT_NEAR(got.normal[0], due.nx, 1e-5);
+        EXPECT_NEAR(got.normal[1], due.ny, 1e-5);
+        EXPECT_NEAR(got.normal[2], due.nz, 1e-5);
+        const TexCoord& uv = mesh->texCoords[0][c.j * 16 + c.i];
+        EXPECT_NEAR(uv.u, due.u, 1e-6);
+        EXPECT_NEAR(uv.v, due.v, 1e-6);
+    }
+}
+
 TEST_F(TunnelEffectTest, DrawsTheTubeAroundTheViewAndClearsDepth)
 {
     std::unique_ptr<TunnelEffect> t = loadTunnel("Start 0\nEnd 10\n}\n");
