@@ -118,11 +118,8 @@ TEST(BlocksEffectTest, Blocks)
 TEST(BlocksEffectTest, WrittenBlockReadsBackUnchanged)
 {
     BlocksEffectLoader loader;
-    std::unique_ptr<Effect> effect(loader.create());
-    std::istringstream in("Name \"b\"\nRect 1 2 3 4\nRows 2\nCols 3\nPosition 1 2 3\nDistance 0.5\nClosure {\n" + ramp +
-                          "}\n}\n");
-    ASSERT_TRUE(loader.parseBlock(in, effect.get()));
-    const std::string written = writtenAndReadBack(loader, *effect);
+    const std::string written = blockWrittenAndReadBack(loader, "Name \"b\"\nRect 1 2 3 4\nRows 2\nCols 3\n"
+        "Position 1 2 3\nDistance 0.5\nClosure {\n" + ramp + "}\n}\n");
     EXPECT_EQ(written.rfind("Blocks {\n", 0), 0u);
     EXPECT_NE(written.find("\tRows\t2\n\tCols\t3\n\tPosition\t1 2 3\n\tDistance\t0.5\n\tClosure {\n"), std::string::npos)
         << written;

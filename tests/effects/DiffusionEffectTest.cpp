@@ -115,16 +115,12 @@ TEST(DiffusionEffectTest, Blocks)
 TEST(DiffusionEffectTest, WrittenBlockReadsBackUnchanged)
 {
     DiffusionEffectLoader loader;
-    std::unique_ptr<Effect> effect(loader.create());
-    std::istringstream in("Name \"d\"\nDeformType DEFORM_0\nResolution 12\nColor 1 1 1 0.5\nScale 2 3\n"
-                          "TexRect 0 0 0.5 0.5\nScaleY {\n" + ramp + "}\n}\n");
-    ASSERT_TRUE(loader.parseBlock(in, effect.get()));
-    const std::string written = writtenAndReadBack(loader, *effect);
+    const std::string written = blockWrittenAndReadBack(loader, "Name \"d\"\nDeformType DEFORM_0\nResolution 12\n"
+        "Color 1 1 1 0.5\nScale 2 3\nTexRect 0 0 0.5 0.5\nScaleY {\n" + ramp + "}\n}\n");
     EXPECT_NE(written.find("\tDeformType\tDEFORM_0\n\tResolution\t12\n\tColor\t1 1 1 0.5\n\tScale\t2 3\n"
                            "\tTexRect\t0 0 0.5 0.5\n\tScaleY {\n"),
               std::string::npos)
         << written;
-    effect->release();
 }
 
 TEST(DiffusionEffectTest, GridPoints)

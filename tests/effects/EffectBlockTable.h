@@ -51,3 +51,15 @@ inline std::string writtenAndReadBack(EffectLoader& loader, Effect& effect)
     copy->release();
     return first.str();
 }
+
+// The block's lines (after its head) read into a new effect of the loader,
+// then written and read back as by writtenAndReadBack.
+inline std::string blockWrittenAndReadBack(EffectLoader& loader, const std::string& block)
+{
+    std::unique_ptr<Effect> effect(loader.create());
+    std::istringstream in(block);
+    EXPECT_TRUE(loader.parseBlock(in, effect.get()));
+    const std::string written = writtenAndReadBack(loader, *effect);
+    effect->release();
+    return written;
+}

@@ -157,11 +157,8 @@ TEST(TextEffectTest, AnAlphaBlockWithoutTheBlankNoLongerEndsTheScript)
 TEST(TextEffectTest, WrittenTextReadsBackUnchanged)
 {
     TextEffectLoader loader;
-    std::unique_ptr<Effect> effect(loader.create());
-    std::istringstream in("Name \"t\"\nStart 2\nEnd 4\nMessage \"GO\"\nFontSize 20 30\nColor 1 0 0 0.5\n"
-                          "FontRotation {\n" + constant(10) + "}\nScaleY {\n" + ramp + "}\n}\n");
-    ASSERT_TRUE(loader.parseBlock(in, effect.get()));
-    const std::string written = writtenAndReadBack(loader, *effect);
+    const std::string written = blockWrittenAndReadBack(loader, "Name \"t\"\nStart 2\nEnd 4\nMessage \"GO\"\n"
+        "FontSize 20 30\nColor 1 0 0 0.5\nFontRotation {\n" + constant(10) + "}\nScaleY {\n" + ramp + "}\n}\n");
     EXPECT_EQ(written.rfind("Text {\n", 0), 0u);
     EXPECT_NE(written.find("\tMessage\t\"GO\"\n\tFontSize\t20 30\n\tColor\t1 0 0 0.5\n\tFontRotation {\n"),
               std::string::npos)
@@ -172,11 +169,8 @@ TEST(TextEffectTest, WrittenTextReadsBackUnchanged)
 TEST(TextEffectTest, WrittenTextFadeReadsBackUnchanged)
 {
     TextFadeEffectLoader loader;
-    std::unique_ptr<Effect> effect(loader.create());
-    std::istringstream in("Name \"f\"\nStart 1\nEnd 5\nTextRect 0 128 256 64\nBlurRect 64 0 128 32\n"
-                          "ScreenRect 100 200 300 50\nAlpha { \n" + ramp + "}\n}\n");
-    ASSERT_TRUE(loader.parseBlock(in, effect.get()));
-    const std::string written = writtenAndReadBack(loader, *effect);
+    const std::string written = blockWrittenAndReadBack(loader, "Name \"f\"\nStart 1\nEnd 5\nTextRect 0 128 256 64\n"
+        "BlurRect 64 0 128 32\nScreenRect 100 200 300 50\nAlpha { \n" + ramp + "}\n}\n");
     EXPECT_EQ(written.rfind("TextFade {\n\tName\t\"f\"\n\tStart\t1\n\tEnd\t5\n", 0), 0u) << written;
     EXPECT_NE(written.find("\tDrawMode\tNORMAL\n\tTextRect\t0 128 256 64\n\tBlurRect\t64 0 128 32\n"
                            "\tScreenRect\t100 200 300 50\n\tAlpha {\n\t\t{ Envelope\n"),
