@@ -359,3 +359,60 @@ TEST_F(ImageGLTest, RectangleTargetFollowsItsExtensionFlag)
 }
 
 } // namespace
+
+// BGR and BGRA pictures made by the program (a video frame, a picture built
+// in memory) upload as RGB and RGBA textures: OpenGL takes GL_BGR and
+// GL_BGRA as pixel layouts only.
+TEST_F(ImageGLTest, BgrImagesUploadAsRgbTextures)
+{
+    ASSERT_TRUE(GL_ARB_texture_cube_map_Flag);
+    for (int format : { PF_BGR, PF_BGRA }) {
+        for (bool cube : { false, true }) {
+            for (bool mipmaps : { false, true }) {
+                SCOPED_TRACE(std::string(pixelFormatName(format)) + (cube ? " cube" : " 2-D")
+                    + (mipmaps ? " with mipmaps" : ""));
+                const int bytes = pixelFormatBytes(format, 0);
+                std::unique_ptr<Image2D> owned(new Image2D);
+                Image2D& picture = *owned;
+                Ref face(owned.get());
+                picture.allocate(2, 2, format);
+                for (int p = 0; p < 4; ++p) {
+                    uint8_t* pixel = picture.getPixels() + p * bytes;
+                    pixel[0] = uint8_t(10 + p); // blue first
+                    pixel[1] = uint8_t(100 + p);
+                    pixel[2] = uint8_t(200 + p);
+                    if (bytes == 4)
+                        pixel[3] = uint8_t(50 + p);
+                }
+                ImageState state = nearest();
+                if (mipmaps)
+                    state.setMinFilter(GL_NEAREST_MIPMAP_NEAREST);
+                std::unique_ptr<CubeMapImage> cubeMap;
+                Image* image = &picture;
+                GLenum target = GL_TEXTURE_2D, readTarget = GL_TEXTURE_2D;
+                if (cube) {
+                    cubeMap.reset(new CubeMapImage);
+                    for (int i = 0; i < 6; ++i)
+                        cubeMap->setFace(i, face);
+                    image = cubeMap.get();
+                    target = GL_TEXTURE_CUBE_MAP;
+                    readTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_Z;
+                }
+                image->setState(state);
+                ASSERT_TRUE(image->create());
+                glBindTexture(target, image->getTexture());
+                uint8_t texels[2 * 2 * 4] = {};
+                glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                glGetTexImage(readTarget, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+                for (int p = 0; p < 4; ++p) {
+                    EXPECT_EQ(texels[4 * p + 0], 200 + p) << p;
+                    EXPECT_EQ(texels[4 * p + 1], 100 + p) << p;
+                    EXPECT_EQ(texels[4 * p + 2], 10 + p) << p;
+                    EXPECT_EQ(texels[4 * p + 3], bytes == 4 ? 50 + p : 255) << p;
+                }
+                glBindTexture(target, 0);
+                EXPECT_TRUE(takeGLErrors().empty());
+            }
+        }
+    }
+}
