@@ -56,4 +56,15 @@ public:
     EnvelopeKey* first = nullptr;
     unsigned short preBehavior = BEHAVIOR_CONSTANT;
     unsigned short postBehavior = BEHAVIOR_CONSTANT;
+
+private:
+    // The span that holds t, found from the one the last evaluation used.
+    const EnvelopeKey* findSpan(float t) const;
+
+    EnvelopeKey* last = nullptr;
+    // A key time that is not a number breaks the time order the span cache relies on.
+    bool timesOrdered = true;
+    // The first key of the span the last evaluation used; evaluation times
+    // mostly move on a little from frame to frame.
+    mutable const EnvelopeKey* lastSpan = nullptr;
 };

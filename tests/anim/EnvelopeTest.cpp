@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +131,160 @@ TEST(EnvelopeShapes, FoldingBezierTimeHandlesStillEndTheSearch)
     envelope.addKey(makeKey(10, 1, 5, -3.0f, -1.0f));
     for (float t = 0.05f; t < 1.0f; t += 0.1f)
         EXPECT_TRUE(std::isfinite(envelope.evaluate(t))) << t;
+}
+
+// The 2-D Bezier span as the halving search evaluates it, step by step: the
+// reference the evaluation is held to.
+struct HalvingBezier {
+    float t0, v0, t1, v1;
+    float out[2]; // outgoing time and value offsets of the first key
+    float in[2];  // incoming time and value offsets of the second key
+
+    static float cubic(float a, float b, float c, float d, float u)
+    {
+        float w = 1.0f - u;
+        return w * w * w * a + 3.0f * w * w * u * b + 3.0f * w * u * u * c + u * u * u * d;
+    }
+    float x(double u) const { return cubic(t0, t0 + out[0], t1 + in[0], t1, float(u)); }
+    float y(double u) const { return cubic(v0, v0 + out[1], v1 + in[1], v1, float(u)); }
+
+    float bisect(float t) const
+    {
+        float u0 = 0.0f, u1 = 1.0f, u = 0.5f;
+        for (int i = 0; i < 64 && std::fabs(t - x(u)) > 0.0001f; ++i) {
+            if (x(u) > t)
+                u1 = u;
+            else
+                u0 = u;
+            u = u0 + (u1 - u0) / 2.0f;
+        }
+        return u;
+    }
+
+    // The curve itself, in double precision.
+    static double exact(double a, double b, double c, double d, double u)
+    {
+        double w = 1.0 - u;
+        return w * w * w * a + 3.0 * w * w * u * b + 3.0 * w * u * u * c + u * u * u * d;
+    }
+
+    // The values the search's tolerance admits around its own result: y over
+    // the run of u, through the halving's u, where the curve's time stays
+    // within the tolerance of t (and the float rounding of times this far
+    // from 0).
+    void admitted(float t, float& low, float& high) const
+    {
+        const double found = bisect(t);
+        const double tolerance = 0.0001 + 8.0 * std::numeric_limits<float>::epsilon() * std::fabs(double(t));
+        const double x1 = double(t0) + out[0], x2 = double(t1) + in[0];
+        const double y1 = double(v0) + out[1], y2 = double(v1) + in[1];
+        low = high = y(found);
+        for (int side : {-1, 1}) {
+            for (double u = found; u >= 0.0 && u <= 1.0 && std::fabs(t - exact(t0, x1, x2, t1, u)) <= tolerance;
+                 u += side * 1e-6) {
+                const float value = float(exact(v0, y1, y2, v1, u));
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        }
+    }
+
+    float scale() const
+    {
+        return std::max({1.0f, std::fabs(v0), std::fabs(v1), std::fabs(v0 + out[1]), std::fabs(v1 + in[1])});
+    }
+
+    void fill(Envelope& envelope) const
+    {
+        envelope.addKey(makeKey(v0, t0, 5, 0, 0, out[0], out[1]));
+        envelope.addKey(makeKey(v1, t1, 5, in[0], in[1]));
+    }
+};
+
+TEST(EnvelopeShapes, TwoDimensionalBezierGivesTheHalvingSearchsValue)
+{
+    // Handles that keep the time curve rising, that make it run past an end
+    // of the span and back, that nearly stop it, and spans far from 0 where
+    // the float times are coarse; then many drawn at random.
+    std::vector<HalvingBezier> spans = {
+        {0, 0, 1, 10, {1.0f / 3, 0}, {-1.0f / 3, 0}},
+        {0, 0, 1, 10, {0.1f, 5}, {-0.8f, -2}},
+        {2, 4, 2.5f, -6, {0.1f, 0.2f}, {0.5f, 0.5f}},   // past the end and back
+        {0, 0, 1, 1, {-0.4f, 1}, {-0.2f, 0}},           // back before the start
+        {0, 0, 1, 10, {3, 1}, {-3, -1}},                // past both ends
+        {0, 0, 1, 10, {0.5f, 3}, {-0.5f, 3}},           // nearly stops in the middle
+        {0, -3, 1, 3, {0, 0}, {0, 0}},                  // no handles
+        {1000, 1, 1001, 2, {0.3f, 1}, {-0.3f, 1}},
+        {-5000, 0, -4990, 100, {2, 50}, {-4, 0}},
+    };
+    std::mt19937 draw(12345);
+    std::uniform_real_distribution<float> handle(-1.5f, 1.5f);
+    for (int i = 0; i < 400; ++i)
+        spans.push_back({0, 0, 1, 10, {handle(draw), 10 * handle(draw)}, {handle(draw), 10 * handle(draw)}});
+
+    for (const HalvingBezier& span : spans) {
+        Envelope envelope;
+        span.fill(envelope);
+        for (int i = 1; i < 500; ++i) {
+            const float t = span.t0 + (span.t1 - span.t0) * float(i) / 500.0f;
+            float low, high;
+            span.admitted(t, low, high);
+            // The float rounding of the values and the scan's step in u.
+            const float slack = 1e-4f * span.scale();
+            const float value = envelope.evaluate(t);
+            ASSERT_TRUE(value >= low - slack && value <= high + slack)
+                << "span " << (&span - spans.data()) << " t " << t << ": " << value << " where the search admits "
+                << low << " .. " << high;
+        }
+    }
+}
+
+TEST(EnvelopeEvaluate, AnyOrderOfTimesGivesTheSameValues)
+{
+    // Keys with equal times, every shape, and times asked forwards, backwards,
+    // at random and repeated: each value is the one a fresh envelope gives.
+    auto fill = [](Envelope& envelope) {
+        const float times[] = {0, 0.5f, 0.5f, 1, 2, 2, 2, 3.5f, 4, 4};
+        for (int i = 0; i < 10; ++i)
+            envelope.addKey(makeKey(float((i * 7) % 5), times[i], (unsigned short)(i % 7), 0.3f, -0.2f, 0.2f, 0.4f));
+    };
+    std::vector<float> times;
+    for (float t = -1.0f; t <= 5.0f; t += 0.0625f)
+        times.push_back(t);
+    std::vector<float> asked = times;
+    asked.insert(asked.end(), times.rbegin(), times.rend());
+    std::mt19937 draw(7);
+    std::vector<float> shuffled = times;
+    std::shuffle(shuffled.begin(), shuffled.end(), draw);
+    asked.insert(asked.end(), shuffled.begin(), shuffled.end());
+    for (float t : {0.5f, 2.0f, 2.0f, 4.0f, 0.0f, NAN, 4.0f, INFINITY, 0.5f})
+        asked.push_back(t);
+
+    for (unsigned short behavior : {1, 2, 3, 4}) {
+        Envelope envelope;
+        fill(envelope);
+        envelope.setBehaviors(behavior, behavior);
+        for (float t : asked) {
+            Envelope fresh;
+            fill(fresh);
+            fresh.setBehaviors(behavior, behavior);
+            const float expected = fresh.evaluate(t);
+            const float value = envelope.evaluate(t);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(value)) << "behaviour " << behavior << " t " << t;
+            else
+                EXPECT_EQ(value, expected) << "behaviour " << behavior << " t " << t;
+        }
+    }
+
+    // A key added between evaluations is found.
+    Envelope envelope;
+    envelope.addKey(makeKey(0, 0, 3));
+    envelope.addKey(makeKey(10, 2, 3));
+    EXPECT_NEAR(envelope.evaluate(1.5f), 7.5f, 1e-5f);
+    envelope.addKey(makeKey(0, 1, 3));
+    EXPECT_NEAR(envelope.evaluate(1.5f), 5.0f, 1e-5f);
+    EXPECT_NEAR(envelope.evaluate(0.5f), 0.0f, 1e-5f);
 }
 
 // ---- behaviours -----------------------------------------------------------
