@@ -41,7 +41,7 @@ bool VideoTexture::open(const std::string& file, int w, int h)
 
     frameCount = platform::videoStreamLength(stream);
     currentFrame = 0;
-    const int milliseconds = platform::videoSampleToTime(stream, frameCount);
+    const int64_t milliseconds = platform::videoSampleToTime(stream, frameCount);
     accumulator = 0.0f;
     loop = true;
     // Without frames the duration per frame would be 0 / 0.
@@ -54,7 +54,7 @@ bool VideoTexture::open(const std::string& file, int w, int h)
     bitmapHeader = platform::BitmapHeader();
     bitmapHeader.width = w;
     bitmapHeader.height = h;
-    frameDuration = float(milliseconds) / float(frameCount) * 0.001f;
+    frameDuration = float(double(milliseconds) / double(frameCount) * 0.001);
     frameRate = frameDuration * 24.0f;
 
     surface = platform::videoSurfaceCreate(w, h, &bitmapBits);

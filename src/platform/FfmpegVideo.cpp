@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -22,16 +23,25 @@ namespace {
 // Largest picture side the layer handles.
 constexpr int MAX_SIDE = 4096;
 
-// One packet of the video stream as the demuxer gave it; frame n is packet n.
+// One packet of the video stream as the demuxer gave it, where its chunk
+// starts in the file (−1 unknown), and the frame of the file's grid its
+// picture starts at.
 struct PacketEntry {
     int64_t dts;
     int size;
     bool key;
+    int64_t pos = -1;
+    int frame = 0;
 };
+
+// Bytes of an empty chunk (its code and its size) and of an index entry.
+constexpr int64_t CHUNK_HEADER_BYTES = 8;
+constexpr int64_t INDEX_ENTRY_BYTES = 16;
 
 struct PacketTable {
     std::vector<PacketEntry> packets;
     bool dtsIncreasing = true;  // packets can be found again by their dts
+    int frames = 0;             // frames of the file's grid
 
     // The packet with this dts, or −1.
     int find(int64_t dts) const
@@ -49,6 +59,47 @@ struct PacketTable {
             if (packets[size_t(i)].key)
                 return i;
         return 0;
+    }
+    // The packet whose picture frame n shows: the last one starting at or
+    // before it (a dropped frame, an empty chunk, shows the one before);
+    // −1 before the first picture or outside the grid.
+    int packetOf(int n) const
+    {
+        if (n < 0 || n >= frames)
+            return -1;
+        auto it = std::upper_bound(packets.begin(), packets.end(), n,
+            [](int value, const PacketEntry& e) { return value < e.frame; });
+        return int(it - packets.begin()) - 1;
+    }
+
+    // Places the packets on the file's grid. The demuxer hands out no empty
+    // chunk, so a dropped frame shows as a gap in the dts (one tick a frame),
+    // or at the end as the stream's own length beyond the last packet. A
+    // dropped frame is a chunk of 8 bytes with an index entry of 16, so a gap
+    // counts only as far as the bytes between the packets around it hold its
+    // chunks, and frames after the last packet only as far as the bytes after
+    // it hold their chunks and the index entries of every frame. A gap they
+    // cannot hold, or dts that do not increase: frame n is packet n.
+    void placeFrames(int64_t claimedLength, int64_t fileBytes)
+    {
+        bool onGrid = dtsIncreasing && !packets.empty();
+        int64_t end = 0;  // where the chunk before ends (a packet's position is its chunk's)
+        for (size_t i = 0; onGrid && i < packets.size(); ++i) {
+            const PacketEntry& p = packets[i];
+            const int64_t before = i ? packets[i - 1].dts : -1;
+            onGrid = p.pos >= end && p.dts > before && p.dts - before - 1 <= (p.pos - end) / CHUNK_HEADER_BYTES
+                && p.dts < std::numeric_limits<int>::max();
+            end = p.pos + CHUNK_HEADER_BYTES + p.size;
+        }
+        for (size_t i = 0; i < packets.size(); ++i)
+            packets[i].frame = onGrid ? int(packets[i].dts) : int(i);
+        frames = packets.empty() ? 0 : packets.back().frame + 1;
+        if (onGrid && claimedLength > frames && fileBytes > end) {
+            const int64_t held = (fileBytes - end - INDEX_ENTRY_BYTES * int64_t(frames))
+                / (CHUNK_HEADER_BYTES + INDEX_ENTRY_BYTES);
+            if (held > 0)
+                frames = int(std::min({claimedLength, frames + held, int64_t(std::numeric_limits<int>::max())}));
+        }
     }
 };
 
@@ -290,10 +341,12 @@ VideoStream* videoStreamOpen(const char* path)
             table->dtsIncreasing = false;
         if (packet->dts == AV_NOPTS_VALUE)
             table->dtsIncreasing = false;
-        table->packets.push_back({packet->dts, packet->size, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        table->packets.push_back({packet->dts, packet->size, (packet->flags & AV_PKT_FLAG_KEY) != 0, packet->pos});
         largest = std::max(largest, packet->size);
         av_packet_unref(packet.get());
     }
+    const int64_t fileBytes = demuxer.format->pb ? avio_size(demuxer.format->pb) : -1;
+    table->placeFrames(video->nb_frames > 0 ? video->nb_frames : video->duration, fileBytes);
     stream->parameters = avcodec_parameters_alloc();
     if (!stream->parameters || avcodec_parameters_copy(stream->parameters, video->codecpar) < 0)
         return nullptr;
@@ -304,7 +357,7 @@ VideoStream* videoStreamOpen(const char* path)
     info.scale = video->time_base.num > 0 ? uint32_t(video->time_base.num) : 1;
     info.rate = video->time_base.den > 0 ? uint32_t(video->time_base.den) : 1;
     info.start = 0;
-    info.length = uint32_t(table->packets.size());
+    info.length = uint32_t(table->frames);
     info.suggestedBufferSize = uint32_t(largest);
     info.frame.right = std::clamp(video->codecpar->width, 0, MAX_SIDE);
     info.frame.bottom = std::clamp(video->codecpar->height, 0, MAX_SIDE);
@@ -325,12 +378,15 @@ int videoStreamLength(VideoStream* stream)
     return stream ? int(stream->info.length) : 0;
 }
 
-int videoSampleToTime(VideoStream* stream, int sample)
+int64_t videoSampleToTime(VideoStream* stream, int sample)
 {
     if (!stream)
         return -1;
     const VideoStreamInfo& i = stream->info;
-    return int(std::llround(double(sample) * double(i.scale) * 1000.0 / double(i.rate)));
+    const double milliseconds = double(sample) * double(i.scale) * 1000.0 / double(i.rate);
+    // A time past what 64 bits hold stays at their end.
+    constexpr double LIMIT = 9.2e18;
+    return std::llround(std::clamp(milliseconds, -LIMIT, LIMIT));
 }
 
 void videoStreamRelease(VideoStream* stream)
@@ -363,9 +419,11 @@ VideoFrameGetter* videoFrameOpen(VideoStream* stream)
     return getter.release();
 }
 
-const BitmapHeader* videoFrameGet(VideoFrameGetter* getter, int n)
+const BitmapHeader* videoFrameGet(VideoFrameGetter* getter, int frame)
 {
-    if (!getter || n < 0 || n >= int(getter->table->packets.size()))
+    // Frame `frame` of the grid is the picture of packet n.
+    const int n = getter ? getter->table->packetOf(frame) : -1;
+    if (n < 0)
         return nullptr;
     if (getter->converted == n)
         return reinterpret_cast<const BitmapHeader*>(getter->bitmap.get());

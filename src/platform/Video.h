@@ -70,10 +70,11 @@ inline const uint8_t* bitmapBits(const BitmapHeader* header)
 // The file's first video stream, read only; null when there is none.
 VideoStream* videoStreamOpen(const char* path);
 bool videoStreamInfo(VideoStream* stream, VideoStreamInfo& info);
-// Frames in the stream.
+// Frames in the stream, on the file's grid: a dropped frame (an empty
+// chunk) counts, and shows the frame before it.
 int videoStreamLength(VideoStream* stream);
 // Start of frame `sample` in milliseconds; −1 without a stream.
-int videoSampleToTime(VideoStream* stream, int sample);
+int64_t videoSampleToTime(VideoStream* stream, int sample);
 void videoStreamRelease(VideoStream* stream);
 
 // A decoder for the stream's frames; null when no decoder knows its codec.
@@ -81,7 +82,8 @@ void videoStreamRelease(VideoStream* stream);
 VideoFrameGetter* videoFrameOpen(VideoStream* stream);
 // Frame n, valid until the next call or the close. Frames may be asked in
 // any order: the decoder goes on forward, or from the nearest key frame
-// before n. Null when n is outside the stream or does not decode.
+// before n. Null when n is outside the stream, comes before its first
+// picture, or does not decode.
 const BitmapHeader* videoFrameGet(VideoFrameGetter* getter, int n);
 void videoFrameClose(VideoFrameGetter* getter);
 

@@ -46,6 +46,17 @@ protected:
         dir->write("unknown.avi", unknown);
         ASSERT_TRUE(aviwriter::writeSoundOnlyAvi(dir->file("sound.avi")));
         dir->write("text.avi", "RIFF not a video at all");
+        // 40000 s a frame (the stream's scale 1000000 at its rate 25):
+        // 64 frames are 29.6 days, past 2^31 milliseconds.
+        std::string slow = good;
+        const size_t scale = slow.find("strh") + 28;
+        for (int i = 0; i < 4; ++i)
+            slow[scale + size_t(i)] = char((1000000u >> (8 * i)) & 0xff);
+        dir->write("slow.avi", slow);
+        // The third of four frames dropped: an empty chunk.
+        o.frames = 4;
+        o.dropped = {2};
+        ASSERT_TRUE(aviwriter::writeNumberedVideo(dir->file("dropped.avi"), o));
     }
     static void TearDownTestSuite()
     {
@@ -226,6 +237,36 @@ TEST_F(StreamEffectTest, ShowsFrameKAtStartPlusKTwentyFourths)
     playTo(10.0f + 66.0f / 24.0f + 0.01f);
     EXPECT_EQ(video->getCurrentFrame(), 2);
     expectShows(2);
+}
+
+TEST_F(StreamEffectTest, LongAndDroppedFramesKeepTheFilesFrameGrid)
+{
+    // However long a frame lasts in the file, the effect steps one frame a
+    // 1/24 s of show time.
+    StreamEffect* s = add("Start 10\nEnd 100\nStream \"" + clip("slow.avi") + "\"\n}\n");
+    VideoTexture* video = s->getVideo();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->getFrameCount(), FRAMES);
+    EXPECT_FLOAT_EQ(video->getFrameDuration(), 40000.0f);
+    EXPECT_FLOAT_EQ(video->getFrameRate(), 960000.0f);
+    frame(10.0f);
+    playTo(10.0f + 1.0f / 24.0f + 0.01f);
+    EXPECT_EQ(video->getCurrentFrame(), 1);
+    expectShows(1);
+
+    // A dropped frame shows the one before, and the frames after it keep their times.
+    mgr->clear();
+    s = add("Start 20\nEnd 100\nStream \"" + clip("dropped.avi") + "\"\n}\n");
+    video = s->getVideo();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->getFrameCount(), 4);
+    frame(20.0f);
+    const int shown[] = {0, 1, 1, 3, 0};
+    for (int k = 1; k <= 4; ++k) {
+        playTo(20.0f + float(k) / 24.0f + 0.01f);
+        EXPECT_EQ(video->getCurrentFrame(), k % 4);
+        expectShows(shown[k]);
+    }
 }
 
 TEST_F(StreamEffectTest, SeeksBothWaysKeepTheVideoGoing)

@@ -268,6 +268,9 @@ TEST(VideoTest, BadFilesAreRefusedWithoutACrash)
     std::string lying = good;
     setField(lying, "avih", 24, 0x7fffffff);  // the header's frame count
     cases.push_back({"a header claiming 2^31 frames", READS, lying});
+    std::string longer = good;
+    setField(longer, "strh", 40, 0x7fffffff);  // the stream's length
+    cases.push_back({"a stream claiming 2^31 frames", READS, longer});
 
     EXPECT_EQ(videoStreamOpen(dir.file("missing.avi").c_str()), nullptr);
     EXPECT_EQ(videoStreamOpen(nullptr), nullptr);
@@ -304,4 +307,86 @@ TEST(VideoTest, BadFilesAreRefusedWithoutACrash)
             }
         }
     }
+}
+
+namespace {
+
+struct DroppedCase {
+    const char* title;
+    aviwriter::Codec codec;
+    int frames;
+    std::vector<int> dropped;
+    std::vector<int> shown;  // the pattern frame k shows; -1: no frame yet
+};
+const DroppedCase droppedCases[] = {
+    {"the third of four", aviwriter::Codec::Mjpeg, 4, {2}, {0, 1, 1, 3}},
+    {"two in a row", aviwriter::Codec::Mjpeg, 6, {2, 3}, {0, 1, 1, 1, 4, 5}},
+    {"the last", aviwriter::Codec::Mjpeg, 4, {3}, {0, 1, 2, 2}},
+    {"the first", aviwriter::Codec::Mjpeg, 4, {0}, {-1, 1, 2, 3}},
+    {"between predicted frames", aviwriter::Codec::Mpeg4, 8, {3, 6}, {0, 1, 2, 2, 4, 5, 5, 7}},
+};
+
+} // namespace
+
+TEST(VideoTest, DroppedFramesHoldTheFrameBefore)
+{
+    // An empty chunk is a frame of the file's grid that shows the frame
+    // before it: the length counts it and the frames after it keep their place.
+    TempDir dir;
+    for (const DroppedCase& c : droppedCases) {
+        SCOPED_TRACE(c.title);
+        aviwriter::VideoOptions o;
+        o.width = W;
+        o.height = H;
+        o.frames = c.frames;
+        o.codec = c.codec;
+        o.keyInterval = 4;
+        o.dropped = c.dropped;
+        const std::string path = dir.file("dropped.avi");
+        ASSERT_TRUE(aviwriter::writeNumberedVideo(path, o));
+        Opened v;
+        v.stream = videoStreamOpen(path.c_str());
+        ASSERT_NE(v.stream, nullptr);
+        EXPECT_EQ(videoStreamLength(v.stream), c.frames);
+        VideoStreamInfo info;
+        ASSERT_TRUE(videoStreamInfo(v.stream, info));
+        EXPECT_EQ(info.length, uint32_t(c.frames));
+        EXPECT_EQ(videoSampleToTime(v.stream, c.frames), 40 * c.frames);
+        v.getter = videoFrameOpen(v.stream);
+        ASSERT_NE(v.getter, nullptr);
+        // Forwards, backwards, and again from the middle.
+        std::vector<int> order;
+        for (int k = 0; k < c.frames; ++k)
+            order.push_back(k);
+        for (int k = c.frames - 1; k >= 0; --k)
+            order.push_back(k);
+        order.push_back(c.frames / 2);
+        order.push_back(c.frames - 1);
+        for (int k : order) {
+            SCOPED_TRACE("frame " + std::to_string(k));
+            const BitmapHeader* frame = videoFrameGet(v.getter, k);
+            if (c.shown[size_t(k)] < 0) {
+                EXPECT_EQ(frame, nullptr);
+                continue;
+            }
+            ASSERT_NE(frame, nullptr);
+            expectPattern(bitmapBits(frame), bitmapStride(W), W, H, c.shown[size_t(k)]);
+        }
+        EXPECT_EQ(videoFrameGet(v.getter, c.frames), nullptr);
+    }
+}
+
+TEST(VideoTest, FrameTimesPastTwoToThe31Milliseconds)
+{
+    // 40000 s a frame: 64 frames last 29.6 days, 2.56e9 ms.
+    TempDir dir;
+    std::string bytes = readWholeFile(writeVideo(dir, videoCases[0]));
+    setField(bytes, "strh", 28, 1000000);  // the stream's scale; its rate stays 25
+    Opened v;
+    v.stream = videoStreamOpen(dir.write("long.avi", bytes).c_str());
+    ASSERT_NE(v.stream, nullptr);
+    EXPECT_EQ(videoStreamLength(v.stream), FRAMES);
+    EXPECT_EQ(videoSampleToTime(v.stream, 1), 40000000);
+    EXPECT_EQ(videoSampleToTime(v.stream, FRAMES), int64_t(2560000000));
+    EXPECT_EQ(videoSampleToTime(v.stream, 0), 0);
 }

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <vector>
 
 namespace aviwriter {
@@ -75,6 +76,16 @@ struct Encoding {
         }
     }
 
+    // An empty chunk in the video stream at frame k.
+    bool writeEmpty(int k)
+    {
+        av_packet_unref(packet);
+        packet->pts = packet->dts = av_rescale_q(k, codec->time_base, stream->time_base);
+        packet->duration = 0;
+        packet->stream_index = stream->index;
+        return av_interleaved_write_frame(output, packet) >= 0;
+    }
+
     bool finish() { return encode(nullptr) && av_write_trailer(output) >= 0; }
 };
 
@@ -133,6 +144,11 @@ bool writeNumberedVideo(const std::string& path, const VideoOptions& o)
         return false;
     std::vector<uint8_t> rgb(size_t(o.width) * size_t(o.height) * 3);
     for (int k = 0; k < o.frames; ++k) {
+        if (std::find(o.dropped.begin(), o.dropped.end(), k) != o.dropped.end()) {
+            if (!e.writeEmpty(k))
+                return false;
+            continue;
+        }
         for (int y = 0; y < o.height; ++y)
             for (int x = 0; x < o.width; ++x)
                 framePixel(k, o.width, o.height, x, y, &rgb[(size_t(y) * size_t(o.width) + size_t(x)) * 3]);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Writes AVI files through the video library's own encoders: a video whose
 // frames each show their number as a pattern, and a file with sound only.
@@ -24,6 +25,9 @@ struct VideoOptions {
     int scale = 1;
     Codec codec = Codec::Mjpeg;
     int keyInterval = 1;
+    // Frames written as an empty chunk (a dropped frame, which players show
+    // as the frame before held); the others keep their own pattern.
+    std::vector<int> dropped;
 };
 
 struct Point {

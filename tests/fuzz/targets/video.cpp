@@ -44,11 +44,16 @@ std::vector<std::string> fuzzSeeds()
     aviwriter::VideoOptions predicted = intra;
     predicted.codec = aviwriter::Codec::Mpeg4;
     predicted.keyInterval = 2;
+    aviwriter::VideoOptions dropped = predicted;
+    dropped.frames = 5;
+    dropped.dropped = {2, 4};  // empty chunks inside and at the end
     std::vector<std::string> seeds;
     if (aviwriter::writeNumberedVideo(dir.file("intra.avi"), intra))
         seeds.push_back(readWholeFile(dir.file("intra.avi")));
     if (aviwriter::writeNumberedVideo(dir.file("predicted.avi"), predicted))
         seeds.push_back(readWholeFile(dir.file("predicted.avi")));
+    if (aviwriter::writeNumberedVideo(dir.file("dropped.avi"), dropped))
+        seeds.push_back(readWholeFile(dir.file("dropped.avi")));
     if (aviwriter::writeSoundOnlyAvi(dir.file("sound.avi")))
         seeds.push_back(readWholeFile(dir.file("sound.avi")));
     return seeds;
