@@ -202,6 +202,44 @@ TEST(TrackKeyframerRotation, SlerpKeysAreAxisAndDegrees)
     expectVector(keyframer->localMatrix.transformPoint(Vector3(0, 0, 1)), Vector3(-1, 0, 0));
 }
 
+// A key with a zero axis is the identity, and every span that holds one
+// gives a valid rotation at every time: never NaN, the node never lost.
+TEST(TrackKeyframerRotation, ZeroAxisKeysInterpolateToValidRotations)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        float halfwayAngle; // degrees, at t = 0.5
+        Vector3 halfwayAxis;
+    } cases[] = {
+        { "zero axis, then 90 about Y", "Key 0 0 0 0 0\nKey 1 0 1 0 90\n", 45, { 0, 1, 0 } },
+        { "zero axis with an angle, then 90 about Y", "Key 0 0 0 0 120\nKey 1 0 1 0 90\n", 45, { 0, 1, 0 } },
+        { "90 about Y, then zero axis", "Key 0 0 1 0 90\nKey 1 0 0 0 0\n", 45, { 0, 1, 0 } },
+        { "half turn about X, then zero axis", "Key 0 1 0 0 180\nKey 1 0 0 0 0\n", 270, { 1, 0, 0 } },
+        { "full turn, then zero axis", "Key 0 0 1 0 360\nKey 1 0 0 0 0\n", 0, { 0, 0, 1 } },
+        { "both zero", "Key 0 0 0 0 0\nKey 1 0 0 0 45\n", 0, { 0, 0, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto keyframer = loaded(std::string("Rotate {\nNumKeys 2\n") + c.keys + "}\n");
+        for (int step = -2; step <= 22; ++step) {
+            const float t = float(step) / 20.0f;
+            keyframer->evaluate(t);
+            const Quaternion& q = keyframer->rotation;
+            ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) << t;
+            EXPECT_NEAR(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w), 1.0f, 0.02f) << t;
+            const Vector3 forward = keyframer->getRotationMatrix(t).transformPoint(Vector3(0, 0, 1));
+            EXPECT_NEAR(forward.length(), 1.0f, 1e-4f) << t;
+            EXPECT_NEAR(keyframer->localMatrix.transformPoint(Vector3(0, 0, 1)).length(), 1.0f, 1e-4f) << t;
+        }
+        keyframer->evaluate(0.5f);
+        Quaternion halfway;
+        halfway.fromAxisAngle(c.halfwayAngle * PI / 180, c.halfwayAxis);
+        Quaternion got = keyframer->rotation;
+        expectSameRotation(got.normalize(), halfway);
+    }
+}
+
 TEST(TrackKeyframerRotation, HprKeysGoThroughTheEulerMatrix)
 {
     auto keyframer = loaded("Rotate {\nType \"HPR\"\nNumKeys 1\nKey 0 30 45 60\n}\n");
