@@ -67,6 +67,11 @@ const int* Octree::childOrderFor(const Vector3& direction)
     return CHILD_ORDERS[e];
 }
 
+long Octree::entryBudget(int triangles)
+{
+    return std::max(long(ENTRIES_PER_TRIANGLE) * long(triangles), long(MIN_ENTRY_BUDGET));
+}
+
 bool Octree::build(Mesh* source, int tris, float side, int depth)
 {
     clear();
@@ -84,28 +89,51 @@ bool Octree::build(Mesh* source, int tris, float side, int depth)
     for (int i = 0; i < totalTriangles; ++i)
         all[size_t(i)] = i;
     std::vector<int> list = meeting(box, all);
-    root = split(box, list, 1);
+
+    // A level deeper multiplies the leaves that a large triangle meets by
+    // about four: past the budget the tree is built again a level shallower.
+    entryLimit = entryBudget(totalTriangles);
+    for (depthLimit = maxDepth;; --depthLimit) {
+        entries = 0;
+        root = split(box, list, 1);
+        if (entries <= entryLimit || depthLimit <= 1)
+            break;
+        clear();
+        if (Logger::instance)
+            Logger::instance->printf("Octree leaves %d levels deep would hold more than %ld triangle entries; "
+                                     "built one level shallower",
+                depthLimit, entryLimit);
+    }
     visibleLeaves.reserve(2 * leafCount);
     stack.assign(size_t(nodeCount), nullptr);
-    if (Logger::instance)
+    if (Logger::instance) {
+        for (ListNode* node = leaves.first; node; node = node->next) {
+            const OctreeLeaf* leaf = static_cast<const OctreeLeaf*>(node->value);
+            if (leaf->triangleCount > 0)
+                Logger::instance->printf("Octree Leaf with %d tris", leaf->triangleCount);
+        }
         Logger::instance->printf("Octree %d nodes total, %d leafs", nodeCount, leafCount);
+    }
     return true;
 }
 
 // Children get only the triangles that meet their parent's box: a triangle
 // that meets a child's box meets its parent's, so the leaves end up with
 // what a test against the whole mesh would give them. The split itself
-// looks at the mesh's total triangle count only.
+// looks at the mesh's total triangle count only. Once the leaves hold more
+// entries than the budget, the nodes left become empty leaves: the tree is
+// built again shallower.
 OctreeNode* Octree::split(const BoundingBox& box, std::vector<int>& list, int level)
 {
     ++nodeCount;
     float side = box.max.x - box.min.x;
-    if (totalTriangles > maxTris && side > boxSide && level < maxDepth) {
+    const bool overBudget = entries > entryLimit;
+    if (!overBudget && totalTriangles > maxTris && side > boxSide && level < maxDepth && level < depthLimit) {
         auto* inner = new OctreeInnerNode;
         inner->box = box;
         for (int i = 0; i < 8; ++i) {
             BoundingBox part = OctreeInnerNode::octant(box, i);
-            std::vector<int> inside = meeting(part, list);
+            std::vector<int> inside = entries > entryLimit ? std::vector<int>() : meeting(part, list);
             inner->children[i] = split(part, inside, level + 1);
             inner->children[i]->parent = inner;
             inner->children[i]->box = part;
@@ -114,7 +142,10 @@ OctreeNode* Octree::split(const BoundingBox& box, std::vector<int>& list, int le
     }
     auto* leaf = new OctreeLeaf;
     leaf->box = box;
-    fillLeaf(*leaf, list);
+    if (!overBudget) {
+        entries += long(list.size());
+        fillLeaf(*leaf, list);
+    }
     leaves.pushBack(leaf);
     ++leafCount;
     return leaf;
@@ -150,8 +181,6 @@ void Octree::fillLeaf(OctreeLeaf& leaf, const std::vector<int>& list)
     leaf.triangleCount = int(list.size());
     leaf.triangleIndices = new int[list.size()];
     std::copy(list.begin(), list.end(), leaf.triangleIndices);
-    if (Logger::instance)
-        Logger::instance->printf("Octree Leaf with %d tris", leaf.triangleCount);
 
     // Sizes first, then the indices, so each batch keeps the triangles' order.
     auto batchOf = [&leaf](const Shader* shader) -> MeshBatch* {

@@ -20,6 +20,13 @@ public:
     // Deeper trees would hold 8^(depth − 1) leaves: eight levels are already
     // two million. Builds clamp the depth to this.
     static constexpr int MAX_DEPTH_LIMIT = 7;
+    // A large triangle is entered in every leaf it meets, thousands at the
+    // deepest levels. The leaves of a tree hold at most this many entries
+    // per mesh triangle (and at least MIN_ENTRY_BUDGET): a tree that would
+    // hold more is built a level shallower, with a log line.
+    static constexpr int ENTRIES_PER_TRIANGLE = 16;
+    static constexpr int MIN_ENTRY_BUDGET = 1 << 20;
+    static long entryBudget(int triangles);
 
     Octree() = default;
     ~Octree();
@@ -27,8 +34,9 @@ public:
     Octree& operator=(const Octree&) = delete;
 
     // A node is split while the mesh has more than maxTris triangles, its
-    // side exceeds boxSide and its level (root 1) is below maxDepth; every
-    // leaf takes the triangles that meet its box. Replaces an earlier tree.
+    // side exceeds boxSide and its level (root 1) is below maxDepth (and the
+    // depth the entry budget allows); every leaf takes the triangles that
+    // meet its box. Replaces an earlier tree.
     bool build(Mesh* mesh, int maxTris, float boxSide, int maxDepth);
 
     // The leaves in the camera's view volume, every batch, or only the
@@ -92,4 +100,9 @@ private:
     int drawnTriangles = 0;
     int childOrder[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     int totalTriangles = 0;
+    // Of the build: the deepest level it may reach, the leaf entries so far
+    // and the budget.
+    int depthLimit = MAX_DEPTH_LIMIT;
+    long entries = 0;
+    long entryLimit = 0;
 };

@@ -9,10 +9,13 @@
 #include "mesh/OctreeNode.h"
 #include "render/ShaderMgr.h"
 #include "support/GLTestContext.h"
+#include "support/PeakMemory.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -257,6 +260,92 @@ TEST(OctreeTest, DegenerateMeshesBuildWithoutFault)
     EXPECT_EQ(leavesOf(skipped).front()->triangleCount, 11);
 }
 
+namespace {
+// Parallel triangles corner to corner across the 0..1000 cube, each meeting
+// thousands of the deepest leaves.
+void fillLargeTriangles(Mesh& mesh, int count)
+{
+    mesh.setFlags(MESH_NEW | MESH_COLOURS);
+    mesh.allocate(3 * count + 2, count);
+    Vertex corner;
+    for (int k = 0; k < 4; ++k)
+        corner.colour[k] = 255;
+    mesh.addVertex(corner);
+    corner.position[0] = corner.position[1] = corner.position[2] = 1000;
+    mesh.addVertex(corner);
+    for (int t = 0; t < count; ++t) {
+        const float z = 100.0f + 600.0f * float(t) / float(count);
+        Triangle triangle;
+        for (int k = 0; k < 3; ++k) {
+            Vertex vertex;
+            vertex.position[0] = k == 1 ? 1000.0f : 0.0f;
+            vertex.position[1] = k == 2 ? 1000.0f : 0.0f;
+            vertex.position[2] = z + (k == 1 ? 300.0f : 0.0f);
+            vertex.colour[0] = uint8_t(t * 37);
+            vertex.colour[1] = uint8_t(t * 91);
+            vertex.colour[2] = uint8_t(255 - t);
+            vertex.colour[3] = 255;
+            triangle.vertexIndex[k] = mesh.addVertex(vertex);
+        }
+        mesh.addTriangle(triangle);
+    }
+    mesh.computeBounds();
+    mesh.computeFacePlanes();
+    mesh.buildBatches();
+}
+
+long entriesOf(const Octree& octree)
+{
+    long entries = 0;
+    for (const OctreeLeaf* leaf : leavesOf(octree))
+        entries += leaf->triangleCount;
+    return entries;
+}
+} // namespace
+
+TEST(OctreeTest, LargeTrianglesStayWithinTheEntryBudget)
+{
+    // At seven levels each of these triangles meets about 2,700 leaves:
+    // 5.4 million entries for 2,000 of them. The tree stops a level where
+    // its leaves hold no more than the budget, and says so.
+    Mesh mesh;
+    fillLargeTriangles(mesh, 2000);
+    const long budget = Octree::entryBudget(2000);
+    long growth = peakGrowthKiB([&] {
+        Octree octree;
+        octree.build(&mesh, 50, 1.0f, 7);
+        if (entriesOf(octree) > budget)
+            std::abort();
+    });
+    ASSERT_GE(growth, 0) << "the leaves hold more than the budget";
+    EXPECT_LT(growth, 48 * 1024) << growth << " KiB";
+
+    LogCapture log;
+    Octree octree;
+    octree.build(&mesh, 50, 1.0f, 7);
+    const long entries = entriesOf(octree);
+    EXPECT_LE(entries, budget);
+    EXPECT_GT(entries, budget / 8) << "no shallower than the budget needs";
+    const std::string text = log.text();
+    EXPECT_NE(text.find("Octree leaves 7 levels deep would hold more than 1048576 triangle entries"), std::string::npos)
+        << text.substr(0, 400);
+    // Above the cut the split rule holds: a full tree of the depth reached.
+    int depth = 1, leaves = 1;
+    while (leaves < octree.getLeafCount())
+        leaves *= 8, ++depth;
+    EXPECT_EQ(leaves, octree.getLeafCount());
+    EXPECT_LT(depth, 7);
+    EXPECT_EQ(octree.getMaxDepth(), 7) << "the block's depth is kept for the writer";
+
+    // Within the budget nothing changes: the same mesh's first 40
+    // triangles build all seven levels.
+    Mesh few;
+    fillLargeTriangles(few, 40);
+    Octree full;
+    full.build(&few, 39, 1.0f, 7);
+    EXPECT_EQ(full.getLeafCount(), 262144);
+}
+
 class OctreeGLTest : public GLTest {
 protected:
     static void SetUpTestSuite()
@@ -385,4 +474,47 @@ TEST_F(OctreeGLTest, DrawAllTakesEveryLeafOrThoseTheSphereMeets)
     EXPECT_EQ(octree.getVisibleLeafCount(), 1);
     EXPECT_EQ(octree.getDrawnTriangles(), 2);
     expectPixel(W / 2, H / 2 + 10, {0, 0, 0, 255});
+}
+
+TEST_F(OctreeGLTest, LargeTrianglesDrawTheSamePixelsAsTheWholeMesh)
+{
+    // The tree the budget cut draws every triangle that shows, as drawing
+    // the whole mesh does; seen from two sides, the near one culling most.
+    // Each leaf draws its triangles whole: a small view keeps it quick.
+    Mesh mesh;
+    fillLargeTriangles(mesh, 2000);
+    Octree octree;
+    octree.build(&mesh, 50, 1.0f, 7);
+    ASSERT_LT(octree.getLeafCount(), 262144);
+    const int side = 48;
+    glViewport(0, 0, side, side);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (const Vector3& at : { Vector3(500, 500, -1500), Vector3(900, 300, -200) }) {
+        SCOPED_TRACE(at.x);
+        Vector3 direction = Vector3(500, 500, 500).subtract(at);
+        direction.normalize();
+        Camera camera = cameraAt(at, direction, 5000.0f);
+        camera.setClipPlanes(100.0f, 5000.0f);
+        camera.applyProjection(true);
+        camera.lookAt(true);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mesh.enableArrays();
+        mesh.draw(false);
+        mesh.disableArrays();
+        const std::vector<RGBA> whole = readPixels(0, 0, side, side);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        octree.draw(camera, true, true);
+        EXPECT_GT(octree.getDrawnTriangles(), 0);
+        const std::vector<RGBA> drawn = readPixels(0, 0, side, side);
+        int differing = 0, lit = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            differing += std::memcmp(&whole[i], &drawn[i], sizeof(RGBA)) != 0;
+            lit += whole[i].r + whole[i].g + whole[i].b > 0;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(lit, side * side / 4) << "the triangles fill the view";
+    }
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, W, H);
 }
