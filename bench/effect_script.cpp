@@ -44,9 +44,9 @@ void BM_EffectScriptLoad(benchmark::State& state)
 {
     Script script = makeScript(static_cast<int>(state.range(0)));
     EffectScriptLoader loader;
+    ScriptStream stream(script);
     for (auto _ : state) {
-        std::istringstream in(script.text);
-        bool ok = loader.parse(in);
+        bool ok = loader.parse(stream.fromStart());
         state.PauseTiming();
         if (!ok || EffectMgr::instance->getEnd() <= 0.0f) {
             state.SkipWithError("the script did not load");

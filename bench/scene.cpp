@@ -4,6 +4,7 @@
 // - one frame of a scene (update and culled render) against the same draws
 //   issued directly in a loop.
 #include "GLBenchContext.h"
+#include "ScriptFloor.h"
 #include "app/Extensions.h"
 #include "core/ScriptReader.h"
 #include "math/EulerCamera.h"
@@ -25,11 +26,6 @@
 
 namespace {
 
-struct Script {
-    std::string text;
-    int lines = 0;
-};
-
 std::string envelope(float a, float b)
 {
     std::ostringstream out;
@@ -41,7 +37,6 @@ std::string envelope(float a, float b)
 // Groups with keyframers and enable envelopes, a camera, nested children.
 Script makeScript(int groups)
 {
-    Script script;
     std::ostringstream out;
     out << "DefaultLighting {\n\tName \"root\"\n\tCamera {\n\t\tName \"eye\"\n\t\tFOV 60\n\t}\n";
     for (int i = 0; i < groups; ++i) {
@@ -53,19 +48,16 @@ Script makeScript(int groups)
         out << "\t\tGroup {\n\t\t\tName \"inner" << i << "\"\n\t\t}\n\t}\n";
     }
     out << "}\n";
-    script.text = out.str();
-    for (char c : script.text)
-        script.lines += c == '\n';
-    return script;
+    return scriptOf(out.str());
 }
 
 void BM_SceneScriptLoad(benchmark::State& state)
 {
     Script script = makeScript(int(state.range(0)));
+    ScriptStream stream(script);
     for (auto _ : state) {
-        std::istringstream in(script.text);
         SceneLoader loader;
-        std::unique_ptr<SG::Group> root(loader.parse(in));
+        std::unique_ptr<SG::Group> root(loader.parse(stream.fromStart()));
         benchmark::DoNotOptimize(root.get());
         state.PauseTiming();
         root.reset();
@@ -78,13 +70,7 @@ void BM_SceneScriptLoad(benchmark::State& state)
 // The floor: the same bytes through the line reader alone.
 void BM_SceneScriptReadLines(benchmark::State& state)
 {
-    Script script = makeScript(int(state.range(0)));
-    for (auto _ : state) {
-        std::istringstream in(script.text);
-        while (in.good())
-            benchmark::DoNotOptimize(ScriptReader::readLine(in));
-    }
-    state.SetItemsProcessed(state.iterations() * script.lines);
+    readLinesFloor(state, makeScript(int(state.range(0))));
 }
 
 BENCHMARK(BM_SceneScriptLoad)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -41,10 +41,10 @@ Script makeScript(int blocks)
 void BM_ShaderScriptLoad(benchmark::State& state)
 {
     Script script = makeScript(static_cast<int>(state.range(0)));
+    ScriptStream stream(script);
     for (auto _ : state) {
-        std::istringstream in(script.text);
         ShaderLoader loader;
-        benchmark::DoNotOptimize(loader.parse(in));
+        benchmark::DoNotOptimize(loader.parse(stream.fromStart()));
         state.PauseTiming();
         ShaderMgr::instance->clear();
         state.ResumeTiming();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 
 namespace {
 
@@ -119,10 +120,53 @@ const char* floatText(const char* p)
     return q;
 }
 
+// Exact powers of ten in float: 10^10 = 2^10 * 5^10 still has a 24-bit mantissa.
+constexpr float POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr int MOST_FRACTION_DIGITS = 10;
+constexpr uint64_t EXACT_FLOAT_INTEGER = uint64_t(1) << 24;
+
+// The common short decimal ("0", "-12", "0.45") without a conversion call:
+// digits, at most one '.', no exponent, at most 10 digits after the '.', and
+// all digits together an integer m below 2^24. Then m and 10^k are exact
+// floats and their one division rounds as the converter does (its result
+// is the correctly rounded value of the text). False for anything else,
+// which takes the full path.
+bool readShortDecimal(const char* p, const char*& end, float& value)
+{
+    const bool negative = *p == '-';
+    const char* q = p + (*p == '-' || *p == '+');
+    uint64_t m = 0;
+    int digits = 0, fraction = -1;  // digits after the '.', -1 without one
+    for (;; ++q) {
+        if (isDigit(*q)) {
+            m = m * 10 + uint64_t(*q - '0');
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+            if (m >= EXACT_FLOAT_INTEGER || fraction > MOST_FRACTION_DIGITS)
+                return false;
+        } else if (*q == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    // A letter that could go on the number (an exponent, "0x") takes the full path.
+    if (digits == 0 || lower(*q) == 'e' || lower(*q) == 'x' || lower(*q) == 'p')
+        return false;
+    const float magnitude = fraction > 0 ? float(m) / POWERS_OF_TEN[fraction] : float(m);
+    value = negative ? -magnitude : magnitude;
+    end = q;
+    return true;
+}
+
 // A float as the C scanner reads it: the end of what it took, or null when
 // it fails.
 const char* readFloat(const char* p, float& value)
 {
+    const char* shortEnd = nullptr;
+    if (readShortDecimal(p, shortEnd, value))
+        return shortEnd;
     const char* end = floatText(p);
     if (!end)
         return nullptr;
@@ -150,6 +194,23 @@ const char* readFloat(const char* p, float& value)
     char* converted = nullptr;
     value = std::strtof(text, &converted);
     return converted == text ? nullptr : end;
+}
+
+// Up to 9 digits, with a '-' or '+' when `sign`: what strtol and strtoul
+// make of them, without the call. False for anything longer or else.
+bool readShortInteger(const char* p, bool sign, const char*& end, long& value)
+{
+    const bool negative = *p == '-';
+    const char* q = p + (sign && (*p == '-' || *p == '+'));
+    long n = 0;
+    const char* digits = q;
+    while (isDigit(*q) && q - digits < 9)
+        n = n * 10 + (*q++ - '0');
+    if (q == digits || isDigit(*q))
+        return false;
+    value = negative ? -n : n;
+    end = q;
+    return true;
 }
 
 } // namespace
@@ -208,15 +269,23 @@ int scanLine(const std::string& line, const char* format, ...)
             break;
         }
         case Directive::Int: {
-            long value = std::strtol(p, &numberEnd, 10);
-            if (numberEnd != p)
-                *va_arg(args, int*) = static_cast<int>(value), end = numberEnd;
+            long value = 0;
+            if (!readShortInteger(p, true, end, value)) {
+                value = std::strtol(p, &numberEnd, 10);
+                end = numberEnd != p ? numberEnd : nullptr;
+            }
+            if (end)
+                *va_arg(args, int*) = static_cast<int>(value);
             break;
         }
         case Directive::UShort: {
-            unsigned long value = std::strtoul(p, &numberEnd, 10);
-            if (numberEnd != p)
-                *va_arg(args, unsigned short*) = static_cast<unsigned short>(value), end = numberEnd;
+            long value = 0;
+            if (!readShortInteger(p, false, end, value)) {
+                value = long(std::strtoul(p, &numberEnd, 10));
+                end = numberEnd != p ? numberEnd : nullptr;
+            }
+            if (end)
+                *va_arg(args, unsigned short*) = static_cast<unsigned short>(value);
             break;
         }
         default: {

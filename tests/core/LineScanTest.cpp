@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -54,6 +56,17 @@ const char* const LINES[] = {
     "Value nan(12) 7",
     "Value 0x. 2",
     "Value -0x.p1 2",
+    // Short decimals, and where they stop being short: 2^24, ten digits
+    // after the '.', an exponent or a hex prefix after the digits.
+    "Value 16777215 16777216 16777217 -16777215",
+    "Value 0.0000000001 0.00000000001 1.2345678 1234567.8",
+    "Value -0 -0.0 +0. 00000001.5",
+    "Value 1. 1.x 5.e 7",
+    "Value 0.45 6.28 -0.2 0.1e1",
+    "Value 3x 4p 5e 6",
+    "Count 123456789 1234567890",
+    "Count 007 -0 +12 -65535",
+    "Count 65535 65536 4294967296",
 };
 
 TEST(LineScan, ReadsFloatsAsTheCScanner)
@@ -66,6 +79,31 @@ TEST(LineScan, ReadsFloatsAsTheCScanner)
         EXPECT_EQ(n, m);
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(same(a.v[i], b.v[i])) << i << ": " << a.v[i] << " against " << b.v[i];
+    }
+}
+
+TEST(LineScan, ReadsDrawnDecimalsAsTheCScanner)
+{
+    // Numbers of 1 to 12 digits with the '.' anywhere (or none) and either
+    // sign: every one stores what the C scanner stores.
+    std::mt19937 draw(11);
+    for (int i = 0; i < 20000; ++i) {
+        std::string number = draw() % 3 == 0 ? "-" : (draw() % 5 == 0 ? "+" : "");
+        const int digits = 1 + int(draw() % 12);
+        const int dot = int(draw() % (digits + 2)) - 1;  // -1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == dot)
+                number += '.';
+            number += char('0' + draw() % 10);
+        }
+        const std::string line = "Value " + number + " 1";
+        SCOPED_TRACE(line);
+        Floats a, b;
+        EXPECT_EQ(scanLine(line, "%*s %f %f", &a.v[0], &a.v[1]), std::sscanf(line.c_str(), "%*s %f %f", &b.v[0], &b.v[1]));
+        ASSERT_TRUE(same(a.v[0], b.v[0]) && same(a.v[1], b.v[1])) << a.v[0] << " against " << b.v[0];
+        int c = -7, d = -7;
+        EXPECT_EQ(scanLine(line, "%*s %d", &c), std::sscanf(line.c_str(), "%*s %d", &d));
+        ASSERT_EQ(c, d);
     }
 }
 
