@@ -18,7 +18,7 @@
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "sg/Group.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
 #include "sg/SceneLoader.h"
 #include "shapes/BoxMesh.h"

@@ -7,12 +7,12 @@
 #include "mesh/Mesh.h"
 #include "render/DepthMap.h"
 #include "render/PixelFormat.h"
-#include "sg/DefaultLighting.h"
-#include "sg/DirectionalLight.h"
+#include "sg/lighting/DefaultLighting.h"
+#include "sg/lighting/DirectionalLight.h"
 #include "sg/Mesh.h"
 #include "sg/Scene.h"
 #include "sg/ShadowMap.h"
-#include "sg/SpotLight.h"
+#include "sg/lighting/SpotLight.h"
 #include "shapes/BoxMesh.h"
 
 #include <GL/gl.h>

@@ -4,7 +4,7 @@
 #include "anim/EnvelopeBlock.h"
 #include "core/WriteIndent.h"
 #include "sg/Camera.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 
 #include <GL/gl.h>
 

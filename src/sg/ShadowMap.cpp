@@ -21,7 +21,7 @@
 #include "sg/Group.h"
 #include "sg/Mesh.h"
 #include "sg/Octree.h"
-#include "sg/SpotLight.h"
+#include "sg/lighting/SpotLight.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

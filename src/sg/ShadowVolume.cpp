@@ -4,10 +4,10 @@
 #include "math/Camera.h"
 #include "mesh/EdgeMesh.h"
 #include "render/CameraMgr.h"
-#include "sg/DirectionalLight.h"
-#include "sg/LightList.h"
+#include "sg/lighting/DirectionalLight.h"
+#include "sg/lighting/LightList.h"
 #include "sg/Mesh.h"
-#include "sg/SpotLight.h"
+#include "sg/lighting/SpotLight.h"
 
 #include <GL/gl.h>
 

@@ -11,7 +11,7 @@
 #include "render/MaterialState.h"
 #include "render/ShaderMgr.h"
 #include "sg/Group.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
 #include "sg/SceneMgr.h"
 #include "support/GLTestContext.h"

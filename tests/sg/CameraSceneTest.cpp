@@ -7,7 +7,7 @@
 #include "math/Frustum.h"
 #include "render/CameraMgr.h"
 #include "sg/Camera.h"
-#include "sg/DirectionalLight.h"
+#include "sg/lighting/DirectionalLight.h"
 #include "sg/Scene.h"
 #include "sg/SceneMgr.h"
 #include "support/GLTestContext.h"

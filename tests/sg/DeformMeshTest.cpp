@@ -8,7 +8,7 @@
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
 #include "sg/DeformMesh.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
 #include "sg/deformers/DeformerEntry.h"
 #include "sg/deformers/WaveDeformer.h"

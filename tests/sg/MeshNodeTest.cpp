@@ -14,7 +14,7 @@
 #include "render/ShaderMgr.h"
 #include "render/ZBufferState.h"
 #include "sg/EdgeMesh.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 #include "sg/Mesh.h"
 #include "sg/Scene.h"
 #include "support/GLTestContext.h"

@@ -355,7 +355,7 @@ int MeshSceneTest::pixelsPerUnit()
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 
 namespace scenetest {
 

@@ -7,7 +7,7 @@
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
 #include "sg/ShadowPlane.h"
 #include "support/GLTestContext.h"

@@ -3,7 +3,7 @@
 #include "LightingSceneFixture.h"
 
 #include "app/Extensions.h"
-#include "sg/PerPixelLighting.h"
+#include "sg/lighting/PerPixelLighting.h"
 #include "sg/ShadowVolume.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "render/CameraMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
 #include "sg/Volumizer.h"
 #include "support/GLTestContext.h"

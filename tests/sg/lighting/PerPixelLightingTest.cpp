@@ -1,8 +1,8 @@
 // The per-pixel lighting root: its block and writer, the light and base
 // passes through the show's lighting shaders, read back from the window.
-#include "LightingSceneFixture.h"
+#include "sg/lighting/LightingSceneFixture.h"
 
-#include "sg/PerPixelLighting.h"
+#include "sg/lighting/PerPixelLighting.h"
 #include "sg/ShadowVolume.h"
 
 #include <memory>

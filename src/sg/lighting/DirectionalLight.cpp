@@ -1,4 +1,4 @@
-#include "sg/DirectionalLight.h"
+#include "sg/lighting/DirectionalLight.h"
 
 #include "core/WriteIndent.h"
 #include "sg/SceneLoader.h"

@@ -3,7 +3,7 @@
 #include "math/BoundingSphere.h"
 #include "math/Vector3.h"
 #include "render/Ref.h"
-#include "sg/PerPixelRoot.h"
+#include "sg/lighting/PerPixelRoot.h"
 
 class Frustum;
 

@@ -1,16 +1,16 @@
 // The light nodes and the light allocator under a real context, and their
 // light read back from the window.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "core/Logger.h"
 #include "math/EulerCamera.h"
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
-#include "sg/DefaultLighting.h"
-#include "sg/DirectionalLight.h"
-#include "sg/PointLight.h"
+#include "sg/lighting/DefaultLighting.h"
+#include "sg/lighting/DirectionalLight.h"
+#include "sg/lighting/PointLight.h"
 #include "sg/Scene.h"
-#include "sg/SpotLight.h"
+#include "sg/lighting/SpotLight.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

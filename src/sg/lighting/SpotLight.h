@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 
 class SceneLoader;
 

@@ -2,7 +2,7 @@
 
 // Scenes under a lighting-model root, lit through the sample show's own
 // lighting shaders and read back from the window.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "math/EulerCamera.h"
 #include "mesh/MeshMgr.h"
@@ -10,7 +10,7 @@
 #include "render/ImageMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
 #include "support/GLTestContext.h"
 #include "tools/ShowFolders.h"

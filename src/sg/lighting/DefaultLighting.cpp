@@ -1,4 +1,4 @@
-#include "sg/DefaultLighting.h"
+#include "sg/lighting/DefaultLighting.h"
 
 #include "core/Logger.h"
 #include "core/WriteIndent.h"

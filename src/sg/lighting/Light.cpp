@@ -1,4 +1,4 @@
-#include "sg/Light.h"
+#include "sg/lighting/Light.h"
 
 #include "core/Logger.h"
 #include "core/ScriptReader.h"

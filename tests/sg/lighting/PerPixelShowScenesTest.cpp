@@ -1,6 +1,6 @@
 // The sample show's per-pixel scenes, loaded and drawn as its Scene effects
 // draw them.
-#include "LightingSceneFixture.h"
+#include "sg/lighting/LightingSceneFixture.h"
 
 #include "render/Image.h"
 #include "render/PixelFormat.h"

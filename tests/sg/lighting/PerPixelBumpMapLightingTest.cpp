@@ -1,8 +1,8 @@
 // The bump-mapped lighting root through the show's bump shader: its light
 // passes, the depth state it leaves and its plain fall-back.
-#include "LightingSceneFixture.h"
+#include "sg/lighting/LightingSceneFixture.h"
 
-#include "sg/PerPixelBumpMapLighting.h"
+#include "sg/lighting/PerPixelBumpMapLighting.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "render/Ref.h"
-#include "sg/PerPixelRoot.h"
+#include "sg/lighting/PerPixelRoot.h"
 
 class Frustum;
 class Mesh;

@@ -1,4 +1,4 @@
-#include "sg/LightList.h"
+#include "sg/lighting/LightList.h"
 
 #include "sg/Group.h"
 

@@ -1,11 +1,11 @@
-#include "sg/PerPixelRoot.h"
+#include "sg/lighting/PerPixelRoot.h"
 
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "math/Camera.h"
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
-#include "sg/LightList.h"
+#include "sg/lighting/LightList.h"
 #include "sg/SceneLoader.h"
 #include "sg/ShadowVolume.h"
 

@@ -1,4 +1,4 @@
-#include "sg/SpotLight.h"
+#include "sg/lighting/SpotLight.h"
 
 #include "core/WriteIndent.h"
 #include "sg/SceneLoader.h"

@@ -1,4 +1,4 @@
-#include "sg/PerPixelBumpMapLighting.h"
+#include "sg/lighting/PerPixelBumpMapLighting.h"
 
 #include "app/Extensions.h"
 #include "math/Camera.h"
@@ -8,10 +8,10 @@
 #include "render/CameraMgr.h"
 #include "render/Shader.h"
 #include "render/ZBufferState.h"
-#include "sg/LightList.h"
+#include "sg/lighting/LightList.h"
 #include "sg/Mesh.h"
 #include "sg/Octree.h"
-#include "sg/PointLight.h"
+#include "sg/lighting/PointLight.h"
 #include "sg/ShadowVolume.h"
 
 #include <GL/gl.h>

@@ -1,14 +1,14 @@
-#include "sg/PerPixelLighting.h"
+#include "sg/lighting/PerPixelLighting.h"
 
 #include "app/Extensions.h"
 #include "math/Frustum.h"
 #include "mesh/Mesh.h"
 #include "render/Shader.h"
-#include "sg/LightList.h"
+#include "sg/lighting/LightList.h"
 #include "sg/Mesh.h"
-#include "sg/PointLight.h"
+#include "sg/lighting/PointLight.h"
 #include "sg/ShadowVolume.h"
-#include "sg/SpotLight.h"
+#include "sg/lighting/SpotLight.h"
 
 #include <GL/gl.h>
 

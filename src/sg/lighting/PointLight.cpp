@@ -1,4 +1,4 @@
-#include "sg/PointLight.h"
+#include "sg/lighting/PointLight.h"
 
 #include "core/WriteIndent.h"
 #include "mesh/Triangle.h"
