@@ -11,7 +11,7 @@
 #include "sg/lighting/DirectionalLight.h"
 #include "sg/Mesh.h"
 #include "sg/Scene.h"
-#include "sg/ShadowMap.h"
+#include "sg/shadows/ShadowMap.h"
 #include "sg/lighting/SpotLight.h"
 #include "shapes/BoxMesh.h"
 

@@ -23,7 +23,7 @@
 #include "sg/lighting/PointLight.h"
 #include "sg/Reference.h"
 #include "sg/SceneLoader.h"
-#include "sg/ShadowPlane.h"
+#include "sg/shadows/ShadowPlane.h"
 #include "sg/Sparks.h"
 #include "sg/lighting/SpotLight.h"
 #include "sg/Text.h"

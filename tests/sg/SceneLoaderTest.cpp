@@ -18,7 +18,7 @@
 #include "sg/Group.h"
 #include "sg/lighting/PointLight.h"
 #include "sg/SceneLoader.h"
-#include "sg/ShadowMap.h"
+#include "sg/shadows/ShadowMap.h"
 #include "sg/lighting/SpotLight.h"
 #include "support/TempDir.h"
 #include "zip/ZipWriter.h"

@@ -5,7 +5,7 @@
 #include "render/ImageMgr.h"
 #include "sg/NodeListPasses.h"
 #include "sg/SceneLoader.h"
-#include "sg/ShadowMap.h"
+#include "sg/shadows/ShadowMap.h"
 
 #include <memory>
 #include <stdexcept>

@@ -12,7 +12,7 @@
 #include "sg/Mesh.h"
 #include "sg/Octree.h"
 #include "sg/lighting/PointLight.h"
-#include "sg/ShadowVolume.h"
+#include "sg/shadows/ShadowVolume.h"
 
 #include <GL/gl.h>
 

@@ -7,7 +7,7 @@
 #include "sg/lighting/LightList.h"
 #include "sg/Mesh.h"
 #include "sg/lighting/PointLight.h"
-#include "sg/ShadowVolume.h"
+#include "sg/shadows/ShadowVolume.h"
 #include "sg/lighting/SpotLight.h"
 
 #include <GL/gl.h>

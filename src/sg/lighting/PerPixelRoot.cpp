@@ -7,7 +7,7 @@
 #include "render/ShaderMgr.h"
 #include "sg/lighting/LightList.h"
 #include "sg/SceneLoader.h"
-#include "sg/ShadowVolume.h"
+#include "sg/shadows/ShadowVolume.h"
 
 #include <GL/gl.h>
 

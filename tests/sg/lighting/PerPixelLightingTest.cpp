@@ -3,7 +3,7 @@
 #include "sg/lighting/LightingSceneFixture.h"
 
 #include "sg/lighting/PerPixelLighting.h"
-#include "sg/ShadowVolume.h"
+#include "sg/shadows/ShadowVolume.h"
 
 #include <memory>
 #include <string>

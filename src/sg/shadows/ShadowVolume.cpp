@@ -1,4 +1,4 @@
-#include "sg/ShadowVolume.h"
+#include "sg/shadows/ShadowVolume.h"
 
 #include "core/WriteIndent.h"
 #include "math/Camera.h"

@@ -1,4 +1,4 @@
-#include "sg/ShadowPlane.h"
+#include "sg/shadows/ShadowPlane.h"
 
 #include "core/WriteIndent.h"
 #include "sg/SceneLoader.h"

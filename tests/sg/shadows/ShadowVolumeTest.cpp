@@ -1,10 +1,10 @@
 // Stencil shadow volumes of the per-pixel roots, read back from the window:
 // a cube between a point light and a wall, each stencil route.
-#include "LightingSceneFixture.h"
+#include "sg/lighting/LightingSceneFixture.h"
 
 #include "app/Extensions.h"
 #include "sg/lighting/PerPixelLighting.h"
-#include "sg/ShadowVolume.h"
+#include "sg/shadows/ShadowVolume.h"
 
 #include <string>
 

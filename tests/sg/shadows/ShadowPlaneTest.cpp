@@ -1,6 +1,6 @@
 // The shadow plane: its block and writer, its bounds, and the shadow of its
 // children read back from the window, on its own and under a lighting root.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "math/Frustum.h"
 #include "mesh/Mesh.h"
@@ -9,7 +9,7 @@
 #include "render/ShaderMgr.h"
 #include "sg/lighting/Light.h"
 #include "sg/Scene.h"
-#include "sg/ShadowPlane.h"
+#include "sg/shadows/ShadowPlane.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

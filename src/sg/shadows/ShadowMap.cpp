@@ -1,4 +1,4 @@
-#include "sg/ShadowMap.h"
+#include "sg/shadows/ShadowMap.h"
 
 #include "app/Extensions.h"
 #include "core/List.h"

@@ -1,6 +1,6 @@
 // The shadow map of the DefaultLighting root: its keys and writer, the
 // caster look-up, and the shadow it casts read back from the window.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "math/Camera.h"
 #include "mesh/Mesh.h"
@@ -13,7 +13,7 @@
 #include "sg/lighting/DefaultLighting.h"
 #include "sg/lighting/Light.h"
 #include "sg/Scene.h"
-#include "sg/ShadowMap.h"
+#include "sg/shadows/ShadowMap.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>
