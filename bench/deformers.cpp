@@ -4,15 +4,15 @@
 // ns/vertex should stay flat across the sizes (linear time).
 #include "math/Noise.h"
 #include "mesh/Mesh.h"
-#include "sg/deformers/BendDeformer.h"
-#include "sg/deformers/MeltDeformer.h"
-#include "sg/deformers/PerlinDeformer.h"
-#include "sg/deformers/SinWaveDeformer.h"
-#include "sg/deformers/Taper1Deformer.h"
-#include "sg/deformers/Taper2Deformer.h"
-#include "sg/deformers/TwistDeformer.h"
-#include "sg/deformers/VortexDeformer.h"
-#include "sg/deformers/WaveDeformer.h"
+#include "sg/mesh/deformers/BendDeformer.h"
+#include "sg/mesh/deformers/MeltDeformer.h"
+#include "sg/mesh/deformers/PerlinDeformer.h"
+#include "sg/mesh/deformers/SinWaveDeformer.h"
+#include "sg/mesh/deformers/Taper1Deformer.h"
+#include "sg/mesh/deformers/Taper2Deformer.h"
+#include "sg/mesh/deformers/TwistDeformer.h"
+#include "sg/mesh/deformers/VortexDeformer.h"
+#include "sg/mesh/deformers/WaveDeformer.h"
 
 #include <benchmark/benchmark.h>
 

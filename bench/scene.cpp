@@ -11,7 +11,7 @@
 #include "mesh/Mesh.h"
 #include "render/CameraMgr.h"
 #include "sg/Group.h"
-#include "sg/Mesh.h"
+#include "sg/mesh/Mesh.h"
 #include "sg/Scene.h"
 #include "sg/SceneLoader.h"
 

@@ -9,7 +9,7 @@
 #include "render/PixelFormat.h"
 #include "sg/lighting/DefaultLighting.h"
 #include "sg/lighting/DirectionalLight.h"
-#include "sg/Mesh.h"
+#include "sg/mesh/Mesh.h"
 #include "sg/Scene.h"
 #include "sg/shadows/ShadowMap.h"
 #include "sg/lighting/SpotLight.h"

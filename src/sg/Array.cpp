@@ -6,7 +6,7 @@
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
-#include "sg/Mesh.h"
+#include "sg/mesh/Mesh.h"
 #include "sg/SceneLoader.h"
 
 #include <GL/gl.h>

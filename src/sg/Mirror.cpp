@@ -4,7 +4,7 @@
 #include "mesh/Mesh.h"
 #include "render/CullState.h"
 #include "render/StencilState.h"
-#include "sg/Mesh.h"
+#include "sg/mesh/Mesh.h"
 #include "sg/NodeListPasses.h"
 #include "sg/SceneLoader.h"
 

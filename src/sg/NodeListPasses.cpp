@@ -1,7 +1,7 @@
 #include "sg/NodeListPasses.h"
 
 #include "sg/Group.h"
-#include "sg/Mesh.h"
+#include "sg/mesh/Mesh.h"
 
 #include <GL/gl.h>
 

@@ -16,11 +16,11 @@
 #include "render/PixelFormat.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
-#include "sg/DeformMesh.h"
+#include "sg/mesh/DeformMesh.h"
 #include "sg/Group.h"
-#include "sg/Morph.h"
+#include "sg/mesh/Morph.h"
 #include "sg/SceneLoader.h"
-#include "sg/deformers/DeformerEntry.h"
+#include "sg/mesh/deformers/DeformerEntry.h"
 #include "showgen/Music.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
 #include "sg/Array.h"
-#include "sg/Mesh.h"
+#include "sg/mesh/Mesh.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

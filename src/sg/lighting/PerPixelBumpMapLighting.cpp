@@ -9,8 +9,8 @@
 #include "render/Shader.h"
 #include "render/ZBufferState.h"
 #include "sg/lighting/LightList.h"
-#include "sg/Mesh.h"
-#include "sg/Octree.h"
+#include "sg/mesh/Mesh.h"
+#include "sg/mesh/Octree.h"
 #include "sg/lighting/PointLight.h"
 #include "sg/shadows/ShadowVolume.h"
 

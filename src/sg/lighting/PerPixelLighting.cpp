@@ -5,7 +5,7 @@
 #include "mesh/Mesh.h"
 #include "render/Shader.h"
 #include "sg/lighting/LightList.h"
-#include "sg/Mesh.h"
+#include "sg/mesh/Mesh.h"
 #include "sg/lighting/PointLight.h"
 #include "sg/shadows/ShadowVolume.h"
 #include "sg/lighting/SpotLight.h"

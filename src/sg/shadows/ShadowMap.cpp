@@ -19,8 +19,8 @@
 #include "render/ZBufferState.h"
 #include "sg/Array.h"
 #include "sg/Group.h"
-#include "sg/Mesh.h"
-#include "sg/Octree.h"
+#include "sg/mesh/Mesh.h"
+#include "sg/mesh/Octree.h"
 #include "sg/lighting/SpotLight.h"
 
 #include <GL/gl.h>

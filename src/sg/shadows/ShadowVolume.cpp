@@ -6,7 +6,7 @@
 #include "render/CameraMgr.h"
 #include "sg/lighting/DirectionalLight.h"
 #include "sg/lighting/LightList.h"
-#include "sg/Mesh.h"
+#include "sg/mesh/Mesh.h"
 #include "sg/lighting/SpotLight.h"
 
 #include <GL/gl.h>

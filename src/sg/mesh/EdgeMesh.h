@@ -1,0 +1,31 @@
+#pragma once
+
+#include "sg/Group.h"
+#include "sg/mesh/PointSprites.h"
+
+class Mesh;
+class SceneLoader;
+
+namespace SG {
+
+// Draws an edge mesh of the registry, with optional point sprites at its vertices.
+class EdgeMesh : public Group {
+public:
+    EdgeMesh();
+
+    void copyTo(NamedObject& other) const override;
+    // The block head, "Object ", the particle keys and the group part.
+    bool write(std::ostream& out, int indent) const override;
+    void draw() override;
+
+    ::Mesh* getMesh() const { return mesh; }
+
+    // Reads an "EdgeMesh {" block; one without a mesh is refused.
+    static Group* read(SceneLoader& loader, std::istream& in);
+
+    ::Mesh* mesh = nullptr;
+    bool particles = false;
+    PointSprites sprites{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+} // namespace SG
