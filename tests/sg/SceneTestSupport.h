@@ -108,6 +108,12 @@ namespace scenetest {
 std::unique_ptr<SG::Group> parseInRoot(const std::string& body);
 // The message parsing the body in a root throws; empty when none.
 std::string parseError(const std::string& body);
+// The first node of the tree with exactly this name, as the kind, or null.
+template <class Kind>
+Kind* named(SG::Group& root, const std::string& name)
+{
+    return dynamic_cast<Kind*>(root.find(name));
+}
 // The child at the index as the kind, or null.
 template <class Kind>
 Kind* childOf(SG::Group& node, int index = 0)

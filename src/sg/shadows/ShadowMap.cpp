@@ -17,7 +17,7 @@
 #include "render/StencilState.h"
 #include "render/TextureState.h"
 #include "render/ZBufferState.h"
-#include "sg/Array.h"
+#include "sg/copies/Array.h"
 #include "sg/Group.h"
 #include "sg/mesh/Mesh.h"
 #include "sg/mesh/Octree.h"

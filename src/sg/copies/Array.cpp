@@ -1,4 +1,4 @@
-#include "sg/Array.h"
+#include "sg/copies/Array.h"
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"

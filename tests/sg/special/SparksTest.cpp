@@ -1,18 +1,13 @@
-// The Reference and Sparks nodes: their blocks, link passes and writers,
-// the sparks' life cycle, and a reference read back from the window.
-#include "SceneTestSupport.h"
+// The Sparks node: its block, link pass and writer, and the sparks' life cycle.
+#include "sg/SceneTestSupport.h"
 
 #include "anim/KeyframerLW.h"
-#include "math/EulerCamera.h"
-#include "render/CameraMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/Reference.h"
+#include "sg/copies/Reference.h"
 #include "sg/Scene.h"
 #include "sg/Sparks.h"
-#include "support/GLTestContext.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,83 +18,6 @@
 #include <vector>
 
 namespace {
-
-const int W = GLTestContext::WIDTH;
-const int H = GLTestContext::HEIGHT;
-
-std::unique_ptr<SG::Group> parse(const std::string& body)
-{
-    return std::unique_ptr<SG::Group>(scenetest::parse("DefaultLighting {\n" + body + "}\n"));
-}
-
-template <class Node>
-Node* named(SG::Group& root, const std::string& name)
-{
-    return dynamic_cast<Node*>(root.find(name));
-}
-
-// Counts the calls of its own draw.
-class CountingNode : public SG::Group {
-public:
-    void draw() override { ++draws; }
-    int draws = 0;
-};
-
-TEST(ReferenceTest, LinkPassResolvesTargetsAndRefusesLoops)
-{
-    scenetest::LogCapture log;
-    auto root = parse("Group {\nName \"box\"\n}\n"
-                      "Reference {\nName \"one\"\nRefNode \"box\"\n}\n"
-                      "Reference {\nName \"two\"\nRefNode \"one\"\n}\n"
-                      "Reference {\nName \"self\"\nRefNode \"self\"\n}\n"
-                      "Reference {\nName \"a\"\nRefNode \"b\"\n}\n"
-                      "Reference {\nName \"b\"\nRefNode \"a\"\n}\n"
-                      "Reference {\nName \"lost\"\nRefNode \"nowhere\"\n}\n"
-                      "Reference {\n}\n");
-    ASSERT_TRUE(root);
-    SG::Group* box = root->find("box");
-    EXPECT_EQ(named<SG::Reference>(*root, "one")->getTarget(), box);
-    EXPECT_EQ(named<SG::Reference>(*root, "two")->getTarget(), root->find("one"));
-    EXPECT_EQ(named<SG::Reference>(*root, "self")->getTarget(), nullptr);
-    // The first of a loop links; the one that closes it does not.
-    EXPECT_EQ(named<SG::Reference>(*root, "a")->getTarget(), root->find("b"));
-    EXPECT_EQ(named<SG::Reference>(*root, "b")->getTarget(), nullptr);
-    EXPECT_EQ(named<SG::Reference>(*root, "lost")->getTarget(), nullptr);
-    // No name links to nothing, not to the first unnamed node.
-    SG::Reference* unnamed = dynamic_cast<SG::Reference*>(static_cast<SG::Group*>(root->children.last->value));
-    ASSERT_TRUE(unnamed);
-    EXPECT_EQ(unnamed->getTarget(), nullptr);
-    // Every draw ends.
-    for (ListNode* node = root->children.first; node; node = node->next)
-        static_cast<SG::Group*>(node->value)->draw();
-    std::string text = log.text();
-    EXPECT_NE(text.find("Reference \"self\" to \"self\" refused"), std::string::npos) << text;
-    EXPECT_NE(text.find("Reference \"b\" to \"a\" refused"), std::string::npos) << text;
-}
-
-TEST(ReferenceTest, DrawsTheTargetsOwnGeometryOnly)
-{
-    SG::Group root;
-    CountingNode* target = new CountingNode;
-    target->setName("t");
-    CountingNode* child = new CountingNode;
-    target->addChild(child);
-    root.addChild(target);
-    SG::Reference* reference = new SG::Reference;
-    reference->setRefName("t");
-    root.addChild(reference);
-    SG::Reference::linkNode(*reference, root);
-    reference->draw();
-    reference->draw();
-    EXPECT_EQ(target->draws, 2);
-    EXPECT_EQ(child->draws, 0);
-    // A loop through a later retarget is refused as well.
-    SG::Reference* back = new SG::Reference;
-    root.addChild(back);
-    EXPECT_TRUE(back->setTarget(reference));
-    EXPECT_FALSE(reference->setTarget(back));
-    EXPECT_EQ(reference->getTarget(), target);
-}
 
 class SparksTest : public ::testing::Test {
 protected:
@@ -215,12 +133,12 @@ TEST_F(SparksTest, DegenerateEmittersStayBounded)
 
 TEST_F(SparksTest, BlockKeysAndErrors)
 {
-    auto root = parse("Group {\nName \"fire\"\n}\n"
+    auto root = scenetest::parseInRoot("Group {\nName \"fire\"\n}\n"
                       "Sparks {\nName \"s\"\nShader \"spark\"\nNode 12 1.5 0.25 2 \"fire\"\n"
                       "Node \"fire\" 3 4 5 6\nNode \"gone\"\nGroup {\nName \"after\"\n}\n"
                       "Unknown 1\nName \"outer\"\n}\n");
     ASSERT_TRUE(root);
-    SG::Sparks* sparks = named<SG::Sparks>(*root, "s");
+    SG::Sparks* sparks = scenetest::named<SG::Sparks>(*root, "s");
     ASSERT_TRUE(sparks);
     ASSERT_EQ(sparks->emitters.size(), 3u);
     const SG::SparkEmitter& a = sparks->emitters[0];
@@ -243,7 +161,7 @@ TEST_F(SparksTest, BlockKeysAndErrors)
     EXPECT_EQ(root->getName(), "outer");
 
     try {
-        parse("Sparks {\nShader \"missing\"\n}\n");
+        scenetest::parseInRoot("Sparks {\nShader \"missing\"\n}\n");
         ADD_FAILURE() << "no throw";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "unable to find shader: missing");
@@ -265,63 +183,13 @@ TEST_F(SparksTest, WrittenBlocksReadBack)
     std::unique_ptr<SG::Group> again(scenetest::parse(once));
     ASSERT_TRUE(again);
     EXPECT_EQ(scenetest::written(*again), once);
-    SG::Sparks* sparks = named<SG::Sparks>(*again, "s");
+    SG::Sparks* sparks = scenetest::named<SG::Sparks>(*again, "s");
     ASSERT_TRUE(sparks);
     ASSERT_EQ(sparks->emitters.size(), 2u);
     EXPECT_FLOAT_EQ(sparks->emitters[0].life, 1.5f);
     EXPECT_EQ(sparks->emitters[0].node, again->find("m"));
     EXPECT_FLOAT_EQ(sparks->emitters[1].fallSpeed, 4.0f);
-    EXPECT_EQ(named<SG::Reference>(*again, "r")->getTarget(), again->find("m"));
-}
-
-// A reference draws its target a second time, where its own transform puts it.
-class ReferenceGLTest : public GLTest {
-protected:
-    void SetUp() override
-    {
-        GLTest::SetUp();
-        CameraMgr::instance->clear();
-        CameraMgr::instance->setViewport(W, H);
-    }
-    void TearDown() override
-    {
-        CameraMgr::instance->clear();
-        EXPECT_TRUE(takeGLErrors().empty());
-        GLTest::TearDown();
-    }
-};
-
-TEST_F(ReferenceGLTest, DrawsItsTargetTwice)
-{
-    auto scene = std::make_unique<SG::Scene>();
-    scene->setRoot(scenetest::parse("DefaultLighting {\nCamera {\nActive yes\nFOV 60\n" +
-                                    scenetest::lwKeyframer(scenetest::lwChannel(2, -5)) + "}\n"
-                                    "Reference {\nName \"copy\"\nRefNode \"quad\"\n" +
-                                    scenetest::lwKeyframer(scenetest::lwChannel(0, 1.5f)) + "}\n}\n"));
-    SG::Group* root = scene->getRoot();
-    ASSERT_TRUE(root);
-    auto* quad = new scenetest::QuadNode(1, 0, 0, false, 0.5f);
-    quad->setName("quad");
-    quad->setKeyframer(scenetest::keyframer(scenetest::lwChannel(0, -1.5f)));
-    root->addChild(quad);
-    SG::Reference* copy = named<SG::Reference>(*root, "copy");
-    SG::Reference::linkNode(*copy, *root);
-    ASSERT_EQ(copy->getTarget(), quad);
-
-    scene->update(0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->render();
-    // The camera looks along +Z: world +X is on the screen's left.
-    auto column = [](float worldX) { return int(W / 2 - worldX / (5.0f * std::tan(0.5236f)) * (W / 2)); };
-    EXPECT_GT(readPixel(column(-1.5f), H / 2).r, 200);
-    EXPECT_GT(readPixel(column(1.5f), H / 2).r, 200);
-    EXPECT_LT(readPixel(W / 2, H / 2).r, 5);
-    // Unlinked, the copy is gone.
-    copy->setTarget(nullptr);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->render();
-    EXPECT_GT(readPixel(column(-1.5f), H / 2).r, 200);
-    EXPECT_LT(readPixel(column(1.5f), H / 2).r, 5);
+    EXPECT_EQ(scenetest::named<SG::Reference>(*again, "r")->getTarget(), again->find("m"));
 }
 
 } // namespace

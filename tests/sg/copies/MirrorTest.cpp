@@ -1,10 +1,10 @@
 // The Mirror node: its block, link pass and writer, mirrors attached to each
 // other, an empty mirror mesh, and a reflection read back from the window.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
-#include "sg/Mirror.h"
+#include "sg/copies/Mirror.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

@@ -1,4 +1,4 @@
-#include "sg/Reference.h"
+#include "sg/copies/Reference.h"
 
 #include "core/Logger.h"
 #include "core/WriteIndent.h"

@@ -1,12 +1,12 @@
 // The Array node: its block and link pass, the copies' transforms at known
 // times, the grid read back from the window, and the writer read back.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "anim/Envelope.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
-#include "sg/Array.h"
+#include "sg/copies/Array.h"
 #include "sg/mesh/Mesh.h"
 #include "support/GLTestContext.h"
 

@@ -1,4 +1,4 @@
-#include "sg/Mirror.h"
+#include "sg/copies/Mirror.h"
 
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
