@@ -8,8 +8,8 @@
 //   marching-cubes pass costs at least.
 // Linear in cells means the per-cell times stay level across the sizes.
 #include "core/List.h"
-#include "sg/MetaShape.h"
-#include "sg/MetaballGrid.h"
+#include "sg/metaballs/MetaShape.h"
+#include "sg/metaballs/MetaballGrid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "sg/copies/Array.h"
 #include "sg/Camera.h"
-#include "sg/CubeGrid.h"
+#include "sg/metaballs/CubeGrid.h"
 #include "sg/lighting/DefaultLighting.h"
 #include "sg/mesh/DeformMesh.h"
 #include "sg/lighting/DirectionalLight.h"
@@ -12,7 +12,7 @@
 #include "sg/IKController.h"
 #include "sg/LensFlare.h"
 #include "sg/mesh/Mesh.h"
-#include "sg/MetaObject.h"
+#include "sg/metaballs/MetaObject.h"
 #include "sg/copies/Mirror.h"
 #include "sg/mesh/Morph.h"
 #include "sg/mesh/Octree.h"

@@ -1,4 +1,4 @@
-#include "sg/MetaShape.h"
+#include "sg/metaballs/MetaShape.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "sg/MetaObject.h"
+#include "sg/metaballs/MetaObject.h"
 
 #include "core/WriteIndent.h"
-#include "sg/MetaShape.h"
+#include "sg/metaballs/MetaShape.h"
 #include "sg/SceneLoader.h"
 
 #include <memory>

@@ -1,14 +1,14 @@
 // Metaballs: the grid, the shapes' fields, the marching cubes and the
 // CubeGrid and MetaObject blocks.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "anim/Envelope.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/CubeGrid.h"
-#include "sg/MetaObject.h"
-#include "sg/MetaShape.h"
-#include "sg/MetaballGrid.h"
+#include "sg/metaballs/CubeGrid.h"
+#include "sg/metaballs/MetaObject.h"
+#include "sg/metaballs/MetaShape.h"
+#include "sg/metaballs/MetaballGrid.h"
 
 #include <gtest/gtest.h>
 

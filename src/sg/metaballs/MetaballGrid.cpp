@@ -1,7 +1,7 @@
-#include "sg/MetaballGrid.h"
+#include "sg/metaballs/MetaballGrid.h"
 
-#include "sg/MetaShape.h"
-#include "sg/MetaballTables.h"
+#include "sg/metaballs/MetaShape.h"
+#include "sg/metaballs/MetaballTables.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "sg/CubeGrid.h"
+#include "sg/metaballs/CubeGrid.h"
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
@@ -6,8 +6,8 @@
 #include "core/WriteIndent.h"
 #include "mesh/Triangle.h"
 #include "render/Shader.h"
-#include "sg/MetaObject.h"
-#include "sg/MetaballGrid.h"
+#include "sg/metaballs/MetaObject.h"
+#include "sg/metaballs/MetaballGrid.h"
 #include "sg/NodeFields.h"
 #include "sg/NodeShader.h"
 #include "sg/SceneLoader.h"

@@ -1,4 +1,4 @@
-#include "sg/MetaballTables.h"
+#include "sg/metaballs/MetaballTables.h"
 
 namespace SG {
 
