@@ -9,7 +9,7 @@
 #include "sg/mesh/EdgeMesh.h"
 #include "sg/FlockSystem.h"
 #include "sg/Group.h"
-#include "sg/IKController.h"
+#include "sg/ik/IKController.h"
 #include "sg/LensFlare.h"
 #include "sg/mesh/Mesh.h"
 #include "sg/metaballs/MetaObject.h"

@@ -1,10 +1,10 @@
-#include "sg/IKJoint.h"
+#include "sg/ik/IKJoint.h"
 
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "math/Matrix4.h"
 #include "sg/Group.h"
-#include "sg/IKGoal.h"
+#include "sg/ik/IKGoal.h"
 #include "sg/SceneLoader.h"
 
 #include <algorithm>

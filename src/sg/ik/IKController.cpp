@@ -1,11 +1,11 @@
-#include "sg/IKController.h"
+#include "sg/ik/IKController.h"
 
 #include "core/Logger.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "sg/Group.h"
-#include "sg/IKGoal.h"
-#include "sg/IKJoint.h"
+#include "sg/ik/IKGoal.h"
+#include "sg/ik/IKJoint.h"
 #include "sg/SceneLoader.h"
 
 #include <algorithm>

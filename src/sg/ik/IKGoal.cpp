@@ -1,4 +1,4 @@
-#include "sg/IKGoal.h"
+#include "sg/ik/IKGoal.h"
 
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"

@@ -1,12 +1,12 @@
 // IK controllers read from scene scripts: a two-joint arm solving towards
 // its goal, its limits, the link pass, the block errors, the round trip and
 // a copied controller.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "sg/Group.h"
-#include "sg/IKController.h"
-#include "sg/IKGoal.h"
-#include "sg/IKJoint.h"
+#include "sg/ik/IKController.h"
+#include "sg/ik/IKGoal.h"
+#include "sg/ik/IKJoint.h"
 
 #include <gtest/gtest.h>
 
