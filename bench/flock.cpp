@@ -6,9 +6,9 @@
 // Both grow with the square of the count; the ratio is what the rules cost.
 #include "core/Random.h"
 #include "math/Vector3.h"
-#include "sg/Boid.h"
-#include "sg/Flock.h"
-#include "sg/FlockSystem.h"
+#include "sg/flock/Boid.h"
+#include "sg/flock/Flock.h"
+#include "sg/flock/FlockSystem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "sg/mesh/DeformMesh.h"
 #include "sg/lighting/DirectionalLight.h"
 #include "sg/mesh/EdgeMesh.h"
-#include "sg/FlockSystem.h"
+#include "sg/flock/FlockSystem.h"
 #include "sg/Group.h"
 #include "sg/ik/IKController.h"
 #include "sg/LensFlare.h"

@@ -1,10 +1,10 @@
-#include "sg/Boid.h"
+#include "sg/flock/Boid.h"
 
 #include "core/Random.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
-#include "sg/Flock.h"
-#include "sg/FlockSystem.h"
+#include "sg/flock/Flock.h"
+#include "sg/flock/FlockSystem.h"
 #include "sg/SceneLoader.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "sg/Flock.h"
+#include "sg/flock/Flock.h"
 
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
-#include "sg/Boid.h"
-#include "sg/FlockSystem.h"
+#include "sg/flock/Boid.h"
+#include "sg/flock/FlockSystem.h"
 #include "sg/SceneLoader.h"
 
 #include <GL/gl.h>

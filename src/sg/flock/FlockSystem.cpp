@@ -1,11 +1,11 @@
-#include "sg/FlockSystem.h"
+#include "sg/flock/FlockSystem.h"
 
 #include "core/LineScan.h"
 #include "core/Random.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
-#include "sg/Boid.h"
-#include "sg/Flock.h"
+#include "sg/flock/Boid.h"
+#include "sg/flock/Flock.h"
 #include "sg/SceneLoader.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // Flocks of boids: the rules on boids at known places, the limit box over
 // a long run, separation in a small flock, the block reader's errors, the
 // round trip and copies.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "core/Random.h"
-#include "sg/Boid.h"
-#include "sg/Flock.h"
-#include "sg/FlockSystem.h"
+#include "sg/flock/Boid.h"
+#include "sg/flock/Flock.h"
+#include "sg/flock/FlockSystem.h"
 
 #include <gtest/gtest.h>
 
