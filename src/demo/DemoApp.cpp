@@ -23,7 +23,7 @@
 #include "render/RenderTargetMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/LensFlare.h"
+#include "sg/special/LensFlare.h"
 #include "sg/SceneMgr.h"
 
 #include <GL/gl.h>

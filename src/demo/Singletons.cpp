@@ -10,7 +10,7 @@
 #include "render/ImageMgr.h"
 #include "render/ShaderMgr.h"
 #include "render/RenderTargetMgr.h"
-#include "sg/LensFlare.h"
+#include "sg/special/LensFlare.h"
 #include "sg/SceneMgr.h"
 
 Font font;

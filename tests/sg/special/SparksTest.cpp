@@ -6,7 +6,7 @@
 #include "render/ShaderMgr.h"
 #include "sg/copies/Reference.h"
 #include "sg/Scene.h"
-#include "sg/Sparks.h"
+#include "sg/special/Sparks.h"
 
 #include <gtest/gtest.h>
 

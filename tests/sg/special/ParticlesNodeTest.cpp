@@ -1,13 +1,13 @@
 // The Particles node: its block, the time steps it hands its system, the
 // bounds, drawing with the current camera and copies.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "math/EulerCamera.h"
 #include "particles/ParticleSystem.h"
 #include "render/CameraMgr.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
-#include "sg/Particles.h"
+#include "sg/special/Particles.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

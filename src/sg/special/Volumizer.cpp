@@ -1,4 +1,4 @@
-#include "sg/Volumizer.h"
+#include "sg/special/Volumizer.h"
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"

@@ -1,4 +1,4 @@
-#include "sg/Sparks.h"
+#include "sg/special/Sparks.h"
 
 #include "core/WriteIndent.h"
 #include "mesh/Triangle.h"

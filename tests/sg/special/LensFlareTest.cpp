@@ -1,6 +1,6 @@
 // The lens flare: its block, fading, the shared image table, and flares read
 // back from the window, hidden through the occlusion test.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "anim/KeyframerLW.h"
 #include "app/Extensions.h"
@@ -9,7 +9,7 @@
 #include "render/CameraMgr.h"
 #include "render/Image2D.h"
 #include "render/ImageMgr.h"
-#include "sg/LensFlare.h"
+#include "sg/special/LensFlare.h"
 #include "sg/Scene.h"
 #include "support/GLTestContext.h"
 

@@ -1,4 +1,4 @@
-#include "sg/LensFlare.h"
+#include "sg/special/LensFlare.h"
 
 #include "app/Extensions.h"
 #include "core/LineScan.h"

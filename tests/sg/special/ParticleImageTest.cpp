@@ -1,13 +1,13 @@
 // The ParticleImage node: the particles built from a picture, their motion,
 // the block and its writer, and the sprites read back from the window.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "core/Random.h"
 #include "math/Noise.h"
 #include "render/CameraMgr.h"
 #include "render/ImageMgr.h"
 #include "render/PixelFormat.h"
-#include "sg/ParticleImage.h"
+#include "sg/special/ParticleImage.h"
 #include "sg/Scene.h"
 #include "support/GLTestContext.h"
 

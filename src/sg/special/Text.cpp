@@ -1,4 +1,4 @@
-#include "sg/Text.h"
+#include "sg/special/Text.h"
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"

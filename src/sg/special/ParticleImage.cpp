@@ -1,4 +1,4 @@
-#include "sg/ParticleImage.h"
+#include "sg/special/ParticleImage.h"
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"

@@ -1,4 +1,4 @@
-#include "sg/Particles.h"
+#include "sg/special/Particles.h"
 
 #include "core/WriteIndent.h"
 #include "particles/ParticleSystem.h"

@@ -1,10 +1,10 @@
 // The Text node: its line counts, block, writer, and glyphs read back from
 // the window.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "render/ImageMgr.h"
 #include "render/PixelFormat.h"
-#include "sg/Text.h"
+#include "sg/special/Text.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

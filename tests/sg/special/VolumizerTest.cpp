@@ -1,6 +1,6 @@
 // The volumizer: its block, the link pass and shells read back from the
 // window, drawn by a vertex program of the test's own.
-#include "SceneTestSupport.h"
+#include "sg/SceneTestSupport.h"
 
 #include "app/Extensions.h"
 #include "mesh/Mesh.h"
@@ -11,7 +11,7 @@
 #include "render/ShaderMgr.h"
 #include "sg/lighting/Light.h"
 #include "sg/Scene.h"
-#include "sg/Volumizer.h"
+#include "sg/special/Volumizer.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>
