@@ -18,9 +18,9 @@
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "sg/Group.h"
-#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
 #include "sg/SceneLoader.h"
+#include "sg/lighting/Light.h"
 #include "shapes/BoxMesh.h"
 
 #include <GL/gl.h>

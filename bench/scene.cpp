@@ -11,9 +11,9 @@
 #include "mesh/Mesh.h"
 #include "render/CameraMgr.h"
 #include "sg/Group.h"
-#include "sg/mesh/Mesh.h"
 #include "sg/Scene.h"
 #include "sg/SceneLoader.h"
+#include "sg/mesh/Mesh.h"
 
 #include <GL/gl.h>
 

@@ -7,12 +7,12 @@
 #include "mesh/Mesh.h"
 #include "render/DepthMap.h"
 #include "render/PixelFormat.h"
+#include "sg/Scene.h"
 #include "sg/lighting/DefaultLighting.h"
 #include "sg/lighting/DirectionalLight.h"
-#include "sg/mesh/Mesh.h"
-#include "sg/Scene.h"
-#include "sg/shadows/ShadowMap.h"
 #include "sg/lighting/SpotLight.h"
+#include "sg/mesh/Mesh.h"
+#include "sg/shadows/ShadowMap.h"
 #include "shapes/BoxMesh.h"
 
 #include <GL/gl.h>

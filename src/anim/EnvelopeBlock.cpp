@@ -1,6 +1,7 @@
 #include "anim/EnvelopeBlock.h"
 
 #include "anim/Envelope.h"
+#include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 
 #include <stdexcept>
@@ -17,6 +18,15 @@ std::unique_ptr<Envelope> readEnvelopeBlock(std::istream& in)
     if (!loaded)
         envelope.reset();
     return envelope;
+}
+
+Envelope* readEnvelopeKeyBlock(std::istream& in)
+{
+    std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);
+    if (!envelope)
+        return nullptr;
+    ScriptReader::skipBlock(in); // the rest of the key's block
+    return envelope.release();
 }
 
 bool writeEnvelopeBlock(std::ostream& out, const char* key, const Envelope& envelope, int keyIndent,

@@ -23,8 +23,8 @@
 #include "render/RenderTargetMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/special/LensFlare.h"
 #include "sg/SceneMgr.h"
+#include "sg/special/LensFlare.h"
 
 #include <GL/gl.h>
 

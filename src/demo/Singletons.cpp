@@ -8,10 +8,10 @@
 #include "render/CameraMgr.h"
 #include "render/Font.h"
 #include "render/ImageMgr.h"
-#include "render/ShaderMgr.h"
 #include "render/RenderTargetMgr.h"
-#include "sg/special/LensFlare.h"
+#include "render/ShaderMgr.h"
 #include "sg/SceneMgr.h"
+#include "sg/special/LensFlare.h"
 
 Font font;
 CameraMgr cameraMgr;

@@ -60,7 +60,7 @@ template <class F>
 F* readForceKeys(std::istream& in, std::unique_ptr<F> force, ParamKeys<F> keys)
 {
     std::string line;
-    while (ParticleSystemLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         if (readParamKey(line, *force, keys))
             continue;
         if (ScriptReader::contains(line, "}"))
@@ -88,19 +88,6 @@ void writeQuoted(std::ostream& out, const char* key, const std::string& text)
 }
 
 } // namespace
-
-bool ParticleSystemLoader::nextLine(std::istream& in, std::string& line)
-{
-    // Lines that held only a comment read as empty; they are no key.
-    while (!in.fail()) {
-        line = readLine(in);
-        if (!line.empty())
-            return true;
-        if (in.fail() || in.eof())
-            return false;
-    }
-    return false;
-}
 
 ParticleSystem* ParticleSystemLoader::load(std::istream& in)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ScriptBlocks.h"
 #include "core/ScriptReader.h"
 #include "particles/ParticleGenerator.h"
 #include "particles/ParticleKeys.h"
@@ -41,8 +42,6 @@ public:
     static void writeReflectionSphere(std::ostream& out, const ParticleForce& force);
     static void writeForceToVelocity(std::ostream& out, const ParticleForce& force);
 
-    // The next line that is not empty; false at the end of the stream.
-    static bool nextLine(std::istream& in, std::string& line);
     // The keys every generator kind shares; false when the line is none.
     static bool readCommonKey(const std::string& line, GeneratorParams& params, ParticleGenerator& generator);
 

@@ -2,10 +2,11 @@
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
 #include "math/EulerCamera.h"
 #include "render/CameraMgr.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <memory>
 #include <stdexcept>
@@ -91,22 +92,22 @@ void Camera::setFovAmount(Envelope* envelope)
     fovAmount = envelope;
 }
 
-Group* Camera::read(SceneLoader& loader, std::istream& in)
+Group* Camera::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<Camera>();
     loader.readNodeBlock(node.get(), in, [&](const std::string& line) {
         if (ScriptReader::contains(line, "FovAmount {")) {
-            Envelope* envelope = SceneLoader::readEnvelope(in);
+            Envelope* envelope = readEnvelopeKeyBlock(in);
             if (!envelope)
                 throw std::runtime_error("unable to load FOV amount envelope");
             node->setFovAmount(envelope);
         } else if (ScriptReader::contains(line, "FOV ")) {
             float fov = node->camera->fov;
-            SceneLoader::readFloats(line, &fov, 1);
+            readKeyFloats(line, &fov, 1);
             node->setFov(fov);
         } else if (ScriptReader::contains(line, "ClipPlanes ")) {
             float planes[2] = {node->camera->nearDistance, node->camera->farDistance};
-            SceneLoader::readFloats(line, planes, 2);
+            readKeyFloats(line, planes, 2);
             node->setClipPlanes(planes[0], planes[1]);
         } else if (ScriptReader::contains(line, "Active ")) {
             node->setActive(ScriptReader::contains(line, "yes"));

@@ -4,9 +4,10 @@
 
 class Envelope;
 class EulerCamera;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // A camera placed in the tree: its camera follows the node's world transform,
 // looking along the node's +Z with +Y up. Never drawn.
@@ -33,7 +34,7 @@ public:
     bool isRegistered() const { return registered; }
 
     // Reads a "Camera {" block; the camera then takes the node's name.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     bool active = false;
     Envelope* fovAmount = nullptr;

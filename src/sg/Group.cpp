@@ -4,7 +4,6 @@
 #include "anim/EnvelopeBlock.h"
 #include "core/WriteIndent.h"
 #include "sg/Camera.h"
-#include "sg/lighting/Light.h"
 
 #include <GL/gl.h>
 
@@ -170,26 +169,6 @@ void Group::collectAll(List& list)
     list.pushBack(this);
     for (ListNode* node = children.first; node; node = node->next)
         static_cast<Group*>(node->value)->collectAll(list);
-}
-
-void Group::switchLightsOn()
-{
-    if (!enabled)
-        return;
-    if (nodeType == NODE_DIRECTIONAL_LIGHT || nodeType == NODE_SPOT_LIGHT)
-        if (Light* light = dynamic_cast<Light*>(this))
-            light->switchOn();
-    for (ListNode* node = children.first; node; node = node->next)
-        static_cast<Group*>(node->value)->switchLightsOn();
-}
-
-void Group::switchLightsOff()
-{
-    if (nodeType == NODE_DIRECTIONAL_LIGHT || nodeType == NODE_SPOT_LIGHT)
-        if (Light* light = dynamic_cast<Light*>(this))
-            light->switchOff();
-    for (ListNode* node = children.first; node; node = node->next)
-        static_cast<Group*>(node->value)->switchLightsOff();
 }
 
 Group* Group::find(const std::string& text)

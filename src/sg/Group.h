@@ -47,6 +47,8 @@ public:
     bool removeChild(Group* child);
 
     void update(float time);
+    // The directional and spot lights of the enabled subtree (defined with
+    // the lights, in lighting/Light.cpp).
     void switchLightsOn();
     void switchLightsOff();
     // The subtree flattened into a list of Group pointers (not owned).

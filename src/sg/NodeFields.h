@@ -1,7 +1,7 @@
 #pragma once
 
+#include "anim/EnvelopeBlock.h"
 #include "core/ScriptReader.h"
-#include "sg/SceneLoader.h"
 
 #include <cstddef>
 #include <istream>
@@ -42,7 +42,7 @@ bool readEnvelopeKey(Node& node, const EnvelopeKey<Node> (&keys)[N], const std::
     for (const EnvelopeKey<Node>& key : keys) {
         if (!ScriptReader::contains(line, key.head))
             continue;
-        Envelope* envelope = SceneLoader::readEnvelope(in);
+        Envelope* envelope = readEnvelopeKeyBlock(in);
         if (!envelope)
             throw std::runtime_error(key.error);
         (node.*key.set)(envelope);

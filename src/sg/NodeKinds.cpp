@@ -1,31 +1,31 @@
 #include "sg/NodeKinds.h"
 
-#include "sg/copies/Array.h"
 #include "sg/Camera.h"
-#include "sg/metaballs/CubeGrid.h"
-#include "sg/lighting/DefaultLighting.h"
-#include "sg/mesh/DeformMesh.h"
-#include "sg/lighting/DirectionalLight.h"
-#include "sg/mesh/EdgeMesh.h"
-#include "sg/flock/FlockSystem.h"
 #include "sg/Group.h"
-#include "sg/ik/IKController.h"
-#include "sg/special/LensFlare.h"
-#include "sg/mesh/Mesh.h"
-#include "sg/metaballs/MetaObject.h"
+#include "sg/NodeReader.h"
+#include "sg/copies/Array.h"
 #include "sg/copies/Mirror.h"
-#include "sg/mesh/Morph.h"
-#include "sg/mesh/Octree.h"
-#include "sg/special/Particles.h"
+#include "sg/copies/Reference.h"
+#include "sg/flock/FlockSystem.h"
+#include "sg/ik/IKController.h"
+#include "sg/lighting/DefaultLighting.h"
+#include "sg/lighting/DirectionalLight.h"
 #include "sg/lighting/PerPixelBumpMapLighting.h"
 #include "sg/lighting/PerPixelLighting.h"
-#include "sg/special/ParticleImage.h"
 #include "sg/lighting/PointLight.h"
-#include "sg/copies/Reference.h"
-#include "sg/SceneLoader.h"
-#include "sg/shadows/ShadowPlane.h"
-#include "sg/special/Sparks.h"
 #include "sg/lighting/SpotLight.h"
+#include "sg/mesh/DeformMesh.h"
+#include "sg/mesh/EdgeMesh.h"
+#include "sg/mesh/Mesh.h"
+#include "sg/mesh/Morph.h"
+#include "sg/mesh/Octree.h"
+#include "sg/metaballs/CubeGrid.h"
+#include "sg/metaballs/MetaObject.h"
+#include "sg/shadows/ShadowPlane.h"
+#include "sg/special/LensFlare.h"
+#include "sg/special/ParticleImage.h"
+#include "sg/special/Particles.h"
+#include "sg/special/Sparks.h"
 #include "sg/special/Text.h"
 #include "sg/special/Volumizer.h"
 
@@ -33,7 +33,7 @@ namespace SG {
 
 namespace {
 
-Group* readGroup(SceneLoader& loader, std::istream& in)
+Group* readGroup(NodeReader& loader, std::istream& in)
 {
     return loader.readGroup(in);
 }

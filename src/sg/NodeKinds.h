@@ -2,12 +2,11 @@
 
 #include <istream>
 
-class SceneLoader;
-
 namespace SG {
 
 class Controller;
 class Group;
+class NodeReader;
 
 // One block kind of the scene script: its head, the node type it makes, the
 // reader of its block and the link pass that resolves its names once the
@@ -16,14 +15,14 @@ class Group;
 struct NodeKind {
     const char* head;
     int type;
-    Group* (*read)(SceneLoader& loader, std::istream& in);
+    Group* (*read)(NodeReader& loader, std::istream& in);
     void (*link)(Group& node, Group& root);
 };
 
 // A block inside a node block that attaches a controller to the node.
 struct ControllerKind {
     const char* head;
-    Controller* (*read)(SceneLoader& loader, std::istream& in);
+    Controller* (*read)(NodeReader& loader, std::istream& in);
 };
 
 struct NodeKindTable {

@@ -7,6 +7,7 @@
 #include "core/Bzip2InputStream.h"
 #include "core/FileBytes.h"
 #include "core/GzipInputStream.h"
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/MemoryBuffer.h"
 #include "platform/FileOpen.h"
@@ -19,18 +20,6 @@
 #include <stdexcept>
 
 namespace {
-
-int braceBalance(const std::string& line)
-{
-    int balance = 0;
-    for (char c : line) {
-        if (c == '{')
-            ++balance;
-        else if (c == '}')
-            --balance;
-    }
-    return balance;
-}
 
 void log(const char* format, const std::string& text)
 {
@@ -115,10 +104,10 @@ bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::i
         node->setForceVisible(contains(line, "yes"));
     } else if (contains(line, "PivotPosition")) {
         float pivot[3] = {0.0f, 0.0f, 0.0f};
-        readFloats(line, pivot, 3);
+        readKeyFloats(line, pivot, 3);
         node->setPivot(Vector3(pivot[0], pivot[1], pivot[2]));
     } else if (contains(line, "Enable {")) {
-        Envelope* envelope = readEnvelope(in);
+        Envelope* envelope = readEnvelopeKeyBlock(in);
         if (!envelope)
             throw std::runtime_error("unable to load enable envelope");
         node->setEnableEnvelope(envelope);
@@ -137,7 +126,7 @@ bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::i
         node->setKeyframer(keyframer.release());
     } else if (contains(line, "Pivot ")) {
         float pivot[3] = {node->pivot.x, node->pivot.y, node->pivot.z};
-        readFloats(line, pivot, 3);
+        readKeyFloats(line, pivot, 3);
         node->setPivot(Vector3(pivot[0], pivot[1], pivot[2]));
     } else if (line.find('{') == std::string::npos) {
         return false; // no block head
@@ -276,59 +265,6 @@ void SceneLoader::dropNode(SG::Group* node)
         }
     }
     delete node;
-}
-
-SG::Group* SceneLoader::findDescendant(SG::Group* node, const std::string& name)
-{
-    if (!node)
-        return nullptr;
-    for (ListNode* entry = node->children.first; entry; entry = entry->next) {
-        SG::Group* child = static_cast<SG::Group*>(entry->value);
-        if (child->getName() == name)
-            return child;
-        if (SG::Group* found = findDescendant(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-std::string SceneLoader::popName(std::vector<std::string>& names)
-{
-    if (names.empty())
-        return std::string();
-    std::string last = names.back();
-    names.pop_back();
-    return last;
-}
-
-bool SceneLoader::nextLine(std::istream& in, std::string& line)
-{
-    // Lines that held only a comment read as empty; they are no key.
-    while (!in.fail()) {
-        line = readLine(in);
-        if (!line.empty())
-            return true;
-        if (in.fail())
-            return false;
-    }
-    return false;
-}
-
-Envelope* SceneLoader::readEnvelope(std::istream& in)
-{
-    std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);
-    if (!envelope)
-        return nullptr;
-    skipBlock(in); // the rest of the key's block
-    return envelope.release();
-}
-
-void SceneLoader::skipNestedBlock(const std::string& head, std::istream& in)
-{
-    int depth = braceBalance(head);
-    std::string line;
-    while (depth > 0 && nextLine(in, line))
-        depth += braceBalance(line);
 }
 
 void SceneLoader::skipUnbuilt(const std::string& head, std::istream& in)

@@ -16,10 +16,10 @@
 #include "render/PixelFormat.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
-#include "sg/mesh/DeformMesh.h"
 #include "sg/Group.h"
-#include "sg/mesh/Morph.h"
 #include "sg/SceneLoader.h"
+#include "sg/mesh/DeformMesh.h"
+#include "sg/mesh/Morph.h"
 #include "sg/mesh/deformers/DeformerEntry.h"
 #include "showgen/Music.h"
 

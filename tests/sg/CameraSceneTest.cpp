@@ -1,15 +1,15 @@
 // The camera node, scenes and the scene registry.
 #include "SceneTestSupport.h"
 
-#include "core/Logger.h"
 #include "anim/KeyframerLW.h"
+#include "core/Logger.h"
 #include "math/EulerCamera.h"
 #include "math/Frustum.h"
 #include "render/CameraMgr.h"
 #include "sg/Camera.h"
-#include "sg/lighting/DirectionalLight.h"
 #include "sg/Scene.h"
 #include "sg/SceneMgr.h"
+#include "sg/lighting/DirectionalLight.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

@@ -13,13 +13,13 @@
 #include "render/ImageMgr.h"
 #include "sg/Camera.h"
 #include "sg/Controller.h"
+#include "sg/Group.h"
+#include "sg/SceneLoader.h"
 #include "sg/lighting/DefaultLighting.h"
 #include "sg/lighting/DirectionalLight.h"
-#include "sg/Group.h"
 #include "sg/lighting/PointLight.h"
-#include "sg/SceneLoader.h"
-#include "sg/shadows/ShadowMap.h"
 #include "sg/lighting/SpotLight.h"
+#include "sg/shadows/ShadowMap.h"
 #include "support/TempDir.h"
 #include "zip/ZipWriter.h"
 
@@ -180,7 +180,7 @@ TEST_F(SceneLoaderTest, BlocksOfKindsNotBuiltAreSkippedWholeAndLogged)
                           "Group {\nName \"after\"\n}\n");
     SceneLoader::skipUnbuilt("Unbuilt {", in);
     std::string line;
-    ASSERT_TRUE(SceneLoader::nextLine(in, line));
+    ASSERT_TRUE(nextLine(in, line));
     EXPECT_EQ(line, "Group {");
     std::string text = log.text();
     EXPECT_NE(text.find("not built yet: Unbuilt {"), std::string::npos) << text;

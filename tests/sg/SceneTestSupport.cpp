@@ -10,10 +10,10 @@
 #include "render/ImageMgr.h"
 #include "render/ImageState.h"
 #include "render/ShaderMgr.h"
-#include "shapes/BoxMesh.h"
 #include "sg/Group.h"
 #include "sg/Scene.h"
 #include "sg/SceneLoader.h"
+#include "shapes/BoxMesh.h"
 #include "support/GLTestContext.h"
 #include "support/TempDir.h"
 

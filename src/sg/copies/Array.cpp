@@ -6,8 +6,8 @@
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
+#include "sg/NodeReader.h"
 #include "sg/mesh/Mesh.h"
-#include "sg/SceneLoader.h"
 
 #include <GL/gl.h>
 
@@ -237,22 +237,22 @@ bool Array::write(std::ostream& out, int indent) const
     return writeBodyAndClose(out, indent);
 }
 
-Group* Array::read(SceneLoader& loader, std::istream& in)
+Group* Array::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<Array>();
     auto vector = [](const std::string& line, Vector3 v) {
         float values[3] = {v.x, v.y, v.z};
-        SceneLoader::readFloats(line, values, 3);
+        readKeyFloats(line, values, 3);
         return Vector3(values[0], values[1], values[2]);
     };
     auto loadChannel = [&](int channel) {
-        Envelope* envelope = SceneLoader::readEnvelope(in);
+        Envelope* envelope = readEnvelopeKeyBlock(in);
         if (!envelope)
             throw std::runtime_error(CHANNEL_KEYS[channel].error);
         node->setEnvelope(Channel(channel), envelope);
     };
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         if (loader.readNodeToken(node.get(), line, in))
             continue;
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
@@ -268,7 +268,7 @@ Group* Array::read(SceneLoader& loader, std::istream& in)
         } else if (has("LazyRotate ")) {
             node->setLazyRotate(yes);
         } else if (has("LazyLagRate ")) {
-            SceneLoader::readFloats(line, &node->lazyLagRate, 1);
+            readKeyFloats(line, &node->lazyLagRate, 1);
         } else if (has("Count ")) {
             int values[3] = {node->count[0], node->count[1], node->count[2]};
             readKeyInts(line, values, 3);
@@ -308,7 +308,7 @@ Group* Array::read(SceneLoader& loader, std::istream& in)
 void Array::link(Group& node, Group& root)
 {
     Array& array = static_cast<Array&>(node);
-    array.setCloneNode(SceneLoader::findDescendant(&root, array.cloneName));
+    array.setCloneNode(NodeReader::findDescendant(&root, array.cloneName));
 }
 
 } // namespace SG

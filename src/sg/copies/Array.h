@@ -7,9 +7,10 @@
 #include <string>
 
 class Envelope;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Draws the mesh of another Mesh node (the clone node) on a 3-D grid under
 // the Array's transform. Offset, scale and rotation may follow envelopes;
@@ -64,7 +65,7 @@ public:
     void instanceTransform(float a, float b, float c, float time) const;
 
     // Reads an "Array {" block.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
     // Binds the clone name to a descendant of the root.
     static void link(Group& node, Group& root);
 

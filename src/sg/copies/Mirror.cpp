@@ -1,12 +1,13 @@
 #include "sg/copies/Mirror.h"
 
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
 #include "render/CullState.h"
 #include "render/StencilState.h"
-#include "sg/mesh/Mesh.h"
 #include "sg/NodeListPasses.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
+#include "sg/mesh/Mesh.h"
 
 #include <GL/gl.h>
 
@@ -204,16 +205,16 @@ bool Mirror::write(std::ostream& out, int indent) const
     return writeBodyAndClose(out, indent);
 }
 
-Group* Mirror::read(SceneLoader& loader, std::istream& in)
+Group* Mirror::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<Mirror>();
     auto vector = [](const std::string& line, const Vector3& v) {
         float values[3] = {v.x, v.y, v.z};
-        SceneLoader::readFloats(line, values, 3);
+        readKeyFloats(line, values, 3);
         return Vector3(values[0], values[1], values[2]);
     };
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         if (loader.readNodeToken(node.get(), line, in))
             continue;
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
@@ -227,7 +228,7 @@ Group* Mirror::read(SceneLoader& loader, std::istream& in)
         } else if (has("PlaneSize ")) {
             node->setPlaneSize(vector(line, node->planeSize));
         } else if (has("Plane ")) {
-            SceneLoader::readFloats(line, node->plane, 4);
+            readKeyFloats(line, node->plane, 4);
         } else if (has("Mesh ")) {
             ::Mesh* mesh = Mesh::findOrLoadMesh(ScriptReader::quoted(line), 0);
             if (!mesh)
@@ -255,7 +256,7 @@ void Mirror::link(Group& node, Group& root)
     while (mirror.attachNames.count > 0)
         names.push_back(mirror.attachNames.popFront());
     while (!names.empty())
-        mirror.attach(root.find(SceneLoader::popName(names)));
+        mirror.attach(root.find(NodeReader::popName(names)));
 }
 
 } // namespace SG

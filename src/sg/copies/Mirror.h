@@ -9,9 +9,10 @@
 #include <string>
 
 class Mesh;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Draws mirror images of other nodes: stamps its surface (a rectangle, or a
 // mesh) into the stencil buffer, multiplies a reflection through its own
@@ -48,7 +49,7 @@ public:
     static void multReflectionMatrix(const Vector3& n);
 
     // Reads a "Mirror {" block; null (nothing kept) at a line it does not know.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
     // Attaches the named nodes, from the last name to the first.
     static void link(Group& node, Group& root);
 

@@ -2,7 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <memory>
 
@@ -43,7 +43,7 @@ bool Reference::write(std::ostream& out, int indent) const
     return writeBodyAndClose(out, indent);
 }
 
-Group* Reference::read(SceneLoader& loader, std::istream& in)
+Group* Reference::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<Reference>();
     loader.readGroupBlock(node.get(), in, [&](const std::string& line) {

@@ -4,9 +4,10 @@
 
 #include <string>
 
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Draws another node's own geometry (not its children) again under this
 // node's transform. The name is resolved once the scene is read.
@@ -26,7 +27,7 @@ public:
     Group* getTarget() const { return targetNode; }
 
     // Reads a "Reference {" block.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
     // Looks the name up from the root; a cycle is logged and left unlinked.
     static void linkNode(Group& node, Group& root);
 

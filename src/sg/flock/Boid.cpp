@@ -1,11 +1,12 @@
 #include "sg/flock/Boid.h"
 
+#include "core/KeyNumbers.h"
 #include "core/Random.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
+#include "sg/NodeReader.h"
 #include "sg/flock/Flock.h"
 #include "sg/flock/FlockSystem.h"
-#include "sg/SceneLoader.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -211,17 +212,17 @@ void Boid::read(std::istream& in)
 {
     auto vector = [](const std::string& line, Vector3& v) {
         float three[3] = {0.0f, 0.0f, 0.0f};
-        SceneLoader::readFloats(line, three, 3);
+        readKeyFloats(line, three, 3);
         v = Vector3(three[0], three[1], three[2]);
     };
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
         if (has("BoidID ")) {
-            SceneLoader::readInt(line, boidID);
+            readKeyInt(line, boidID);
         } else if (has("PerceptionRange ")) {
             perceptionRange = 1.0f;
-            SceneLoader::readFloats(line, &perceptionRange, 1);
+            readKeyFloats(line, &perceptionRange, 1);
         } else if (has("Position ")) {
             vector(line, position);
         } else if (has("Velocity ")) {

@@ -1,12 +1,13 @@
 #include "sg/flock/Flock.h"
 
+#include "core/KeyNumbers.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
+#include "sg/NodeReader.h"
 #include "sg/flock/Boid.h"
 #include "sg/flock/FlockSystem.h"
-#include "sg/SceneLoader.h"
 
 #include <GL/gl.h>
 
@@ -91,11 +92,11 @@ bool Flock::write(std::ostream& out, int indent) const
 void Flock::read(FlockSystem& system, std::istream& in, int idLimit)
 {
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
         if (has("FlockID ")) {
             int id = flockID;
-            SceneLoader::readInt(line, id);
+            readKeyInt(line, id);
             // The update takes the id as the flock's own place in the system.
             if (id < 0 || id >= idLimit)
                 throw std::runtime_error("FlockID outside the system's flocks: " + line);

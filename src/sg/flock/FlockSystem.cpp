@@ -1,12 +1,13 @@
 #include "sg/flock/FlockSystem.h"
 
+#include "core/KeyNumbers.h"
 #include "core/LineScan.h"
 #include "core/Random.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
+#include "sg/NodeReader.h"
 #include "sg/flock/Boid.h"
 #include "sg/flock/Flock.h"
-#include "sg/SceneLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +190,7 @@ bool FlockSystem::write(std::ostream& out, int indent) const
     return writeBodyAndClose(out, indent);
 }
 
-Group* FlockSystem::read(SceneLoader& loader, std::istream& in)
+Group* FlockSystem::read(NodeReader& loader, std::istream& in)
 {
     auto system = std::make_unique<FlockSystem>(-1, -1);
     const struct {
@@ -211,14 +212,14 @@ Group* FlockSystem::read(SceneLoader& loader, std::istream& in)
     int givenBoids = 0;
     bool boidsGiven = false;
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         if (loader.readNodeToken(system.get(), line, in))
             continue;
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
         bool taken = false;
         for (const auto& parameter : parameters) {
             if ((taken = has(parameter.key))) {
-                SceneLoader::readFloats(line, &(system.get()->*parameter.field), 1);
+                readKeyFloats(line, &(system.get()->*parameter.field), 1);
                 break;
             }
         }
@@ -237,12 +238,12 @@ Group* FlockSystem::read(SceneLoader& loader, std::istream& in)
         } else if (has("SystemID ")) {
             // Accepted; the system keeps the id it was made with.
         } else if (has("NumBoids ")) {
-            if (SceneLoader::readInt(line, value)) {
+            if (readKeyInt(line, value)) {
                 givenBoids = value;
                 boidsGiven = true;
             }
         } else if (has("NumFlocks ")) {
-            if (SceneLoader::readInt(line, value))
+            if (readKeyInt(line, value))
                 system->reserveFlocks(value);
         } else if (has("Flock {")) {
             Flock* flock = system->addFlock();

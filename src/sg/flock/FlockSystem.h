@@ -6,12 +6,12 @@
 #include <istream>
 #include <vector>
 
-class SceneLoader;
 
 namespace SG {
 
 struct Boid;
 struct Flock;
+class NodeReader;
 
 // A node that animates flocks of boids inside a limit box: each frame every
 // boid steers by separation, alignment and cohesion with its flockmates,
@@ -32,7 +32,7 @@ public:
     void draw() override;
 
     // Reads a "FlockSystem {" block; throws on a malformed one.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     void setMaxSpeed(float v) { maxSpeed = v; }
     void setDesiredSpeed(float v) { desiredSpeed = v; }

@@ -1,12 +1,13 @@
 #include "sg/ik/IKController.h"
 
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "sg/Group.h"
+#include "sg/NodeReader.h"
 #include "sg/ik/IKGoal.h"
 #include "sg/ik/IKJoint.h"
-#include "sg/SceneLoader.h"
 
 #include <algorithm>
 #include <memory>
@@ -217,11 +218,11 @@ bool IKController::write(std::ostream& out, int indent) const
     return true;
 }
 
-Controller* IKController::read(SceneLoader& loader, std::istream& in)
+Controller* IKController::read(NodeReader& loader, std::istream& in)
 {
     auto controller = std::make_unique<IKController>();
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
         int value = 0;
         if (has("ControlObject")) {
@@ -239,15 +240,15 @@ Controller* IKController::read(SceneLoader& loader, std::istream& in)
                 throw std::runtime_error("unable to load IKGoal");
             controller->addGoal(goal);
         } else if (has("NumIterations")) {
-            if (SceneLoader::readInt(line, value))
+            if (readKeyInt(line, value))
                 controller->setNumIterations(value);
         } else if (has("ProcessOrder")) {
             controller->setProcessOrder(has("END_TO_ROOT") ? END_TO_ROOT : ROOT_TO_END);
         } else if (has("NumJoints")) {
-            if (SceneLoader::readInt(line, value))
+            if (readKeyInt(line, value))
                 controller->setNumJoints(value);
         } else if (has("NumGoals")) {
-            if (SceneLoader::readInt(line, value))
+            if (readKeyInt(line, value))
                 controller->setNumGoals(value);
         } else if (has("}")) {
             break;

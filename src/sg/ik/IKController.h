@@ -5,12 +5,12 @@
 #include <istream>
 #include <vector>
 
-class SceneLoader;
 
 namespace SG {
 
 class IKGoal;
 class IKJoint;
+class NodeReader;
 
 // Cyclic coordinate descent: each frame moves and turns a chain of joint
 // nodes, one joint and one axis at a time, so that effector nodes come as
@@ -52,7 +52,7 @@ public:
     int getGoalCapacity() const { return goalCapacity; }
 
     // Reads an "IKController {" block; throws on a malformed one.
-    static Controller* read(SceneLoader& loader, std::istream& in);
+    static Controller* read(NodeReader& loader, std::istream& in);
 
 private:
     // The world transforms of joints first to the end of the chain.

@@ -1,9 +1,10 @@
 #include "sg/ik/IKGoal.h"
 
+#include "core/KeyNumbers.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "sg/Group.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <memory>
 
@@ -57,12 +58,12 @@ IKGoal* IKGoal::read(std::istream& in)
 {
     auto goal = std::make_unique<IKGoal>();
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
         if (has("Name")) {
             goal->setName(ScriptReader::quoted(line));
         } else if (has("Weight")) {
-            SceneLoader::readFloats(line, &goal->weight, 1);
+            readKeyFloats(line, &goal->weight, 1);
         } else if (has("Target")) {
             goal->target = ScriptReader::quoted(line);
         } else if (has("Effector")) {

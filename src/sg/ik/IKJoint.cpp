@@ -1,11 +1,12 @@
 #include "sg/ik/IKJoint.h"
 
+#include "core/KeyNumbers.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "math/Matrix4.h"
 #include "sg/Group.h"
+#include "sg/NodeReader.h"
 #include "sg/ik/IKGoal.h"
-#include "sg/SceneLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ void copyThree(const Vector3& v, float* to)
 void readThree(const std::string& line, float* to)
 {
     std::fill(to, to + 3, 0.0f);
-    SceneLoader::readFloats(line, to, 3);
+    readKeyFloats(line, to, 3);
 }
 
 void writeThree(std::ostream& out, int indent, const char* key, const float* v)
@@ -119,7 +120,7 @@ IKJoint* IKJoint::read(std::istream& in)
 {
     auto joint = std::make_unique<IKJoint>();
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
         if (has("Object")) {
             joint->object = ScriptReader::quoted(line);

@@ -1,10 +1,11 @@
 #include "sg/lighting/DefaultLighting.h"
 
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "render/ImageMgr.h"
 #include "sg/NodeListPasses.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 #include "sg/shadows/ShadowMap.h"
 
 #include <memory>
@@ -125,7 +126,7 @@ void DefaultLighting::setShadowCaster(const std::string& name)
         shadowMap->setCaster(nullptr);
 }
 
-Group* DefaultLighting::read(SceneLoader& loader, std::istream& in)
+Group* DefaultLighting::read(NodeReader& loader, std::istream& in)
 {
     auto root = std::make_unique<DefaultLighting>();
     loader.readGroupBlock(root.get(), in, [&](const std::string& line) {
@@ -135,7 +136,7 @@ Group* DefaultLighting::read(SceneLoader& loader, std::istream& in)
             float color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             if (root->shadowMap)
                 root->shadowMap->getColor(color[0], color[1], color[2], color[3]);
-            SceneLoader::readFloats(line, color, 4);
+            readKeyFloats(line, color, 4);
             root->setShadowColor(color[0], color[1], color[2], color[3]);
         } else if (ScriptReader::contains(line, "ShadowCaster ")) {
             root->setShadowCaster(ScriptReader::quoted(line));

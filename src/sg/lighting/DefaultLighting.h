@@ -5,10 +5,10 @@
 
 #include <string>
 
-class SceneLoader;
 
 namespace SG {
 
+class NodeReader;
 class ShadowMap;
 
 // The root lit by the fixed-function lights of the tree: the visible nodes
@@ -35,7 +35,7 @@ public:
     const std::string& getCasterName() const { return casterName; }
 
     // Reads a "DefaultLighting {" block with the whole tree below it.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
 private:
     ShadowMap& shadows();

@@ -1,7 +1,8 @@
 #include "sg/lighting/DirectionalLight.h"
 
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -54,7 +55,7 @@ void DirectionalLight::setDirection(const Vector3& v)
     direction = Vector3(-unit.x, -unit.y, -unit.z);
 }
 
-Group* DirectionalLight::read(SceneLoader& loader, std::istream& in)
+Group* DirectionalLight::read(NodeReader& loader, std::istream& in)
 {
     auto light = std::make_unique<DirectionalLight>();
     loader.readNodeBlock(light.get(), in, [&](const std::string& line) {
@@ -62,7 +63,7 @@ Group* DirectionalLight::read(SceneLoader& loader, std::istream& in)
             return true;
         if (ScriptReader::contains(line, "Direction ")) {
             float v[3] = {-light->direction.x, -light->direction.y, -light->direction.z};
-            SceneLoader::readFloats(line, v, 3);
+            readKeyFloats(line, v, 3);
             light->setDirection(Vector3(v[0], v[1], v[2]));
             return true;
         }

@@ -2,9 +2,10 @@
 
 #include "sg/lighting/Light.h"
 
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // A light from far away: its direction (towards the light) follows the node's
 // world rotation when the node is keyframed.
@@ -21,7 +22,7 @@ public:
     void setDirection(const Vector3& v);
 
     // Reads a "DirectionalLight {" block.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     Vector3 direction{0.0f, 0.0f, 1.0f};
 };

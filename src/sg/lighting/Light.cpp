@@ -1,9 +1,10 @@
 #include "sg/lighting/Light.h"
 
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -146,16 +147,37 @@ bool Light::writeLightPart(std::ostream& out, int indent) const
 bool Light::readLightKey(Light& light, const std::string& line)
 {
     if (ScriptReader::contains(line, "Ambient "))
-        SceneLoader::readFloats(line, light.ambient, 4);
+        readKeyFloats(line, light.ambient, 4);
     else if (ScriptReader::contains(line, "Diffuse "))
-        SceneLoader::readFloats(line, light.diffuse, 4);
+        readKeyFloats(line, light.diffuse, 4);
     else if (ScriptReader::contains(line, "Specular "))
-        SceneLoader::readFloats(line, light.specular, 4);
+        readKeyFloats(line, light.specular, 4);
     else if (ScriptReader::contains(line, "Attenuation "))
-        SceneLoader::readFloats(line, light.attenuation, 3);
+        readKeyFloats(line, light.attenuation, 3);
     else
         return false;
     return true;
+}
+
+// The subtree walks of Group, here with the kind they switch.
+void Group::switchLightsOn()
+{
+    if (!enabled)
+        return;
+    if (nodeType == NODE_DIRECTIONAL_LIGHT || nodeType == NODE_SPOT_LIGHT)
+        if (Light* light = dynamic_cast<Light*>(this))
+            light->switchOn();
+    for (ListNode* node = children.first; node; node = node->next)
+        static_cast<Group*>(node->value)->switchLightsOn();
+}
+
+void Group::switchLightsOff()
+{
+    if (nodeType == NODE_DIRECTIONAL_LIGHT || nodeType == NODE_SPOT_LIGHT)
+        if (Light* light = dynamic_cast<Light*>(this))
+            light->switchOff();
+    for (ListNode* node = children.first; node; node = node->next)
+        static_cast<Group*>(node->value)->switchLightsOff();
 }
 
 } // namespace SG

@@ -9,9 +9,9 @@
 #include "render/Shader.h"
 #include "render/ZBufferState.h"
 #include "sg/lighting/LightList.h"
+#include "sg/lighting/PointLight.h"
 #include "sg/mesh/Mesh.h"
 #include "sg/mesh/Octree.h"
-#include "sg/lighting/PointLight.h"
 #include "sg/shadows/ShadowVolume.h"
 
 #include <GL/gl.h>
@@ -182,7 +182,7 @@ void PerPixelBumpMapLighting::drawUnlitNodes(const List& nodes)
     }
 }
 
-Group* PerPixelBumpMapLighting::read(SceneLoader& loader, std::istream& in)
+Group* PerPixelBumpMapLighting::read(NodeReader& loader, std::istream& in)
 {
     auto root = std::make_unique<PerPixelBumpMapLighting>();
     readBlock(loader, in, *root);

@@ -9,6 +9,7 @@ class Frustum;
 
 namespace SG {
 
+class NodeReader;
 class PointLight;
 
 // The root lit per pixel through bump maps: each point light draws the
@@ -33,7 +34,7 @@ public:
     const Vector3& getEyePosition() const { return eyePosition; }
 
     // Reads a "PerPixelBumpMapLighting {" block with the whole tree below it.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
 protected:
     void renderLit(const Frustum* frustum) override;

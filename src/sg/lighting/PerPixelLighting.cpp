@@ -5,10 +5,10 @@
 #include "mesh/Mesh.h"
 #include "render/Shader.h"
 #include "sg/lighting/LightList.h"
-#include "sg/mesh/Mesh.h"
 #include "sg/lighting/PointLight.h"
-#include "sg/shadows/ShadowVolume.h"
 #include "sg/lighting/SpotLight.h"
+#include "sg/mesh/Mesh.h"
+#include "sg/shadows/ShadowVolume.h"
 
 #include <GL/gl.h>
 
@@ -246,7 +246,7 @@ void PerPixelLighting::drawBasePass(const List& nodes)
     }
 }
 
-Group* PerPixelLighting::read(SceneLoader& loader, std::istream& in)
+Group* PerPixelLighting::read(NodeReader& loader, std::istream& in)
 {
     auto root = std::make_unique<PerPixelLighting>();
     readBlock(loader, in, *root);

@@ -8,6 +8,7 @@ class Mesh;
 
 namespace SG {
 
+class NodeReader;
 class PointLight;
 class SpotLight;
 
@@ -36,7 +37,7 @@ public:
     const Ref& getSpotShader() const { return spotShader; }
 
     // Reads a "PerPixelLighting {" block with the whole tree below it.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
 protected:
     void renderLit(const Frustum* frustum) override;

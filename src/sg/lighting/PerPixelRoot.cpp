@@ -1,12 +1,13 @@
 #include "sg/lighting/PerPixelRoot.h"
 
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "math/Camera.h"
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
+#include "sg/NodeReader.h"
 #include "sg/lighting/LightList.h"
-#include "sg/SceneLoader.h"
 #include "sg/shadows/ShadowVolume.h"
 
 #include <GL/gl.h>
@@ -94,7 +95,7 @@ void PerPixelRoot::setShadowColor(float r, float g, float b, float a)
         shadowVolume->setColor(r, g, b, a);
 }
 
-void PerPixelRoot::readBlock(SceneLoader& loader, std::istream& in, PerPixelRoot& root)
+void PerPixelRoot::readBlock(NodeReader& loader, std::istream& in, PerPixelRoot& root)
 {
     loader.readGroupBlock(&root, in, [&](const std::string& line) {
         if (ScriptReader::contains(line, "Shadows ")) {
@@ -103,7 +104,7 @@ void PerPixelRoot::readBlock(SceneLoader& loader, std::istream& in, PerPixelRoot
             float color[4] = {0.0f, 0.0f, 0.0f, 0.25f};
             if (root.shadowVolume)
                 root.shadowVolume->getColor(color);
-            SceneLoader::readFloats(line, color, 4);
+            readKeyFloats(line, color, 4);
             root.setShadowColor(color[0], color[1], color[2], color[3]);
         } else {
             return false;

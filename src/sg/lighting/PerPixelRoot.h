@@ -8,10 +8,10 @@
 #include <string>
 
 class Frustum;
-class SceneLoader;
 
 namespace SG {
 
+class NodeReader;
 class ShadowVolume;
 
 // What the two per-pixel lighting roots share: the shadow switch with the
@@ -51,7 +51,7 @@ protected:
 
     // The common keys, then "Shadows " and "ShadowColor "; the line holding
     // "}" ends the block.
-    static void readBlock(SceneLoader& loader, std::istream& in, PerPixelRoot& root);
+    static void readBlock(NodeReader& loader, std::istream& in, PerPixelRoot& root);
     // The shader of this name while the handle is null.
     static void lookUpShader(Ref& handle, const char* name);
     static void releaseShader(Ref& handle);

@@ -1,11 +1,12 @@
 #include "sg/lighting/PointLight.h"
 
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
 #include "mesh/Triangle.h"
 #include "render/FacingQuad.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -92,18 +93,18 @@ void PointLight::setShader(const Ref& handle)
     replaceShaderHandle(shader, handle);
 }
 
-Group* PointLight::read(SceneLoader& loader, std::istream& in)
+Group* PointLight::read(NodeReader& loader, std::istream& in)
 {
     auto light = std::make_unique<PointLight>();
     loader.readNodeBlock(light.get(), in, [&](const std::string& line) {
         if (ScriptReader::contains(line, "Radius ")) {
             float v[3] = {light->radius[0], light->radius[1], light->radius[2]};
-            SceneLoader::readFloats(line, v, 3);
+            readKeyFloats(line, v, 3);
             light->setRadius(v[0], v[1], v[2]);
         } else if (ScriptReader::contains(line, "Size ")) {
-            SceneLoader::readFloats(line, &light->size, 1);
+            readKeyFloats(line, &light->size, 1);
         } else if (ScriptReader::contains(line, "Color ")) {
-            SceneLoader::readFloats(line, light->color, 4);
+            readKeyFloats(line, light->color, 4);
         } else if (ScriptReader::contains(line, "Shader ")) {
             std::string name = ScriptReader::quoted(line);
             Ref found = ShaderMgr::instance ? ShaderMgr::instance->findShader(name) : Ref();

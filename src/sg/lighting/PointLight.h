@@ -3,9 +3,10 @@
 #include "render/Ref.h"
 #include "sg/Group.h"
 
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // A camera-facing textured sprite that holds no OpenGL light: the light
 // source of the per-pixel lighting models.
@@ -29,7 +30,7 @@ public:
     const float* getColor() const { return color; }
 
     // Reads a "PointLight {" block; an unknown shader throws.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     float size = 1.0f;
     float radius[3] = {1.0f, 1.0f, 1.0f};

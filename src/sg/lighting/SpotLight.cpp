@@ -1,7 +1,8 @@
 #include "sg/lighting/SpotLight.h"
 
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -75,7 +76,7 @@ void SpotLight::setLength(float value)
     setBoundingBox(Vector3(-value, -value, -value), Vector3(value, value, value));
 }
 
-Group* SpotLight::read(SceneLoader& loader, std::istream& in)
+Group* SpotLight::read(NodeReader& loader, std::istream& in)
 {
     auto light = std::make_unique<SpotLight>();
     loader.readNodeBlock(light.get(), in, [&](const std::string& line) {
@@ -83,19 +84,19 @@ Group* SpotLight::read(SceneLoader& loader, std::istream& in)
             return true;
         if (ScriptReader::contains(line, "Position ")) {
             float v[3] = {light->lightPosition.x, light->lightPosition.y, light->lightPosition.z};
-            SceneLoader::readFloats(line, v, 3);
+            readKeyFloats(line, v, 3);
             light->setPosition(Vector3(v[0], v[1], v[2]));
         } else if (ScriptReader::contains(line, "Direction ")) {
             float v[3] = {-light->direction.x, -light->direction.y, -light->direction.z};
-            SceneLoader::readFloats(line, v, 3);
+            readKeyFloats(line, v, 3);
             light->setDirection(Vector3(v[0], v[1], v[2]));
         } else if (ScriptReader::contains(line, "Exponent ")) {
-            SceneLoader::readFloats(line, &light->exponent, 1);
+            readKeyFloats(line, &light->exponent, 1);
         } else if (ScriptReader::contains(line, "Cutoff ")) {
-            SceneLoader::readFloats(line, &light->cutoff, 1);
+            readKeyFloats(line, &light->cutoff, 1);
         } else if (ScriptReader::contains(line, "Length ")) {
             float value = light->length;
-            SceneLoader::readFloats(line, &value, 1);
+            readKeyFloats(line, &value, 1);
             light->setLength(value);
         } else {
             return false;

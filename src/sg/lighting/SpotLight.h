@@ -2,9 +2,10 @@
 
 #include "sg/lighting/Light.h"
 
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // A cone of light at the node's world position along its world +Z.
 class SpotLight : public Light {
@@ -27,7 +28,7 @@ public:
     void setLength(float value);
 
     // Reads a "SpotLight {" block.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     Vector3 lightPosition;
     Vector3 direction{0.0f, 0.0f, -1.0f};

@@ -3,7 +3,7 @@
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshCopy.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 #include "sg/mesh/deformers/DeformerEntry.h"
 
 #include <algorithm>
@@ -124,7 +124,7 @@ bool DeformMesh::write(std::ostream& out, int indent) const
     return writeOptions(out, indent) && writeBodyAndClose(out, indent);
 }
 
-Group* DeformMesh::read(SceneLoader& loader, std::istream& in)
+Group* DeformMesh::read(NodeReader& loader, std::istream& in)
 {
     DeformMesh* node = new DeformMesh;
     int type = 0;

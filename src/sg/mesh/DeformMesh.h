@@ -9,6 +9,8 @@ struct DeformerBlock;
 
 namespace SG {
 
+class NodeReader;
+
 // A Mesh node whose mesh runs through a chain of deformers every frame,
 // from an owned copy of the undeformed vertices. Nodes that share a mesh
 // share its deformed vertices; a mesh drawn from vertex buffers (static) is
@@ -33,7 +35,7 @@ public:
     ::Mesh* getSharedMesh() const { return shared; }
 
     // Reads a "DeformMesh {" block; null when a line is not one of its keys.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
 private:
     void takeDynamicCopy();

@@ -3,8 +3,8 @@
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
+#include "sg/NodeReader.h"
 #include "sg/mesh/Mesh.h"
-#include "sg/SceneLoader.h"
 
 #include <GL/gl.h>
 
@@ -54,7 +54,7 @@ void EdgeMesh::draw()
         sprites.draw(*mesh, false);
 }
 
-Group* EdgeMesh::read(SceneLoader& loader, std::istream& in)
+Group* EdgeMesh::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<EdgeMesh>();
     loader.readNodeBlock(node.get(), in, [&](const std::string& line) {

@@ -4,9 +4,10 @@
 #include "sg/mesh/PointSprites.h"
 
 class Mesh;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Draws an edge mesh of the registry, with optional point sprites at its vertices.
 class EdgeMesh : public Group {
@@ -21,7 +22,7 @@ public:
     ::Mesh* getMesh() const { return mesh; }
 
     // Reads an "EdgeMesh {" block; one without a mesh is refused.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     ::Mesh* mesh = nullptr;
     bool particles = false;

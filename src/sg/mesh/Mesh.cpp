@@ -3,6 +3,7 @@
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
 #include "app/Extensions.h"
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
@@ -12,7 +13,7 @@
 #include "render/ShaderMgr.h"
 #include "render/ZBufferState.h"
 #include "sg/NodeFields.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -425,7 +426,7 @@ bool Mesh::write(std::ostream& out, int indent) const
 bool Mesh::readOption(Mesh& node, const std::string& line, std::istream& in)
 {
     auto envelope = [&](void (Mesh::*set)(Envelope*), const char* message) {
-        Envelope* read = SceneLoader::readEnvelope(in);
+        Envelope* read = readEnvelopeKeyBlock(in);
         if (!read)
             throw std::runtime_error(message);
         (node.*set)(read);
@@ -439,14 +440,14 @@ bool Mesh::readOption(Mesh& node, const std::string& line, std::istream& in)
     } else if (has("LazyPoints ")) {
         node.setLazyPoints(yes);
     } else if (has("LazyLagRate ")) {
-        SceneLoader::readFloats(line, &node.lazyLagRate, 1);
+        readKeyFloats(line, &node.lazyLagRate, 1);
     } else if (has("GlowShader ")) {
         Ref shader = shaderNamed(ScriptReader::quoted(line));
         if (!shader)
             throw std::runtime_error("unable to find glow shader");
         node.setGlowShader(shader);
     } else if (has("GlowShells ")) {
-        SceneLoader::readInt(line, node.glowShells);
+        readKeyInt(line, node.glowShells);
     } else if (has("GlowIntensity {")) {
         envelope(&Mesh::setGlowIntensity, "unable to load glow intensity envelope");
     } else if (has("GlowSize {")) {
@@ -454,7 +455,7 @@ bool Mesh::readOption(Mesh& node, const std::string& line, std::istream& in)
     } else if (has("GlowShininess {")) {
         envelope(&Mesh::setGlowShininess, "unable to load glow shininess envelope");
     } else if (has("GlowColor ")) {
-        SceneLoader::readFloats(line, node.glowColor, 4);
+        readKeyFloats(line, node.glowColor, 4);
     } else if (has("Particles ")) {
         node.particles = yes;
     } else if (node.sprites.readKey(line, true)) {
@@ -501,12 +502,12 @@ const char* Mesh::typeLine(const ::Mesh& mesh)
     return mesh ? mesh : MeshMgr::instance->loadMesh(name, type);
 }
 
-Group* Mesh::readDerivedBlock(SceneLoader& loader, std::istream& in, Mesh* taken,
+Group* Mesh::readDerivedBlock(NodeReader& loader, std::istream& in, Mesh* taken,
     const std::function<bool(const std::string&)>& ownKey)
 {
     std::unique_ptr<Mesh> node(taken);
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         if (loader.readNodeToken(node.get(), line, in) || readOption(*node, line, in) || ownKey(line))
             continue;
         if (ScriptReader::contains(line, "}"))
@@ -518,7 +519,7 @@ Group* Mesh::readDerivedBlock(SceneLoader& loader, std::istream& in, Mesh* taken
     return node.release();
 }
 
-Group* Mesh::read(SceneLoader& loader, std::istream& in)
+Group* Mesh::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<Mesh>();
     int type = 0;

@@ -11,9 +11,10 @@
 
 class Envelope;
 class Mesh;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Draws a mesh of the mesh registry at the node's world transform with its
 // batch shaders, and the scene's mesh effects: two-pass blending, glow
@@ -48,7 +49,7 @@ public:
     static bool readOption(Mesh& node, const std::string& line, std::istream& in);
     bool writeOptions(std::ostream& out, int indent) const;
     // Reads a "Mesh {" block.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
     // The MeshType a "Type " line names: BUMPMAP_EDGEMESH 3, BUMPMAP 2,
     // EDGEMESH 1, anything else 0.
     static int readMeshType(const std::string& line);
@@ -59,7 +60,7 @@ public:
     // goes to the common keys, the mesh options, then ownKey; the line
     // holding "}" ends the block, any other line drops the node (null). The
     // end of the input keeps the node as read so far. Takes the node.
-    static Group* readDerivedBlock(SceneLoader& loader, std::istream& in, Mesh* node,
+    static Group* readDerivedBlock(NodeReader& loader, std::istream& in, Mesh* node,
         const std::function<bool(const std::string&)>& ownKey);
     // The registry's mesh of this name, else loaded with the type; null
     // when neither works.

@@ -2,10 +2,11 @@
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshCopy.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +130,7 @@ bool Morph::write(std::ostream& out, int indent) const
     return writeOptions(out, indent) && writeBodyAndClose(out, indent);
 }
 
-Group* Morph::read(SceneLoader& loader, std::istream& in)
+Group* Morph::read(NodeReader& loader, std::istream& in)
 {
     Morph* node = new Morph;
     int type = 0;
@@ -138,7 +139,7 @@ Group* Morph::read(SceneLoader& loader, std::istream& in)
             type = readMeshType(line);
         } else if (ScriptReader::contains(line, "NumMeshes ")) {
             int count = 0;
-            if (SceneLoader::readInt(line, count))
+            if (readKeyInt(line, count))
                 node->setNumMeshes(count);
         } else if (ScriptReader::contains(line, "Mesh ") || ScriptReader::contains(line, "Src ") ||
                    ScriptReader::contains(line, "Dst ")) {
@@ -148,7 +149,7 @@ Group* Morph::read(SceneLoader& loader, std::istream& in)
                 throw std::runtime_error("unable to load mesh: " + name);
             node->addMesh(target);
         } else if (ScriptReader::contains(line, "MorphAmount {")) {
-            Envelope* amount = SceneLoader::readEnvelope(in);
+            Envelope* amount = readEnvelopeKeyBlock(in);
             if (!amount)
                 throw std::runtime_error("unable to load morph amount envelope");
             node->setMorphAmount(amount);

@@ -5,6 +5,8 @@
 
 namespace SG {
 
+class NodeReader;
+
 // Blends between target meshes of equal vertex and triangle counts: a
 // working mesh of its own, built from the first target, holds every frame
 // the linear blend of the two neighbouring targets that the MorphAmount
@@ -34,7 +36,7 @@ public:
     ::Mesh* target(int index) const { return targets[index]; }
 
     // Reads a "Morph {" block; null when a line is not one of its keys.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     Envelope* morphAmount = nullptr;
 

@@ -1,5 +1,6 @@
 #include "sg/mesh/Octree.h"
 
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "math/Camera.h"
@@ -7,8 +8,8 @@
 #include "mesh/Octree.h"
 #include "mesh/OctreeNode.h"
 #include "render/CameraMgr.h"
+#include "sg/NodeReader.h"
 #include "sg/mesh/Mesh.h"
-#include "sg/SceneLoader.h"
 
 #include <memory>
 #include <stdexcept>
@@ -92,7 +93,7 @@ bool Octree::write(std::ostream& out, int indent) const
     return writeBodyAndClose(out, indent);
 }
 
-Group* Octree::read(SceneLoader& loader, std::istream& in)
+Group* Octree::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<Octree>();
     int type = 0;
@@ -104,12 +105,12 @@ Group* Octree::read(SceneLoader& loader, std::istream& in)
         if (has("Type ")) {
             type = Mesh::readMeshType(line);
         } else if (has("MaxTris ")) {
-            SceneLoader::readInt(line, maxTris);
+            readKeyInt(line, maxTris);
         } else if (has("BoxSide ")) {
-            SceneLoader::readFloats(line, &boxSide, 1);
+            readKeyFloats(line, &boxSide, 1);
         } else if (has("MaxDepth ")) {
             int depth = maxDepth;
-            if (SceneLoader::readInt(line, depth) && depth >= 1) {
+            if (readKeyInt(line, depth) && depth >= 1) {
                 maxDepth = depth < ::Octree::MAX_DEPTH_LIMIT ? depth : ::Octree::MAX_DEPTH_LIMIT;
             } else if (Logger::instance) {
                 Logger::instance->printf("Octree: MaxDepth below 1 ignored: %s", line.c_str());

@@ -5,9 +5,10 @@
 #include <istream>
 
 class Octree;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // The scene node of one octree over a registry mesh. It draws the leaves in
 // the current camera's view; the boxes are in the mesh's own frame, so the
@@ -34,7 +35,7 @@ public:
     void drawCaster();
 
     // Reads an "Octree {" block.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
 private:
     ::Octree* octree = nullptr;

@@ -1,10 +1,11 @@
 #include "sg/mesh/PointSprites.h"
 
 #include "app/Extensions.h"
+#include "core/KeyNumbers.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -58,15 +59,15 @@ bool PointSprites::readKey(const std::string& line, bool sortSizes)
 {
     if (ScriptReader::contains(line, "ParticleSize ")) {
         float size[2] = {sizeMin, sizeMax};
-        SceneLoader::readFloats(line, size, 2);
+        readKeyFloats(line, size, 2);
         sizeMin = sortSizes ? std::min(size[0], size[1]) : size[0];
         sizeMax = sortSizes ? std::max(size[0], size[1]) : size[1];
     } else if (ScriptReader::contains(line, "ParticleThreshold ")) {
-        SceneLoader::readFloats(line, &threshold, 1);
+        readKeyFloats(line, &threshold, 1);
     } else if (ScriptReader::contains(line, "ParticleAttenuation ")) {
-        SceneLoader::readFloats(line, attenuation, 4);
+        readKeyFloats(line, attenuation, 4);
     } else if (ScriptReader::contains(line, "ParticleColor ")) {
-        SceneLoader::readFloats(line, color, 4);
+        readKeyFloats(line, color, 4);
     } else {
         return false;
     }

@@ -2,15 +2,16 @@
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "mesh/Triangle.h"
 #include "render/Shader.h"
+#include "sg/NodeFields.h"
+#include "sg/NodeReader.h"
+#include "sg/NodeShader.h"
 #include "sg/metaballs/MetaObject.h"
 #include "sg/metaballs/MetaballGrid.h"
-#include "sg/NodeFields.h"
-#include "sg/NodeShader.h"
-#include "sg/SceneLoader.h"
 
 #include <cmath>
 #include <memory>
@@ -124,24 +125,24 @@ void CubeGrid::collectFrom(Group* node)
         collectFrom(static_cast<Group*>(child->value));
 }
 
-Group* CubeGrid::read(SceneLoader& loader, std::istream& in)
+Group* CubeGrid::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<CubeGrid>();
     loader.readNodeBlock(node.get(), in, [&](const std::string& line) {
         if (ScriptReader::contains(line, "GridSize ")) {
             int n = 0;
-            if (SceneLoader::readInt(line, n) && !node->setGridSize(n) && Logger::instance)
+            if (readKeyInt(line, n) && !node->setGridSize(n) && Logger::instance)
                 Logger::instance->printf("CubeGrid: grid size %d is outside 1..%d; the line is ignored", n,
                                          MetaballGrid::MAX_CELLS_PER_AXIS);
         } else if (ScriptReader::contains(line, "Shader ")) {
             node->setShader(requireShader(ScriptReader::quoted(line), "unable to load shader: "));
         } else if (ScriptReader::contains(line, "Threshold {")) {
-            Envelope* envelope = SceneLoader::readEnvelope(in);
+            Envelope* envelope = readEnvelopeKeyBlock(in);
             if (!envelope)
                 throw std::runtime_error("unable to load threashold envelope");
             node->setThresholdEnvelope(envelope);
         } else if (ScriptReader::contains(line, "Threshold ")) {
-            SceneLoader::readFloats(line, &node->threshold, 1);
+            readKeyFloats(line, &node->threshold, 1);
         } else {
             return false;
         }

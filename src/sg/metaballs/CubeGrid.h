@@ -4,11 +4,11 @@
 #include "render/Ref.h"
 #include "sg/Group.h"
 
-class SceneLoader;
 
 namespace SG {
 
 class MetaballGrid;
+class NodeReader;
 
 // Metaballs: the field of the MetaObject nodes of the subtree sampled on a
 // grid every update and drawn where it equals the threshold.
@@ -38,7 +38,7 @@ public:
     const List& getShapes() const { return shapes; }
 
     // Reads a "CubeGrid {" block; an unknown shader or a broken envelope throws.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     Ref shader;
     float threshold = 0.0f;

@@ -1,8 +1,9 @@
 #include "sg/metaballs/MetaObject.h"
 
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
+#include "sg/NodeReader.h"
 #include "sg/metaballs/MetaShape.h"
-#include "sg/SceneLoader.h"
 
 #include <memory>
 #include <stdexcept>
@@ -94,7 +95,7 @@ void MetaObject::setShape(Kind newKind, MetaShape* newShape)
     kind = newShape ? newKind : NONE;
 }
 
-Group* MetaObject::read(SceneLoader& loader, std::istream& in)
+Group* MetaObject::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<MetaObject>();
     Kind type = NONE;
@@ -104,7 +105,7 @@ Group* MetaObject::read(SceneLoader& loader, std::istream& in)
     float exponent = 0.0f;
     std::string line;
     bool closed = false;
-    while (!closed && SceneLoader::nextLine(in, line)) {
+    while (!closed && nextLine(in, line)) {
         if (loader.readNodeToken(node.get(), line, in))
             continue;
         if (ScriptReader::contains(line, "Type ")) {
@@ -117,13 +118,13 @@ Group* MetaObject::read(SceneLoader& loader, std::istream& in)
             else
                 throw std::runtime_error("unknown meta object type");
         } else if (ScriptReader::contains(line, "Radius ") || ScriptReader::contains(line, "Side ")) {
-            SceneLoader::readFloats(line, &size, 1);
+            readKeyFloats(line, &size, 1);
         } else if (ScriptReader::contains(line, "Revolution ")) {
-            SceneLoader::readFloats(line, &revolution, 1);
+            readKeyFloats(line, &revolution, 1);
         } else if (ScriptReader::contains(line, "Disk ")) {
-            SceneLoader::readFloats(line, &disk, 1);
+            readKeyFloats(line, &disk, 1);
         } else if (ScriptReader::contains(line, "N ")) {
-            SceneLoader::readFloats(line, &exponent, 1);
+            readKeyFloats(line, &exponent, 1);
         } else if (ScriptReader::contains(line, "}")) {
             closed = true;
         } else {

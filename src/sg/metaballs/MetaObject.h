@@ -2,11 +2,11 @@
 
 #include "sg/Group.h"
 
-class SceneLoader;
 
 namespace SG {
 
 class MetaShape;
+class NodeReader;
 
 // One shape of the metaball field of the CubeGrid above it, following the
 // node's world position. Neither the node nor its subtree is drawn.
@@ -33,7 +33,7 @@ public:
     MetaShape* getShape() const { return shape; }
 
     // Reads a "MetaObject {" block; null at a line it does not know.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     Kind kind = NONE;
     MetaShape* shape = nullptr;

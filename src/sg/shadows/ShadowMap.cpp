@@ -17,11 +17,11 @@
 #include "render/StencilState.h"
 #include "render/TextureState.h"
 #include "render/ZBufferState.h"
-#include "sg/copies/Array.h"
 #include "sg/Group.h"
+#include "sg/copies/Array.h"
+#include "sg/lighting/SpotLight.h"
 #include "sg/mesh/Mesh.h"
 #include "sg/mesh/Octree.h"
-#include "sg/lighting/SpotLight.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

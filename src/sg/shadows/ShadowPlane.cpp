@@ -1,7 +1,8 @@
 #include "sg/shadows/ShadowPlane.h"
 
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -160,26 +161,26 @@ void ShadowPlane::renderCulled(const Frustum&)
     drawShadowed(true);
 }
 
-Group* ShadowPlane::read(SceneLoader& loader, std::istream& in)
+Group* ShadowPlane::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<ShadowPlane>();
     ShadowPlane& p = *node;
     loader.readNodeBlock(node.get(), in, [&](const std::string& line) {
         if (ScriptReader::contains(line, "Plane ")) {
             float v[4] = {p.plane[0], p.plane[1], p.plane[2], p.plane[3]};
-            SceneLoader::readFloats(line, v, 4);
+            readKeyFloats(line, v, 4);
             p.setPlane(v[0], v[1], v[2], v[3]);
         } else if (ScriptReader::contains(line, "Light ")) {
             float v[4] = {p.light[0], p.light[1], p.light[2], p.light[3]};
-            SceneLoader::readFloats(line, v, 4);
+            readKeyFloats(line, v, 4);
             p.setLight(v[0], v[1], v[2], v[3]);
         } else if (ScriptReader::contains(line, "Position ")) {
             float v[3] = {p.center.x, p.center.y, p.center.z};
-            SceneLoader::readFloats(line, v, 3);
+            readKeyFloats(line, v, 3);
             p.setPosition(v[0], v[1], v[2]);
         } else if (ScriptReader::contains(line, "Size ")) {
             float v[3] = {p.size.x, p.size.y, p.size.z};
-            SceneLoader::readFloats(line, v, 3);
+            readKeyFloats(line, v, 3);
             p.setSize(v[0], v[1], v[2]);
         } else {
             return false;

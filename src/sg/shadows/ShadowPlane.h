@@ -3,9 +3,10 @@
 #include "math/Vector3.h"
 #include "sg/Group.h"
 
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Planar shadows of the children on a rectangle: the rectangle is stamped
 // into the stencil buffer, the children are drawn flattened onto the plane
@@ -36,7 +37,7 @@ public:
     void drawPlaneQuad() const;
 
     // Reads a "ShadowPlane {" block with its children.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     float light[4] = {0.0f, 10.0f, 0.0f, 1.0f};
     float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};

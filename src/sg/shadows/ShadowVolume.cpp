@@ -6,8 +6,8 @@
 #include "render/CameraMgr.h"
 #include "sg/lighting/DirectionalLight.h"
 #include "sg/lighting/LightList.h"
-#include "sg/mesh/Mesh.h"
 #include "sg/lighting/SpotLight.h"
+#include "sg/mesh/Mesh.h"
 
 #include <GL/gl.h>
 

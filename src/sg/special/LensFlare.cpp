@@ -10,7 +10,7 @@
 #include "render/CameraMgr.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -261,7 +261,7 @@ void LensFlare::linkNode(Group& node, Group& root)
         flare->link(root);
 }
 
-Group* LensFlare::read(SceneLoader& loader, std::istream& in)
+Group* LensFlare::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<LensFlare>();
     loader.readNodeBlock(node.get(), in, [&](const std::string& line) {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Camera lens flares for source nodes: a row of additive camera-facing
 // quads on a line through the source and the view direction, fading in
@@ -60,7 +61,7 @@ public:
     const std::vector<Element>& getFlares() const { return flares; }
 
     // Reads a "LensFlare {" block; always a node.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
     static void linkNode(Group& node, Group& root);
 
     float lastTime = 0.0f;

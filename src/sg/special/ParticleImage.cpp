@@ -3,6 +3,7 @@
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
 #include "app/Extensions.h"
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
 #include "math/BoundingBox.h"
 #include "math/Noise.h"
@@ -12,7 +13,7 @@
 #include "render/ImageMgr.h"
 #include "render/PixelFormat.h"
 #include "sg/NodeFields.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -263,7 +264,7 @@ bool ParticleImage::write(std::ostream& out, int indent) const
     return writeBodyAndClose(out, indent);
 }
 
-Group* ParticleImage::read(SceneLoader& loader, std::istream& in)
+Group* ParticleImage::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<ParticleImage>();
     auto find = [](const std::string& line) {
@@ -274,7 +275,7 @@ Group* ParticleImage::read(SceneLoader& loader, std::istream& in)
         if (readEnvelopeKey(*node, envelopeKeys, line, in)) {
         } else if (ScriptReader::contains(line, "MaxDistance ")) {
             float value = 1.0f;
-            SceneLoader::readFloats(line, &value, 1);
+            readKeyFloats(line, &value, 1);
             node->setMaxDistance(value);
         } else if (ScriptReader::contains(line, "ParticleImage ")) {
             node->setParticleTexture(find(line));

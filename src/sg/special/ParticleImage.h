@@ -6,9 +6,10 @@
 #include "sg/Group.h"
 
 class Envelope;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // One coloured sprite of a particle image: where it is, where it starts
 // (scattered) and ends (its pixel on the picture plane), its size.
@@ -60,7 +61,7 @@ public:
     const ImageParticle& particle(int i) const { return particles[i]; }
 
     // Reads a "ParticleImage {" block; null when a line belongs to no key.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     Envelope* alphaEnvelope = nullptr;
     float alpha = 0.0f;

@@ -4,7 +4,7 @@
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemLoader.h"
 #include "render/CameraMgr.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -67,7 +67,7 @@ bool Particles::write(std::ostream& out, int indent) const
     return writeBodyAndClose(out, indent);
 }
 
-Group* Particles::read(SceneLoader& loader, std::istream& in)
+Group* Particles::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<Particles>();
     loader.readNodeBlock(node.get(), in, [&](const std::string& line) {

@@ -3,9 +3,10 @@
 #include "sg/Group.h"
 
 class ParticleSystem;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Places one particle system in the scene: turns the scene time into the
 // system's time step, bounds the node by the particles and draws them in
@@ -32,7 +33,7 @@ public:
     ParticleSystem* getParticleSystem() const { return system; }
 
     // Reads a "Particles {" block.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     float lastTime = 0.0f;
     ParticleSystem* system = nullptr;

@@ -1,11 +1,12 @@
 #include "sg/special/Sparks.h"
 
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
 #include "mesh/Triangle.h"
 #include "render/FacingQuad.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -172,15 +173,15 @@ void readEmitterNumbers(const std::string& line, float* values)
     std::string::size_type next = line.find_first_not_of(' ', key + 5);
     if (next != std::string::npos && line[next] == '"') {
         std::string::size_type close = line.rfind('"');
-        SceneLoader::readFloats("Node " + line.substr(close + 1), values, 4);
+        readKeyFloats("Node " + line.substr(close + 1), values, 4);
     } else {
-        SceneLoader::readFloats(line.substr(key), values, 4);
+        readKeyFloats(line.substr(key), values, 4);
     }
 }
 
 } // namespace
 
-Group* Sparks::read(SceneLoader& loader, std::istream& in)
+Group* Sparks::read(NodeReader& loader, std::istream& in)
 {
     auto sparks = std::make_unique<Sparks>();
     loader.readNodeBlock(sparks.get(), in, [&](const std::string& line) {

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // One spark: a world position, the seconds it has left and its half-width.
 struct Spark {
@@ -61,7 +62,7 @@ public:
     static void drawEmitter(const SparkEmitter& emitter, const float* right, const float* up);
 
     // Reads a "Sparks {" block; an unknown shader throws.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
     static void linkNode(Group& node, Group& root);
 
     float lastTime = 0.0f;

@@ -4,13 +4,14 @@
 #include "anim/EnvelopeBlock.h"
 #include "anim/KeyframerLW.h"
 #include "app/Extensions.h"
+#include "core/KeyNumbers.h"
 #include "core/WriteIndent.h"
 #include "render/GlyphCell.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
 #include "render/OverlayProjection.h"
 #include "sg/NodeFields.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 
 #include <GL/gl.h>
 
@@ -288,7 +289,7 @@ const EnvelopeKey<Text> rotationKeys[] = {
 
 } // namespace
 
-Group* Text::read(SceneLoader& loader, std::istream& in)
+Group* Text::read(NodeReader& loader, std::istream& in)
 {
     auto text = std::make_unique<Text>();
     bool known = loader.readKeyedBlock(text.get(), in, [&](const std::string& line) {
@@ -297,11 +298,11 @@ Group* Text::read(SceneLoader& loader, std::istream& in)
         } else if (readEnvelopeKey(*text, scaleKeys, line, in)) {
         } else if (ScriptReader::contains(line, "FontSize")) {
             float size[2] = {32.0f, 32.0f};
-            SceneLoader::readFloats(line, size, 2);
+            readKeyFloats(line, size, 2);
             text->setFontSize(size[0], size[1]);
         } else if (readEnvelopeKey(*text, kerningKeys, line, in)) {
         } else if (ScriptReader::contains(line, "FontColor")) {
-            SceneLoader::readFloats(line, text->fontColor, 4);
+            readKeyFloats(line, text->fontColor, 4);
         } else if (readEnvelopeKey(*text, rotationKeys, line, in)) {
         } else if (ScriptReader::contains(line, "DrawMode")) {
             text->setDrawMode(drawModeInLine(line));

@@ -7,9 +7,10 @@
 #include <string>
 
 class Envelope;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // A multi-line message over the scene in the 640 by 480 overlay space, from
 // a glyph picture of 16 by 16 cells. The node's own position, keyframer bank
@@ -51,7 +52,7 @@ public:
     void drawGlyph(char c) const;
 
     // Reads a "Text {" block; null when a line belongs to no key.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
 
     DrawMode drawMode = NORMAL;
     std::string message;

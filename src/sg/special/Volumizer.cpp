@@ -3,6 +3,7 @@
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
 #include "app/Extensions.h"
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "math/Camera.h"
@@ -12,11 +13,11 @@
 #include "render/CameraMgr.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
+#include "sg/NodeFields.h"
+#include "sg/NodeReader.h"
+#include "sg/NodeShader.h"
 #include "sg/mesh/EdgeMesh.h"
 #include "sg/mesh/Mesh.h"
-#include "sg/NodeFields.h"
-#include "sg/NodeShader.h"
-#include "sg/SceneLoader.h"
 
 #include <GL/gl.h>
 
@@ -213,7 +214,7 @@ void Volumizer::linkNode(Group& node, Group& root)
     volumizer->setEmitter(root.find(volumizer->emitterName));
 }
 
-Group* Volumizer::read(SceneLoader& loader, std::istream& in)
+Group* Volumizer::read(NodeReader& loader, std::istream& in)
 {
     auto node = std::make_unique<Volumizer>();
     const EnvelopeKey<Volumizer> envelopeKeys[] = {
@@ -222,7 +223,7 @@ Group* Volumizer::read(SceneLoader& loader, std::istream& in)
         {"Density {", &Volumizer::setDensityEnvelope, "unable to load volume density envelop"},
     };
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         if (loader.readNodeToken(node.get(), line, in))
             continue;
         if (ScriptReader::contains(line, "Emitter ")) {
@@ -232,7 +233,7 @@ Group* Volumizer::read(SceneLoader& loader, std::istream& in)
         } else if (ScriptReader::contains(line, "Shader ")) {
             node->setShader(requireShader(ScriptReader::quoted(line), "unable to find shader: "));
         } else if (ScriptReader::contains(line, "Color ")) {
-            SceneLoader::readFloats(line, node->color, 4);
+            readKeyFloats(line, node->color, 4);
         } else if (!readEnvelopeKey(*node, envelopeKeys, line, in)) {
             if (!ScriptReader::contains(line, "}")) {
                 loader.dropNode(node.release());

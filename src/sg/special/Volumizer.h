@@ -7,9 +7,10 @@
 
 class Envelope;
 class Mesh;
-class SceneLoader;
 
 namespace SG {
+
+class NodeReader;
 
 // Fake volumetric light: the mesh of a volume node drawn again as a stack of
 // transparent shells pushed out along its normals by the vertex program
@@ -46,7 +47,7 @@ public:
     static ::Mesh* meshOf(Group* node);
 
     // Reads a "Volumizer {" block; null at a line without "}" that no key takes.
-    static Group* read(SceneLoader& loader, std::istream& in);
+    static Group* read(NodeReader& loader, std::istream& in);
     // Resolves the volume and emitter names under the root.
     static void linkNode(Group& node, Group& root);
 

@@ -5,8 +5,8 @@
 #include "anim/KeyframerLW.h"
 #include "math/EulerCamera.h"
 #include "render/CameraMgr.h"
-#include "sg/copies/Reference.h"
 #include "sg/Scene.h"
+#include "sg/copies/Reference.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

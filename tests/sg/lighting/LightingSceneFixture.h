@@ -10,8 +10,8 @@
 #include "render/ImageMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
+#include "sg/lighting/Light.h"
 #include "support/GLTestContext.h"
 #include "tools/ShowFolders.h"
 

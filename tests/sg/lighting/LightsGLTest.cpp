@@ -6,10 +6,10 @@
 #include "math/EulerCamera.h"
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
+#include "sg/Scene.h"
 #include "sg/lighting/DefaultLighting.h"
 #include "sg/lighting/DirectionalLight.h"
 #include "sg/lighting/PointLight.h"
-#include "sg/Scene.h"
 #include "sg/lighting/SpotLight.h"
 #include "support/GLTestContext.h"
 

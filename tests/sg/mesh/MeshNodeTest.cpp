@@ -13,10 +13,10 @@
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "render/ZBufferState.h"
-#include "sg/mesh/EdgeMesh.h"
-#include "sg/lighting/Light.h"
-#include "sg/mesh/Mesh.h"
 #include "sg/Scene.h"
+#include "sg/lighting/Light.h"
+#include "sg/mesh/EdgeMesh.h"
+#include "sg/mesh/Mesh.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

@@ -7,9 +7,9 @@
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
+#include "sg/Scene.h"
 #include "sg/lighting/Light.h"
 #include "sg/mesh/Morph.h"
-#include "sg/Scene.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

@@ -11,8 +11,8 @@
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
 #include "sg/NodeKinds.h"
-#include "sg/mesh/Octree.h"
 #include "sg/Scene.h"
+#include "sg/mesh/Octree.h"
 #include "support/GLTestContext.h"
 #include "support/TempDir.h"
 

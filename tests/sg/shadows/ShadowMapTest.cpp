@@ -10,9 +10,9 @@
 #include "render/ImageMgr.h"
 #include "render/PixelFormat.h"
 #include "render/ShaderMgr.h"
+#include "sg/Scene.h"
 #include "sg/lighting/DefaultLighting.h"
 #include "sg/lighting/Light.h"
-#include "sg/Scene.h"
 #include "sg/shadows/ShadowMap.h"
 #include "support/GLTestContext.h"
 

@@ -7,8 +7,8 @@
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
 #include "render/ShaderMgr.h"
-#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
+#include "sg/lighting/Light.h"
 #include "sg/shadows/ShadowPlane.h"
 #include "support/GLTestContext.h"
 

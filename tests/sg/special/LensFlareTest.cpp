@@ -9,8 +9,8 @@
 #include "render/CameraMgr.h"
 #include "render/Image2D.h"
 #include "render/ImageMgr.h"
-#include "sg/special/LensFlare.h"
 #include "sg/Scene.h"
+#include "sg/special/LensFlare.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

@@ -7,8 +7,8 @@
 #include "render/CameraMgr.h"
 #include "render/ImageMgr.h"
 #include "render/PixelFormat.h"
-#include "sg/special/ParticleImage.h"
 #include "sg/Scene.h"
+#include "sg/special/ParticleImage.h"
 #include "support/GLTestContext.h"
 
 #include <GL/gl.h>

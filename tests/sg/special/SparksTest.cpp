@@ -4,8 +4,8 @@
 #include "anim/KeyframerLW.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/copies/Reference.h"
 #include "sg/Scene.h"
+#include "sg/copies/Reference.h"
 #include "sg/special/Sparks.h"
 
 #include <gtest/gtest.h>

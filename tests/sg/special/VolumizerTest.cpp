@@ -9,8 +9,8 @@
 #include "render/CameraMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "sg/lighting/Light.h"
 #include "sg/Scene.h"
+#include "sg/lighting/Light.h"
 #include "sg/special/Volumizer.h"
 #include "support/GLTestContext.h"
 

@@ -2,10 +2,11 @@
 
 #include "anim/Envelope.h"
 #include "anim/EnvelopeBlock.h"
+#include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
-#include "sg/SceneLoader.h"
+#include "sg/NodeReader.h"
 #include "sg/mesh/deformers/Deformer.h"
 
 #include <stdexcept>
@@ -23,9 +24,9 @@ void log(const char* line)
 void readConstant(const DeformerKey& key, const std::string& line, DeformerValue& value)
 {
     switch (key.form) {
-    case KEY_INT: SceneLoader::readInt(line, value.integer); break;
-    case KEY_FLOAT: SceneLoader::readFloats(line, value.number, 1); break;
-    case KEY_VECTOR: SceneLoader::readFloats(line, value.number, 3); break;
+    case KEY_INT: readKeyInt(line, value.integer); break;
+    case KEY_FLOAT: readKeyFloats(line, value.number, 1); break;
+    case KEY_VECTOR: readKeyFloats(line, value.number, 3); break;
     case KEY_FLAG: value.integer = ScriptReader::contains(line, "yes") ? 1 : 0; break;
     }
 }
@@ -78,7 +79,7 @@ std::unique_ptr<DeformerEntry> DeformerEntry::read(const DeformerBlock& block, s
     auto entry = std::make_unique<DeformerEntry>(block);
     DeformerKeys keys = block.keys();
     std::string line;
-    while (SceneLoader::nextLine(in, line)) {
+    while (nextLine(in, line)) {
         int found = -1;
         bool envelope = false;
         for (int i = 0; i < keys.count && found < 0; ++i) {
@@ -100,7 +101,7 @@ std::unique_ptr<DeformerEntry> DeformerEntry::read(const DeformerBlock& block, s
         }
         const DeformerKey& key = keys.rows[found];
         if (envelope) {
-            Envelope* read = SceneLoader::readEnvelope(in);
+            Envelope* read = readEnvelopeKeyBlock(in);
             if (!read)
                 throw std::runtime_error(key.failure);
             entry->setEnvelope(found, read);
