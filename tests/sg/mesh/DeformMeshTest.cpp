@@ -3,6 +3,7 @@
 // meshes, and a deformed mesh read back from the window.
 #include "sg/SceneTestSupport.h"
 
+#include "math/Noise.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
@@ -124,19 +125,31 @@ TEST_F(DeformMeshTest, EveryDeformerKindReadsWritesAndReadsBack)
     EXPECT_TRUE(waveDeformer->finite);
     EXPECT_EQ(waveDeformer->range, 4.0f);
 
-    // Both trees deform alike over time.
-    for (float t : {0.5f, 3.0f}) {
+    // Both trees deform alike over time. They deform the one registry mesh
+    // in place, and the deformers after the first read the normals the last
+    // update left there: the read-back tree starts again from the
+    // undeformed vertices. The noise is seeded, so that Perlin moves them.
+    Noise::instance->init(1234);
+    const float times[] = {0.5f, 3.0f};
+    std::vector<std::vector<Vector3>> first;
+    for (float t : times) {
         node->update(t);
-        std::vector<Vector3> first;
+        first.emplace_back();
         for (int i = 0; i < node->getMesh()->vertexCount(); ++i)
-            first.push_back(at(*node->getMesh(), i));
-        back->update(t);
+            first.back().push_back(at(*node->getMesh(), i));
+    }
+    ASSERT_EQ(back->getMesh(), node->getMesh());
+    const ::Mesh& source = *node->getSource();
+    for (int i = 0; i < source.vertexCount(); ++i)
+        back->getMesh()->vertices[i] = source.vertices[i];
+    for (size_t k = 0; k < first.size(); ++k) {
+        back->update(times[k]);
         for (int i = 0; i < back->getMesh()->vertexCount(); ++i) {
             Vector3 p = at(*back->getMesh(), i);
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-            EXPECT_NEAR(p.x, first[size_t(i)].x, 1e-5f);
-            EXPECT_NEAR(p.y, first[size_t(i)].y, 1e-5f);
-            EXPECT_NEAR(p.z, first[size_t(i)].z, 1e-5f);
+            EXPECT_NEAR(p.x, first[k][size_t(i)].x, 1e-5f);
+            EXPECT_NEAR(p.y, first[k][size_t(i)].y, 1e-5f);
+            EXPECT_NEAR(p.z, first[k][size_t(i)].z, 1e-5f);
         }
     }
 }
