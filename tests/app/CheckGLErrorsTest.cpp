@@ -1,8 +1,7 @@
 #include "app/CheckGLErrors.h"
 
-#include "core/Logger.h"
 #include "support/GLTestContext.h"
-#include "support/TempDir.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +19,6 @@ std::vector<std::string> lines(const std::string& text)
         result.push_back(line);
     return result;
 }
-
-// The log of one call, captured in a file of its own.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        Logger::instance->close();
-        path = dir.file("errors.log");
-        Logger::instance->open(path);
-    }
-    ~LogCapture() { Logger::instance->close(); }
-    std::vector<std::string> take()
-    {
-        Logger::instance->close();
-        return lines(readWholeFile(path));
-    }
-
-private:
-    TempDir dir;
-    std::string path;
-};
 
 // An error query that hands out a fixed list of errors, then GL_NO_ERROR.
 std::vector<GLenum> pending;
@@ -103,7 +81,7 @@ TEST(CheckGLErrors, LogsOneLineOfTheTablePerError)
 
     LogCapture capture;
     checkGLErrors(1.5f, listedErrors);
-    std::vector<std::string> logged = capture.take();
+    std::vector<std::string> logged = lines(capture.text());
 
     // The bound is per call: seven errors take one frame at most.
     ASSERT_LE(std::size(cases), size_t(MAX_GL_ERRORS_PER_FRAME));
@@ -120,7 +98,7 @@ TEST(CheckGLErrors, StopsAfterTheBoundWhenErrorsNeverEnd)
     setPending({});
     LogCapture capture;
     checkGLErrors(0.25f, endlessErrors);
-    std::vector<std::string> logged = capture.take();
+    std::vector<std::string> logged = lines(capture.text());
     EXPECT_EQ(queries, MAX_GL_ERRORS_PER_FRAME);
     ASSERT_EQ(logged.size(), size_t(MAX_GL_ERRORS_PER_FRAME));
     EXPECT_EQ(logged[0].rfind("0.250000 GL_INVALID_OPERATION - ", 0), 0u) << logged[0];
@@ -131,7 +109,7 @@ TEST(CheckGLErrors, NoErrorLogsNothing)
     setPending({});
     LogCapture capture;
     checkGLErrors(3.0f, listedErrors);
-    EXPECT_TRUE(capture.take().empty());
+    EXPECT_TRUE(lines(capture.text()).empty());
     EXPECT_EQ(queries, 1);
 }
 
@@ -142,7 +120,7 @@ TEST_F(CheckGLErrorsGL, LogsAndClearsTheDriversError)
     glEnable(GLenum(0x7fff)); // not a capability
     LogCapture capture;
     checkGLErrors(2.0f);
-    std::vector<std::string> logged = capture.take();
+    std::vector<std::string> logged = lines(capture.text());
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].rfind("2.000000 GL_INVALID_ENUM - ", 0), 0u) << logged[0];
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

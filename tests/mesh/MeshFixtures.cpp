@@ -3,7 +3,6 @@
 #include "mesh/Mesh.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
-#include "core/Logger.h"
 #include "support/Bzip2.h"
 #include "support/TempDir.h"
 
@@ -11,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 void fillCube(Mesh& mesh, const Ref& shader, float half)
 {
@@ -54,27 +52,6 @@ Ref registeredShader(const std::string& name, bool blended)
     shader->setBlended(blended);
     ShaderMgr::instance->addShader(shader);
     return Ref(shader);
-}
-
-LogCapture::LogCapture()
-{
-    char pattern[] = "meshlog.XXXXXX";
-    const char* made = mkdtemp(pattern);
-    dir = made ? made : ".";
-    Logger::instance->open(dir + "/application.log");
-}
-
-LogCapture::~LogCapture()
-{
-    Logger::instance->close();
-    std::remove((dir + "/application.log").c_str());
-    rmdir(dir.c_str());
-}
-
-std::string LogCapture::text()
-{
-    Logger::instance->close();
-    return readWholeFile(dir + "/application.log");
 }
 
 std::string bzip2(const std::string& bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/Ref.h"
+#include "support/LogCapture.h"
 
 #include <initializer_list>
 #include <string>
@@ -16,18 +17,6 @@ void fillCube(Mesh& mesh, const Ref& shader = Ref(), float half = 1.0f);
 
 // A registered shader of this name (made when the registry has none).
 Ref registeredShader(const std::string& name, bool blended = false);
-
-// Opens the process log in a fresh folder; text() closes it and returns
-// what was written.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::string text();
-
-private:
-    std::string dir;
-};
 
 // The bytes compressed into one bzip2 stream.
 std::string bzip2(const std::string& bytes);

@@ -2,7 +2,6 @@
 
 #include "anim/KeyframerLW.h"
 #include "app/Extensions.h"
-#include "core/Logger.h"
 #include "mesh/EdgeMesh.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
@@ -233,28 +232,6 @@ void addPicture(const std::string& name, int width, int height, int format, uint
     state.setMagFilter(GL_NEAREST);
     picture->setState(state);
     EXPECT_TRUE(ImageMgr::instance->addImage(picture));
-}
-
-LogCapture::LogCapture()
-{
-    static int serial = 0;
-    path = "scene-test-" + std::to_string(++serial) + ".log";
-    Logger::instance->open(path);
-}
-
-LogCapture::~LogCapture()
-{
-    if (!closed)
-        Logger::instance->close();
-    std::remove(path.c_str());
-}
-
-std::string LogCapture::text()
-{
-    if (!closed)
-        Logger::instance->close();
-    closed = true;
-    return readWholeFile(path);
 }
 
 } // namespace scenetest

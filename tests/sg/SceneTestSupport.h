@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "support/LogCapture.h"
 
 #include <cstdint>
+#include <string>
 
 class KeyframerLW;
 class Mesh;
@@ -49,17 +49,8 @@ void registerMesh(::Mesh* mesh);
 // Registers a picture of the pixels (owned by it) with nearest filtering.
 void addPicture(const std::string& name, int width, int height, int format, uint8_t* pixels);
 
-// The log of what runs between construction and text().
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::string text();
-
-private:
-    std::string path;
-    bool closed = false;
-};
+// The log capture of every test folder.
+using ::LogCapture;
 
 } // namespace scenetest
 
