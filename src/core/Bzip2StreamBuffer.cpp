@@ -1,7 +1,5 @@
 #include "core/Bzip2StreamBuffer.h"
 
-#include "platform/FileOpen.h"
-
 #include <bzlib.h>
 
 Bzip2StreamBuffer::Bzip2StreamBuffer() = default;
@@ -24,20 +22,13 @@ std::optional<std::string> Bzip2StreamBuffer::openModeString(std::ios::openmode 
 
 Bzip2StreamBuffer* Bzip2StreamBuffer::open(const std::string& path, std::ios::openmode newMode)
 {
-    if (isOpen)
-        return nullptr;
-    if ((newMode & std::ios::in) && (newMode & std::ios::out))
-        return nullptr;
-    std::optional<std::string> modeString = openModeString(newMode);
-    if (!modeString)
-        return nullptr;
-    file = BZ2_bzopen(platform::resolvePath(path).c_str(), modeString->c_str());
-    if (!file)
-        return nullptr;
-    mode = newMode;
-    isOpen = true;
-    resetAreas();
-    return this;
+    return openStream(path, newMode, openModeString(newMode)) ? this : nullptr;
+}
+
+bool Bzip2StreamBuffer::openFile(const char* path, const char* modeString)
+{
+    file = BZ2_bzopen(path, modeString);
+    return file != nullptr;
 }
 
 int Bzip2StreamBuffer::readFile(char* data, int length)

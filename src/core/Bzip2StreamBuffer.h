@@ -17,6 +17,7 @@ public:
     static std::optional<std::string> openModeString(std::ios::openmode mode);
 
 protected:
+    bool openFile(const char* path, const char* modeString) override;
     int readFile(char* data, int length) override;
     int writeFile(const char* data, int length) override;
 

@@ -1,5 +1,7 @@
 #include "core/CompressedStreamBuffer.h"
 
+#include "platform/FileOpen.h"
+
 #include <climits>
 
 CompressedStreamBuffer::CompressedStreamBuffer()
@@ -34,6 +36,21 @@ std::optional<std::string> CompressedStreamBuffer::baseModeString(std::ios::open
             return std::string(word.text) + ((mode & ios::binary) ? "b" : "");
     }
     return std::nullopt;
+}
+
+bool CompressedStreamBuffer::openStream(const std::string& path, std::ios::openmode newMode,
+    const std::optional<std::string>& modeString)
+{
+    if (isOpen)
+        return false;
+    if ((newMode & std::ios::in) && (newMode & std::ios::out))
+        return false;
+    if (!modeString || !openFile(platform::resolvePath(path).c_str(), modeString->c_str()))
+        return false;
+    mode = newMode;
+    isOpen = true;
+    resetAreas();
+    return true;
 }
 
 void CompressedStreamBuffer::resetAreas()

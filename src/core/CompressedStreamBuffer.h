@@ -30,6 +30,14 @@ protected:
     virtual int readFile(char* data, int length) = 0;
     virtual int writeFile(const char* data, int length) = 0;
 
+    // The checks both kinds make before a file opens (none open yet, not
+    // input and output at once, a mode string), then openFile with the
+    // file's resolved path; true when the file is open for the mode.
+    bool openStream(const std::string& path, std::ios::openmode mode,
+        const std::optional<std::string>& modeString);
+    // The file's own open with a resolved path and a mode string.
+    virtual bool openFile(const char* path, const char* modeString) = 0;
+
     // Empties the get and put areas over the current buffer.
     void resetAreas();
 

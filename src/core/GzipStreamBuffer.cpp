@@ -1,7 +1,5 @@
 #include "core/GzipStreamBuffer.h"
 
-#include "platform/FileOpen.h"
-
 GzipStreamBuffer::GzipStreamBuffer() = default;
 
 GzipStreamBuffer::~GzipStreamBuffer()
@@ -16,20 +14,13 @@ std::optional<std::string> GzipStreamBuffer::openModeString(std::ios::openmode m
 
 GzipStreamBuffer* GzipStreamBuffer::open(const std::string& path, std::ios::openmode newMode)
 {
-    if (isOpen)
-        return nullptr;
-    if ((newMode & std::ios::in) && (newMode & std::ios::out))
-        return nullptr;
-    std::optional<std::string> modeString = openModeString(newMode);
-    if (!modeString)
-        return nullptr;
-    file = gzopen(platform::resolvePath(path).c_str(), modeString->c_str());
-    if (!file)
-        return nullptr;
-    mode = newMode;
-    isOpen = true;
-    resetAreas();
-    return this;
+    return openStream(path, newMode, openModeString(newMode)) ? this : nullptr;
+}
+
+bool GzipStreamBuffer::openFile(const char* path, const char* modeString)
+{
+    file = gzopen(path, modeString);
+    return file != nullptr;
 }
 
 GzipStreamBuffer* GzipStreamBuffer::close()
