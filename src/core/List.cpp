@@ -1,16 +1,12 @@
 #include "core/List.h"
 
+#include "core/LinkedChain.h"
+
 ListNode* List::pushBack(void* value)
 {
     ListNode* node = new ListNode;
     node->value = value;
-    node->prev = last;
-    if (last)
-        last->next = node;
-    else
-        first = node;
-    last = node;
-    ++count;
+    appendToChain(first, last, count, node, &ListNode::prev, &ListNode::next);
     return node;
 }
 

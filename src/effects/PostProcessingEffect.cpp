@@ -3,6 +3,7 @@
 #include "anim/Envelope.h"
 #include "app/Extensions.h"
 #include "core/LineScan.h"
+#include "core/LinkedChain.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
@@ -41,13 +42,7 @@ void PostProcessingEffect::setShader(const Ref& handle)
 
 void PostProcessingEffect::append(PostProcessingParam* param)
 {
-    param->previous = last;
-    if (last)
-        last->next = param;
-    else
-        first = param;
-    last = param;
-    ++count;
+    appendToChain(first, last, count, param, &PostProcessingParam::previous, &PostProcessingParam::next);
 }
 
 void PostProcessingEffect::addParamTracks(int index, Envelope* a, Envelope* b, Envelope* c, Envelope* d)

@@ -1,5 +1,7 @@
 #include "render/StringList.h"
 
+#include "core/LinkedChain.h"
+
 StringList::~StringList()
 {
     clear();
@@ -9,13 +11,7 @@ void StringList::pushBack(const std::string& text)
 {
     Node* node = new Node;
     node->text = text;
-    node->prev = last;
-    if (last)
-        last->next = node;
-    else
-        first = node;
-    last = node;
-    ++count;
+    appendToChain(first, last, count, node, &Node::prev, &Node::next);
 }
 
 std::string StringList::popFront()

@@ -1,6 +1,7 @@
 #include "sg/flock/Flock.h"
 
 #include "core/KeyNumbers.h"
+#include "core/LinkedChain.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
@@ -25,14 +26,7 @@ void Flock::addBoid(Boid* boid)
 {
     if (!boid)
         return;
-    boid->prev = last;
-    boid->next = nullptr;
-    if (last)
-        last->next = boid;
-    else
-        boids = boid;
-    last = boid;
-    ++boidCount;
+    appendToChain(boids, last, boidCount, boid, &Boid::prev, &Boid::next);
 }
 
 void Flock::deleteBoids()
