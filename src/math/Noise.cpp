@@ -103,24 +103,26 @@ float Noise::noise1(float x) const
     return lerp(sCurve(rx0), u, v);
 }
 
+Noise::Corners Noise::corners(int bx0, int bx1, int by0, int by1) const
+{
+    int i = perm[bx0];
+    int j = perm[bx1];
+    return {perm[i + by0], perm[j + by0], perm[i + by1], perm[j + by1]};
+}
+
 float Noise::noise2(float x, float y) const
 {
     int bx0, bx1, by0, by1;
     float rx0, rx1, ry0, ry1;
     setup(x, bx0, bx1, rx0, rx1);
     setup(y, by0, by1, ry0, ry1);
-    int i = perm[bx0];
-    int j = perm[bx1];
-    int b00 = perm[i + by0];
-    int b10 = perm[j + by0];
-    int b01 = perm[i + by1];
-    int b11 = perm[j + by1];
+    Corners cell = corners(bx0, bx1, by0, by1);
 
     float sx = sCurve(rx0);
     float sy = sCurve(ry0);
     auto dot = [this](int g, float rx, float ry) { return g2[g][0] * rx + g2[g][1] * ry; };
-    float a = lerp(sx, dot(b00, rx0, ry0), dot(b10, rx1, ry0));
-    float b = lerp(sx, dot(b01, rx0, ry1), dot(b11, rx1, ry1));
+    float a = lerp(sx, dot(cell.b00, rx0, ry0), dot(cell.b10, rx1, ry0));
+    float b = lerp(sx, dot(cell.b01, rx0, ry1), dot(cell.b11, rx1, ry1));
     return lerp(sy, a, b);
 }
 
@@ -131,12 +133,7 @@ float Noise::noise3(float x, float y, float z) const
     setup(x, bx0, bx1, rx0, rx1);
     setup(y, by0, by1, ry0, ry1);
     setup(z, bz0, bz1, rz0, rz1);
-    int i = perm[bx0];
-    int j = perm[bx1];
-    int b00 = perm[i + by0];
-    int b10 = perm[j + by0];
-    int b01 = perm[i + by1];
-    int b11 = perm[j + by1];
+    Corners cell = corners(bx0, bx1, by0, by1);
 
     float sx = sCurve(rx0);
     float sy = sCurve(ry0);
@@ -146,8 +143,8 @@ float Noise::noise3(float x, float y, float z) const
     };
     // One z layer of the lattice cell.
     auto layer = [&](int bz, float rz) {
-        float a = lerp(sx, dot(b00 + bz, rx0, ry0, rz), dot(b10 + bz, rx1, ry0, rz));
-        float b = lerp(sx, dot(b01 + bz, rx0, ry1, rz), dot(b11 + bz, rx1, ry1, rz));
+        float a = lerp(sx, dot(cell.b00 + bz, rx0, ry0, rz), dot(cell.b10 + bz, rx1, ry0, rz));
+        float b = lerp(sx, dot(cell.b01 + bz, rx0, ry1, rz), dot(cell.b11 + bz, rx1, ry1, rz));
         return lerp(sy, a, b);
     };
     float c = layer(bz0, rz0);

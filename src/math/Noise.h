@@ -28,5 +28,11 @@ public:
     float g1[SIZE];
 
 private:
+    // The permuted lattice indices of a cell's four corners in x and y.
+    struct Corners {
+        int b00, b10, b01, b11;
+    };
+
     static void setup(float v, int& b0, int& b1, float& r0, float& r1);
+    Corners corners(int bx0, int bx1, int by0, int by1) const;
 };
