@@ -27,8 +27,7 @@ bool AlphaState::parse(std::istream& in, Shader& shader)
 {
     AlphaState* state = new AlphaState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown Alpha Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Enable ")) {
             state->enabled = StateReader::yesNo(line);
         } else if (StateReader::contains(line, "Function ")) {
@@ -36,10 +35,10 @@ bool AlphaState::parse(std::istream& in, Shader& shader)
         } else if (StateReader::contains(line, "Reference ")) {
             StateReader::readFloat(line, state->reference);
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown Alpha Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 

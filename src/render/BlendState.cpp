@@ -117,8 +117,7 @@ bool BlendState::parse(std::istream& in, Shader& shader)
     BlendState* state = new BlendState;
     shader.addState(state);
     shader.setBlended(true);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown Blend Token", [&](const std::string& line) {
         GLenum factor = 0;
         if (StateReader::contains(line, "Enable ")) {
             state->setEnabled(StateReader::yesNo(line));
@@ -143,10 +142,10 @@ bool BlendState::parse(std::istream& in, Shader& shader)
             StateReader::readWord(line, equationWords, equation);
             state->setEquation(equation);
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown Blend Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 

@@ -49,8 +49,7 @@ bool CullState::parse(std::istream& in, Shader& shader)
 {
     CullState* state = new CullState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown Cull Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Enable ")) {
             state->enabled = StateReader::yesNo(line);
         } else if (StateReader::contains(line, "TwoSided ")) {
@@ -60,10 +59,10 @@ bool CullState::parse(std::istream& in, Shader& shader)
         } else if (StateReader::contains(line, "Winding ")) {
             StateReader::readWord(line, windingWords, state->winding);
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown Cull Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 

@@ -45,8 +45,7 @@ bool FogState::parse(std::istream& in, Shader& shader)
 {
     FogState* state = new FogState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown Fog Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Enable ")) {
             state->enabled = StateReader::yesNo(line);
         } else if (StateReader::contains(line, "Start ")) {
@@ -62,10 +61,10 @@ bool FogState::parse(std::istream& in, Shader& shader)
         } else if (StateReader::contains(line, "Apply ")) {
             StateReader::readWord(line, hintWords, state->hint);
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown Fog Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 

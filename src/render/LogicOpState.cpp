@@ -48,18 +48,17 @@ bool LogicOpState::parse(std::istream& in, Shader& shader)
 {
     LogicOpState* state = new LogicOpState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown LogicOp Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Enable ")) {
             state->enabled = StateReader::yesNo(line);
         } else if (StateReader::contains(line, "Op ")) {
             if (!StateReader::readWord(line, opWords, state->op))
                 throw std::runtime_error("PARSE ERROR! Unknown LogiOp Op type");
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown LogicOp Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 

@@ -77,8 +77,7 @@ bool MaterialState::parse(std::istream& in, Shader& shader)
 {
     MaterialState* state = new MaterialState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown Material Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Enable ")) {
             state->enabled = StateReader::yesNo(line);
         } else if (StateReader::contains(line, "Ambient ")) {
@@ -98,10 +97,10 @@ bool MaterialState::parse(std::istream& in, Shader& shader)
             state->setTransparency(envelope.release());
             StateReader::skipBlock(in);
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown Material Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 

@@ -39,8 +39,7 @@ bool PolygonState::parse(std::istream& in, Shader& shader)
 {
     PolygonState* state = new PolygonState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown Polygon Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Enable ")) {
             state->enabled = StateReader::yesNo(line);
         } else if (StateReader::contains(line, "Mode ")) {
@@ -50,10 +49,10 @@ bool PolygonState::parse(std::istream& in, Shader& shader)
             if (!StateReader::readWord(line, faceWords, state->face))
                 throw std::runtime_error("PARSE ERROR! Unknown Polygon Face type");
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown Polygon Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 

@@ -68,4 +68,17 @@ public:
 
     // Ends the block on a "}" line, else throws `message`.
     static void endOrThrow(const std::string& line, const char* message);
+    // The frame of a state block: each line goes to the kind's own keys
+    // until a line they do not take, which ends the block (endOrThrow).
+    template <class OwnKey>
+    static void readBlock(std::istream& in, const char* message, OwnKey ownKey)
+    {
+        std::string line;
+        while (nextLine(in, line)) {
+            if (!ownKey(line)) {
+                endOrThrow(line, message);
+                return;
+            }
+        }
+    }
 };

@@ -49,8 +49,7 @@ bool StencilState::parse(std::istream& in, Shader& shader)
 {
     StencilState* state = new StencilState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown Stencil Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Enable ")) {
             state->enabled = StateReader::yesNo(line);
         } else if (StateReader::contains(line, "Function ")) {
@@ -68,10 +67,10 @@ bool StencilState::parse(std::istream& in, Shader& shader)
         } else if (StateReader::contains(line, "ZPass ")) {
             StateReader::readWord(line, operationWords, state->zPass);
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown Stencil Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 

@@ -151,8 +151,7 @@ bool TextureState::parse(std::istream& in, Shader& shader)
 {
     TextureState* state = new TextureState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown Texture Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Image ")) {
             std::string name = StateReader::quoted(line);
             Ref found = ImageMgr::instance ? ImageMgr::instance->findImage(name) : Ref();
@@ -164,10 +163,8 @@ bool TextureState::parse(std::istream& in, Shader& shader)
             StateReader::readWord(line, unitWords, state->unit);
         } else {
             int index = envelopeKeyword(line);
-            if (index < 0) {
-                StateReader::endOrThrow(line, "PARSE ERROR! Unknown Texture Token");
-                break;
-            }
+            if (index < 0)
+                return false;
             std::unique_ptr<Envelope> envelope = readEnvelopeBlock(in);
             if (!envelope)
                 throw std::runtime_error(
@@ -175,7 +172,8 @@ bool TextureState::parse(std::istream& in, Shader& shader)
             state->setEnvelope(index, envelope.release());
             StateReader::skipBlock(in);
         }
-    }
+        return true;
+    });
     return true;
 }
 

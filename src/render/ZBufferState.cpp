@@ -32,8 +32,7 @@ bool ZBufferState::parse(std::istream& in, Shader& shader)
 {
     ZBufferState* state = new ZBufferState;
     shader.addState(state);
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
+    StateReader::readBlock(in, "PARSE ERROR! Unknown ZBuffer Token", [&](const std::string& line) {
         if (StateReader::contains(line, "Enable ")) {
             state->enabled = StateReader::yesNo(line);
         } else if (StateReader::contains(line, "Write ")) {
@@ -41,10 +40,10 @@ bool ZBufferState::parse(std::istream& in, Shader& shader)
         } else if (StateReader::contains(line, "Function ")) {
             StateReader::readComparison(line, state->function);
         } else {
-            StateReader::endOrThrow(line, "PARSE ERROR! Unknown ZBuffer Token");
-            break;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 
