@@ -37,16 +37,14 @@ void ProgramState::write(std::ostream&)
 
 bool ProgramState::parseInto(std::istream& in, ProgramState* state, ProgramLookup lookup, const char* unknownToken)
 {
-    std::string line;
-    while (StateReader::nextLine(in, line)) {
-        if (StateReader::contains(line, "Enable ")) {
+    StateReader::readBlock(in, unknownToken, [&](const std::string& line) {
+        if (StateReader::contains(line, "Enable "))
             state->enabled = StateReader::yesNo(line);
-        } else if (StateReader::contains(line, "Name ")) {
+        else if (StateReader::contains(line, "Name "))
             state->program = ShaderMgr::instance ? (ShaderMgr::instance->*lookup)(StateReader::quoted(line)) : 0;
-        } else {
-            StateReader::endOrThrow(line, unknownToken);
-            break;
-        }
-    }
+        else
+            return false;
+        return true;
+    });
     return true;
 }
