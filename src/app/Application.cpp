@@ -76,6 +76,7 @@ int Application::run(void* instanceHandle, void* previousInstance, const char*, 
         return 0;
     resize(settings.width, settings.height);
     if (!init()) {
+        failedToStart = true;
         platform::destroyWindow(window);
         return 0;
     }

@@ -33,8 +33,8 @@ public:
     void tickTimer();
     bool isKeyDown(int virtualKey);
 
-    // True when run could not make the window or its context (not when the
-    // user chose "Reboot"): the program's exit status then says so.
+    // True when run could not make the window or its context, or init failed
+    // (not when the user chose "Reboot"): the program's exit status then says so.
     bool startFailed() const { return failedToStart; }
 
     static intptr_t setupDialogProc(platform::Dialog* dialog, unsigned message, uintptr_t wParam, intptr_t lParam);

@@ -9,6 +9,6 @@ int main(int, char**)
         result = app.run(nullptr, nullptr, "", 1);
         failed = app.startFailed();
     }
-    // run returns 0 in every case; a window or context that could not be made fails the program.
+    // run returns 0 in every case; a window, a context or a start-up that failed fails the program.
     return failed ? 1 : result;
 }

@@ -286,12 +286,12 @@ TEST_F(ApplicationTest, LoadingTimeIsNotShowTime)
     EXPECT_NEAR(app.elapsedAtShutdown, sum, 1e-4);
 }
 
-TEST_F(ApplicationTest, FailingInitDestroysTheWindowWithoutShutdown)
+TEST_F(ApplicationTest, FailingInitDestroysTheWindowWithoutShutdownAndFailsTheStart)
 {
     TestApp app(windowedSettings());
     app.initResult = false;
     EXPECT_EQ(app.run(nullptr, nullptr, "", 1), 0);
-    EXPECT_FALSE(app.startFailed());
+    EXPECT_TRUE(app.startFailed());
     EXPECT_EQ(app.shutdowns, 0);
     EXPECT_TRUE(app.frameTimes.empty());
     EXPECT_FALSE(platform::isWindow(app.windowHandle()));
