@@ -7,6 +7,11 @@ DEMO_PACKAGES="build-essential cmake ninja-build pkg-config git
   libfreetype-dev fonts-dejavu-core
   googletest libgtest-dev libbenchmark-dev"
 DEMO_TEST_PACKAGES="xvfb xauth xdotool imagemagick"
+# The sanitizer build, which also builds the fuzz targets.
+DEMO_SANITIZE_PACKAGES="clang"
+DEMO_SANITIZE_BUILD="$DEMO_ROOT/build-asan"
+# The trees of scripts/test: line tables are enough for the sanitizers' reports.
+DEMO_TEST_OPTIONS="-DDEMO_DEBUG_INFO=lines"
 
 demo_install_packages() {
     local wanted="$*" missing=""
@@ -22,8 +27,14 @@ demo_install_packages() {
 }
 
 # Configures one build folder: demo_configure <folder> [cmake options...]
+# A folder configured before with another compiler is configured anew.
 demo_configure() {
     local dir="$1"; shift
+    local cache="$dir/CMakeCache.txt" compiler="${CXX:-}"
+    if [ -f "$cache" ] && [ -n "$compiler" ] &&
+        ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$compiler")\$" "$cache"; then
+        rm -rf "$cache" "$dir/CMakeFiles"
+    fi
     cmake -S "$DEMO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
 }
 
@@ -31,6 +42,20 @@ demo_configure() {
 demo_build() {
     demo_configure "$@"
     ninja -C "$1"
+}
+
+# The sanitizer build with clang, the fuzz targets' coverage in its engine:
+# demo_build_sanitizer [ninja targets...]
+demo_build_sanitizer() {
+    CC=clang CXX=clang++ demo_configure "$DEMO_SANITIZE_BUILD" -DDEMO_FUZZ=ON $DEMO_TEST_OPTIONS
+    ninja -C "$DEMO_SANITIZE_BUILD" "$@"
+}
+
+# The sanitizers' settings for the programs of the sanitizer build.
+demo_sanitizer_env() {
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$DEMO_ROOT/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
 
 # Starts a virtual display when there is none; sets DISPLAY.

@@ -229,10 +229,10 @@ TEST(MetaShapeTest, FieldsAreFiniteWhereTheyUsedToDivideByZero)
         {"torus ring in z", new SG::MetaTorus(4.0f, 1.0f), Vector3(0, 0, -4), 0.25f},
         {"torus hole", new SG::MetaTorus(4.0f, 1.0f), Vector3(0, 0, 0), 0.0f},
         {"torus above ring", new SG::MetaTorus(4.0f, 1.0f), Vector3(4, 1.01f, 0), 0.0f},
-        {"cube negative corner", new SG::MetaCube(2.0f, 4.0f), Vector3(-1, -1, -1), std::pow(0.5f - 3.0f / 8.0f, 2)},
-        {"cube positive corner", new SG::MetaCube(2.0f, 4.0f), Vector3(1, 1, 1), std::pow(0.5f - 3.0f / 8.0f, 2)},
-        {"cube fractional power", new SG::MetaCube(2.5f, 4.0f), Vector3(-1, 0, 0), std::pow(0.5f - 1.0f / 16.0f, 2)},
-        {"cube odd power", new SG::MetaCube(3.0f, 4.0f), Vector3(-1, 0, 0), std::pow(0.5f - 1.0f / 32.0f, 2)},
+        {"cube negative corner", new SG::MetaCube(2.0f, 4.0f), Vector3(-1, -1, -1), std::pow(0.5f - 3.0f / 8.0f, 2.0f)},
+        {"cube positive corner", new SG::MetaCube(2.0f, 4.0f), Vector3(1, 1, 1), std::pow(0.5f - 3.0f / 8.0f, 2.0f)},
+        {"cube fractional power", new SG::MetaCube(2.5f, 4.0f), Vector3(-1, 0, 0), std::pow(0.5f - 1.0f / 16.0f, 2.0f)},
+        {"cube odd power", new SG::MetaCube(3.0f, 4.0f), Vector3(-1, 0, 0), std::pow(0.5f - 1.0f / 32.0f, 2.0f)},
         {"cube without side", new SG::MetaCube(2.0f, 0.0f), Vector3(0, 0, 0), 0.0f},
     };
     for (Case& c : cases) {
