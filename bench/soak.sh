@@ -61,7 +61,7 @@ sample_memory() {
 stop_gently() {
     focus
     xdotool key Escape
-    wait_for 20 not_running || fail "Escape did not end the show"
+    wait_until 20 not_running || fail "Escape did not end the show"
 }
 
 # One random action: a seek key held for a moment, or none. Near the end

@@ -1,10 +1,11 @@
 # Shared by the demo's end-to-end tests: starting the program in a show
 # folder, the setup dialog, keys, screenshots and pixel probes.
-# Sourced after BUILD is set; needs DISPLAY, xdotool and ImageMagick.
+# Sourced after BUILD is set; needs DISPLAY (or E2E_OWN_DISPLAY=1, as under
+# CTest: a virtual display of the test's own, so that tests run side by
+# side), xdotool and ImageMagick.
 
 DEMO="$BUILD/demo"
 [ -x "$DEMO" ] || { echo "FAIL: no program at $DEMO"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set"; exit 1; }
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing"; exit 1; }
 command -v import >/dev/null || { echo "FAIL: ImageMagick is missing"; exit 1; }
 
@@ -14,6 +15,18 @@ export DEMO_HEADLESS=1 NO_AT_BRIDGE=1
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/demo_e2e.XXXXXX")"
 PID=""
 RUNDIR=""
+
+# The test's own display: Xvfb picks a free number and writes it to us.
+XVFB_PID=""
+if [ -n "${E2E_OWN_DISPLAY:-}" ]; then
+    mkfifo "$WORK/display"
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 +extension GLX -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    read -r display_number <"$WORK/display"
+    [ -n "$display_number" ] || { echo "FAIL: Xvfb did not start"; rm -rf "$WORK"; exit 1; }
+    export DISPLAY=":$display_number"
+fi
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: DISPLAY is not set"; rm -rf "$WORK"; exit 1; }
 
 stop_demo() {
     if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
@@ -30,6 +43,7 @@ stop_demo() {
 cleanup() {
     stop_demo
     for k in Left Right Shift_L 1 2; do xdotool keyup "$k" 2>/dev/null; done
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     [ -n "${DEMO_E2E_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -62,6 +76,59 @@ wait_for() {
     return 1
 }
 
+# Waits on a slow machine are bounded by what they wait for and by the
+# program's progress, not by a fixed wall-clock time: the program shows
+# progress while its log, its frame log or its CPU time grow. E2E_STALL
+# (default 60) is how long it may show none.
+E2E_STALL="${E2E_STALL:-60}"
+progress_mark() {
+    local stat="" f
+    [ -n "$PID" ] && stat="$(awk '{ print $14 + $15 }' "/proc/$PID/stat" 2>/dev/null)"
+    for f in application.log frames.log stderr; do
+        stat="$stat $(stat -c %s "$RUNDIR/$f" 2>/dev/null)"
+    done
+    echo "$stat"
+}
+
+# wait_until <seconds> <condition...>: polls the condition until it holds,
+# for at most the seconds given (what the wait is for) plus E2E_STALL. Gives
+# up earlier when the program shows no progress for E2E_STALL seconds, or
+# has ended while the condition does not hold.
+wait_until() {
+    local end=$((SECONDS + $1 + E2E_STALL))
+    shift
+    local mark last stalled=$((SECONDS + E2E_STALL))
+    last="$(progress_mark)"
+    while ((SECONDS < end && SECONDS < stalled)); do
+        "$@" && return 0
+        if [ -n "$PID" ] && ! running "$PID"; then
+            "$@"
+            return
+        fi
+        sleep 0.1
+        mark="$(progress_mark)"
+        if [ "$mark" != "$last" ]; then
+            last="$mark"
+            stalled=$((SECONDS + E2E_STALL))
+        fi
+    done
+    return 1
+}
+
+# wait_show_time_above <t>: the show reaches t; show time runs with the wall
+# clock, so the bound is the distance from the last frame's time.
+wait_show_time_above() {
+    local now
+    now="$(show_time)"
+    wait_until "$(awk -v t="$1" -v now="${now:-0}" 'BEGIN { d = t - now; print (d > 0 ? int(d) + 1 : 0) }')" \
+        show_time_above "$1"
+}
+
+# frames: the number of frames run so far.
+frames() { wc -l <"$RUNDIR/frames.log" 2>/dev/null || echo 0; }
+# frames_after <n> <count>: at least count frames ran since there were n.
+frames_after() { (($(frames) >= $1 + $2)); }
+
 FOUND=""
 find_window() {
     local width="$1" height="$2" id geometry
@@ -81,20 +148,46 @@ DIALOG_H=$((118 * 13 / 8))
 WINDOWED_X=$(((128 + 25) * 6 / 4))
 WINDOWED_Y=$(((82 + 7) * 13 / 8))
 
-# start_demo <show folder>: runs the program there and clicks "Windowed".
-# Its frames are logged to frames.log there (see show_time).
-start_demo() {
+# dialog_ready: the setup dialog has listed its modes (the log's second
+# VideoModes heading closes the list).
+dialog_ready() {
+    [ "$(grep -cxF -- "--==[VideoModes]==--" "$RUNDIR/application.log" 2>/dev/null)" -ge 2 ]
+}
+dialog_gone() { ! find_window "$DIALOG_W" "$DIALOG_H"; }
+
+# click_button <dialog> <x> <y>: clicks there until the dialog goes away (a
+# click that comes before a loaded machine has drawn the dialog is lost).
+click_button() {
+    local dialog="$1" x="$2" y="$3" attempt
+    for attempt in 1 2 3 4 5; do
+        # No --sync: it waits in vain when the pointer is already there.
+        xdotool mousemove --window "$dialog" "$x" "$y" || fail "pointer move to $x,$y failed"
+        xdotool click 1 || fail "click at $x,$y failed"
+        wait_for $((2 * attempt)) dialog_gone && return 0
+        running "$PID" || return 0
+    done
+    fail "the setup dialog stayed after $attempt clicks at $x,$y"
+}
+
+# start_dialog <show folder> [command...]: runs the program there (through
+# the command, when given) until its setup dialog is up; sets DIALOG. Its
+# frames are logged to frames.log there (see show_time).
+DIALOG=""
+start_dialog() {
     RUNDIR="$1"
+    shift
     rm -f "$RUNDIR/frames.log"
-    (cd "$RUNDIR" && DEMO_FRAME_LOG="$RUNDIR/frames.log" exec "$DEMO" >"$RUNDIR/stdout" 2>"$RUNDIR/stderr") &
+    (cd "$RUNDIR" && DEMO_FRAME_LOG="$RUNDIR/frames.log" exec "$@" "$DEMO" >"$RUNDIR/stdout" 2>"$RUNDIR/stderr") &
     PID=$!
-    wait_for 20 find_window "$DIALOG_W" "$DIALOG_H" || fail "no setup dialog"
-    local dialog="$FOUND"
-    sleep 0.5
-    # No --sync: it waits in vain when the pointer is already there.
-    xdotool mousemove --window "$dialog" "$WINDOWED_X" "$WINDOWED_Y" || fail "pointer move failed"
-    sleep 0.2
-    xdotool click 1 || fail "click on \"Windowed\" failed"
+    wait_until 20 find_window "$DIALOG_W" "$DIALOG_H" || fail "no setup dialog"
+    DIALOG="$FOUND"
+    wait_until 10 dialog_ready || fail "the setup dialog listed no modes"
+}
+
+# start_demo <show folder> [command...]: start_dialog, then "Windowed".
+start_demo() {
+    start_dialog "$@"
+    click_button "$DIALOG" "$WINDOWED_X" "$WINDOWED_Y"
 }
 
 # visible_windows: the program's visible windows with their sizes, for a
@@ -110,7 +203,7 @@ visible_windows() {
 # sanitizer build on a loaded machine can take long to open it.
 GLWIN=""
 wait_window() {
-    wait_for 60 find_window 640 480 || fail "no 640x480 window (visible: $(visible_windows)none else)"
+    wait_until 30 find_window 640 480 || fail "no 640x480 window (visible: $(visible_windows)none else)"
     GLWIN="$FOUND"
     focus
 }
@@ -131,33 +224,39 @@ show_time_above() { awk -v t="$(show_time)" -v limit="$1" 'BEGIN { exit !(t != "
 show_time_below() { awk -v t="$(show_time)" -v limit="$1" 'BEGIN { exit !(t != "" && t + 0 < limit + 0) }'; }
 
 # hold_until <condition...> -- <keys...>: holds the keys down until the
-# condition holds (at most 20 s).
+# condition holds (at most 20 s while the program runs frames).
 hold_until() {
     local condition=()
     while [ "$1" != "--" ]; do condition+=("$1"); shift; done
     shift
     focus
     xdotool keydown "$@"
-    wait_for 20 "${condition[@]}"
+    wait_until 20 "${condition[@]}"
     local held=$?
     xdotool keyup "$@"
     return $held
 }
 
-# hold <seconds> <keys...>: holds the keys down together.
+# hold <seconds> <keys...>: holds the keys down together for the seconds and
+# for at least two frames (a slow frame would not see a short press), or
+# until the program ends.
 hold() {
-    local seconds="$1"
+    local seconds="$1" start
     shift
     focus
+    start="$(frames)"
     xdotool keydown "$@"
     sleep "$seconds"
+    wait_until 0 frames_after "$start" 2
     xdotool keyup "$@"
 }
 
-# finish: waits for the program to end by itself; sets STATUS.
+# finish [seconds]: waits for the program to end by itself, at most the
+# seconds of show still to run (default 30) while it shows progress; sets
+# STATUS.
 STATUS=""
 finish() {
-    wait_for "${1:-30}" not_running || fail "the program did not end"
+    wait_until "${1:-30}" not_running || fail "the program did not end"
     wait "$PID"
     STATUS=$?
     PID=""
@@ -166,8 +265,27 @@ finish() {
 # shot <file>: the show window's picture.
 shot() {
     running "$PID" || fail "screenshot $1: the program has ended"
-    timeout 10 import -window "$GLWIN" "$1" 2>/dev/null || fail "screenshot of the window failed"
+    timeout "$E2E_STALL" import -window "$GLWIN" "$1" 2>/dev/null || fail "screenshot of the window failed"
 }
+
+# shot_still <file>: the show window's picture with the show time held
+# still while it is taken: Left held turns the show back as fast as the
+# clock runs on, so a screenshot that takes seconds on a loaded machine
+# still shows the frame of its show time; sets SHOT_TIME.
+SHOT_TIME=""
+shot_still() {
+    local start
+    focus
+    start="$(frames)"
+    xdotool keydown Left
+    # The frame that first sees the key keeps the time of the frame before.
+    wait_until 0 frames_after "$start" 2
+    SHOT_TIME="$(show_time)"
+    shot "$1"
+    xdotool keyup Left
+}
+# shot_time_below <t>: the last still screenshot shows a time before t.
+shot_time_below() { awk -v t="$SHOT_TIME" -v limit="$1" 'BEGIN { exit !(t != "" && t + 0 < limit + 0) }'; }
 
 # pixel_near <x> <y> <"r g b"> <tolerance>: a new screenshot has that colour there.
 pixel_near() {

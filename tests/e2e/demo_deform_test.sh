@@ -20,12 +20,12 @@ loaded() { grep -q 'Scene loaded "data\\scene\\deform.scene"' "$DIR/application.
 
 start_demo "$DIR"
 wait_window
-wait_for 60 loaded || fail "no scene loaded"
-wait_for 60 show_time_above 137 || fail "the show did not reach 137 s"
-shot "$WORK/first.png"
-wait_for 20 show_time_above 138.5 || fail "the show did not reach 138.5 s"
-shot "$WORK/second.png"
-show_time_below 144 || fail "the second screenshot came too late ($(show_time) s)"
+wait_until 60 loaded || fail "no scene loaded"
+wait_show_time_above 137 || fail "the show did not reach 137 s"
+shot_still "$WORK/first.png"
+wait_show_time_above 138.5 || fail "the show did not reach 138.5 s"
+shot_still "$WORK/second.png"
+shot_time_below 144 || fail "the second screenshot came too late ($SHOT_TIME s)"
 for picture in first second; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 8000)) || fail "the $picture screenshot shows $count lit pixels"

@@ -20,12 +20,12 @@ loaded() { grep -q 'Scene loaded "data\\scene\\motion.scene"' "$DIR/application.
 
 start_demo "$DIR"
 wait_window
-wait_for 60 loaded || fail "no scene loaded"
-wait_for 60 show_time_above 168.3 || fail "the show did not reach 168.3 s"
-shot "$WORK/first.png"
-wait_for 60 show_time_above 170.2 || fail "the show did not reach 170.2 s"
-shot "$WORK/second.png"
-show_time_below 176 || fail "the second screenshot came too late ($(show_time) s)"
+wait_until 60 loaded || fail "no scene loaded"
+wait_show_time_above 168.3 || fail "the show did not reach 168.3 s"
+shot_still "$WORK/first.png"
+wait_show_time_above 170.2 || fail "the show did not reach 170.2 s"
+shot_still "$WORK/second.png"
+shot_time_below 176 || fail "the second screenshot came too late ($SHOT_TIME s)"
 for picture in first second; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 2000)) || fail "the $picture screenshot shows $count lit pixels"
@@ -37,7 +37,7 @@ echo "moved: $moved pixels"
 [ -n "${DEMO_E2E_SHOTS:-}" ] && cp "$WORK/first.png" "$WORK/second.png" "$DEMO_E2E_SHOTS/"
 
 hold 0.2 Shift_L Right
-wait_for 30 not_running || fail "the show did not end"
+wait_until 30 not_running || fail "the show did not end"
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX \[SCRIPTING ERROR\]" "$DIR/stderr"; then

@@ -22,12 +22,12 @@ loaded() { grep -q 'Scene loaded "data\\scene\\nodes.scene"' "$DIR/application.l
 
 start_demo "$DIR"
 wait_window
-wait_for 60 loaded || fail "no scene loaded"
-wait_for 60 show_time_above 129 || fail "the show did not reach 129 s"
-shot "$WORK/first.png"
-wait_for 20 show_time_above 131 || fail "the show did not reach 131 s"
-shot "$WORK/second.png"
-show_time_below 136 || fail "the second screenshot came too late ($(show_time) s)"
+wait_until 60 loaded || fail "no scene loaded"
+wait_show_time_above 129 || fail "the show did not reach 129 s"
+shot_still "$WORK/first.png"
+wait_show_time_above 131 || fail "the show did not reach 131 s"
+shot_still "$WORK/second.png"
+shot_time_below 136 || fail "the second screenshot came too late ($SHOT_TIME s)"
 for picture in first second; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 20000)) || fail "the $picture screenshot shows $count lit pixels"

@@ -16,12 +16,12 @@ loaded() { grep -q 'Scene loaded "data\\scene\\particles.scene"' "$DIR/applicati
 
 start_demo "$DIR"
 wait_window
-wait_for 60 loaded || fail "no scene loaded"
-wait_for 60 show_time_above 161.5 || fail "the show did not reach 161.5 s"
-shot "$WORK/early.png"
-wait_for 30 show_time_above 163.2 || fail "the show did not reach 163.2 s"
-shot "$WORK/late.png"
-show_time_below 168 || fail "the screenshot came too late ($(show_time) s)"
+wait_until 60 loaded || fail "no scene loaded"
+wait_show_time_above 161.5 || fail "the show did not reach 161.5 s"
+shot_still "$WORK/early.png"
+wait_show_time_above 163.2 || fail "the show did not reach 163.2 s"
+shot_still "$WORK/late.png"
+shot_time_below 168 || fail "the screenshot came too late ($SHOT_TIME s)"
 for picture in early late; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 2000)) || fail "the $picture frame shows $count lit pixels"
@@ -30,7 +30,7 @@ done
 difference="$(compare -metric AE -fuzz 10% "$WORK/early.png" "$WORK/late.png" null: 2>&1 | cut -d' ' -f1)"
 ((${difference%.*} > 2000)) || fail "the particles did not move ($difference pixels differ)"
 
-wait_for 60 not_running || fail "the show did not end"
+wait_until 60 not_running || fail "the show did not end"
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX" "$DIR/stderr"; then

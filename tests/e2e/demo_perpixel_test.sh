@@ -18,19 +18,19 @@ loaded() { grep -q 'Scene loaded "data\\scene\\perpixel_bump.scene"' "$DIR/appli
 
 start_demo "$DIR"
 wait_window
-wait_for 60 loaded || fail "the segment's scenes did not load"
+wait_until 60 loaded || fail "the segment's scenes did not load"
 # On a loaded machine a screenshot can take seconds: one that ends in the
 # wrong half is not checked.
 shots=()
 for half in perpixel bumpmap; do
     start=144.3 end=148
     [ "$half" = bumpmap ] && start=148.3 end=152
-    wait_for 60 show_time_above "$start" || fail "the show did not reach $start s"
-    shot "$WORK/$half.png"
-    if show_time_below "$end"; then
+    wait_show_time_above "$start" || fail "the show did not reach $start s"
+    shot_still "$WORK/$half.png"
+    if shot_time_below "$end"; then
         shots+=("$half")
     else
-        echo "the $half screenshot ended at $(show_time) s, after its half: not checked"
+        echo "the $half screenshot showed $SHOT_TIME s, after its half: not checked"
     fi
 done
 ((${#shots[@]} > 0)) || fail "no screenshot ended inside its half"

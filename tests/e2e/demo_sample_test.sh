@@ -19,8 +19,8 @@ play() {
     cp -r "$source" "$dir" || fail "$name: cannot copy the show"
     start_demo "$dir"
     wait_window
-    wait_for 60 show_started "$dir" || fail "$name: start-up did not end"
-    wait_for 30 show_time_above 0.5 || fail "$name: no show frames"
+    wait_until 60 show_started "$dir" || fail "$name: start-up did not end"
+    wait_show_time_above 0.5 || fail "$name: no show frames"
 
     # The overlay: white text at the top left on '1', gone on '2'.
     shot "$WORK/$name-plain.png"
@@ -32,13 +32,13 @@ play() {
             -format "%[fx:int(mean*w*h+0.5)]" info:)"
         ((white > 300))
     }
-    wait_for 10 overlay_text || fail "$name: '1' shows no overlay text ($white white pixels)"
+    wait_until 10 overlay_text || fail "$name: '1' shows no overlay text ($white white pixels)"
     hold 0.3 2
 
     # Shift+Right: fifty-one times real speed, past the last effect.
     focus
     xdotool keydown Shift_L Right
-    wait_for 30 not_running
+    wait_until 30 not_running
     xdotool keyup Right Shift_L
     finish 5
     [ "$STATUS" -eq 0 ] || fail "$name: exit status $STATUS"

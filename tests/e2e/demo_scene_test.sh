@@ -15,13 +15,13 @@ loaded() { grep -q 'Scene loaded "data\\scene\\demo.scene"' "$DIR/application.lo
 
 start_demo "$DIR"
 wait_window
-wait_for 60 loaded || fail "no scene loaded"
-wait_for 60 show_time_above 113 || fail "the show did not reach 113 s"
+wait_until 60 loaded || fail "no scene loaded"
+wait_show_time_above 113 || fail "the show did not reach 113 s"
 # The scene over the cleared frame: its rings and flares lit, the corners black.
-shot "$WORK/scene.png"
-show_time_below 124 || fail "the screenshot came too late ($(show_time) s)"
+shot_still "$WORK/scene.png"
+shot_time_below 124 || fail "the screenshot came too late ($SHOT_TIME s)"
 count="$(lit "$WORK/scene.png")"
-((count > 3000)) || fail "the scene at $(show_time) s shows $count lit pixels"
+((count > 3000)) || fail "the scene at $SHOT_TIME s shows $count lit pixels"
 for corner in "2 2" "637 2" "2 477" "637 477"; do
     near "$(pixel "$WORK/scene.png" $corner)" "0 0 0" 6 || fail "corner $corner is $(pixel "$WORK/scene.png" $corner), black expected"
 done
@@ -29,7 +29,7 @@ echo "scene: $count lit pixels"
 
 # Shift+Right into the fade: the last seconds are close to black.
 hold 0.2 Shift_L Right
-wait_for 20 not_running || { shot "$WORK/fade.png"; fail "the show did not end"; }
+wait_until 20 not_running || { shot "$WORK/fade.png"; fail "the show did not end"; }
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX \[SCRIPTING ERROR\]" "$DIR/stderr"; then

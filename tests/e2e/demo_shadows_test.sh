@@ -33,7 +33,7 @@ check_shot() {
 
 start_demo "$DIR"
 wait_window
-wait_for 60 loaded || fail "the segment's scenes did not load"
+wait_until 60 loaded || fail "the segment's scenes did not load"
 # A screenshot in each half; on a loaded machine a screenshot can take
 # seconds, so one that ends in the wrong half is taken again in the next
 # half, as long as the segment lasts.
@@ -41,12 +41,12 @@ shots=()
 for half in map plane; do
     start=152.3
     [ "$half" = plane ] && start=156.3
-    wait_for 60 show_time_above "$start" || fail "the show did not reach $start s"
-    shot "$WORK/$half.png"
-    if show_time_below 160; then
+    wait_show_time_above "$start" || fail "the show did not reach $start s"
+    shot_still "$WORK/$half.png"
+    if shot_time_below 160; then
         shots+=("$half")
     else
-        echo "the $half screenshot ended at $(show_time) s, after the segment: not checked"
+        echo "the $half screenshot showed $SHOT_TIME s, after the segment: not checked"
     fi
 done
 ((${#shots[@]} > 0)) || fail "no screenshot ended inside the segment"
@@ -55,7 +55,7 @@ grep -q 'found shadow caster "sun"' "$DIR/application.log" || fail "the caster w
 
 # Shift+Right to the end.
 hold 0.2 Shift_L Right
-wait_for 30 not_running || fail "the show did not end"
+wait_until 30 not_running || fail "the show did not end"
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX" "$DIR/stderr"; then

@@ -60,7 +60,7 @@ loading_drawn() {
     LIT_PIXELS="$(count_colour "$WORK/loading.png" "$LIT" 3%)"
     ((LIT_PIXELS > 80 * TILE && LIT_PIXELS == before))
 }
-wait_for 20 loading_drawn
+wait_until 20 loading_drawn
 GREY_PIXELS="$(count_colour "$WORK/loading.png" "$GREY" 3%)"
 # 100 of the 328 slots lit; the 16 zero slots draw nothing, so 84..100 tiles.
 ((LIT_PIXELS > 80 * TILE && LIT_PIXELS < 102 * TILE)) \
@@ -71,15 +71,15 @@ printf '%s\n' "$EFFECTS" >&7
 exec 7>&-
 
 # ---- the first frames: red at the start ----
-wait_for 30 show_time_above 0.2 || fail "start: no show frames"
+wait_show_time_above 0.2 || fail "start: no show frames"
 shot "$WORK/start.png"
 near "$(pixel "$WORK/start.png" 320 240)" "$RED" 8 || fail "start: centre is $(pixel "$WORK/start.png" 320 240), red expected"
 
 # ---- still in the red: '1' shows the overlay (white glyphs top left), '2' hides it ----
 hold 0.3 1
-wait_for 10 pixel_near 4 20 "255 255 255" 8 || fail "'1': no overlay at the top left ($(pixel "$WORK/probe.png" 4 20))"
+wait_until 10 pixel_near 4 20 "255 255 255" 8 || fail "'1': no overlay at the top left ($(pixel "$WORK/probe.png" 4 20))"
 hold 0.3 2
-wait_for 10 pixel_near 4 20 "$RED" 8 || fail "'2': the overlay is still shown ($(pixel "$WORK/probe.png" 4 20))"
+wait_until 10 pixel_near 4 20 "$RED" 8 || fail "'2': the overlay is still shown ($(pixel "$WORK/probe.png" 4 20))"
 
 # ---- Right: eleven times real speed, past 15 s into green ----
 hold_until show_time_above 18 -- Right || fail "Right: the show time stayed at $(show_time)"
@@ -94,7 +94,7 @@ near "$(pixel "$WORK/left.png" 320 240)" "$RED" 8 || fail "Shift+Left: centre is
 # ---- the end: Right until the show passes 30 s; the program ends by itself ----
 focus
 xdotool keydown Right
-wait_for 20 not_running
+wait_until 20 not_running
 xdotool keyup Right
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"

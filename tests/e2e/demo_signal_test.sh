@@ -7,14 +7,10 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 . "$(dirname "$0")/demo_common.sh"
 
 for signal in TERM INT; do
-    RUNDIR="$WORK/$signal"
-    mkdir -p "$RUNDIR"
-    printf 'Title "Signal %s"\n' "$signal" >"$RUNDIR/setup.ini"
+    mkdir -p "$WORK/$signal"
+    printf 'Title "Signal %s"\n' "$signal" >"$WORK/$signal/setup.ini"
     # A background job starts with SIGINT ignored; a terminal's program does not.
-    (cd "$RUNDIR" && exec env --default-signal=INT "$DEMO" >"$RUNDIR/stdout" 2>"$RUNDIR/stderr") &
-    PID=$!
-    wait_for 20 find_window "$DIALOG_W" "$DIALOG_H" || fail "$signal: no setup dialog"
-    sleep 0.5
+    start_dialog "$WORK/$signal" env --default-signal=INT
     kill -s "$signal" "$PID"
     finish 10
     [ "$STATUS" -eq 0 ] || fail "$signal: exit status $STATUS"

@@ -18,44 +18,20 @@ WINDOWED_ROW=82
 REBOOT_ROW=97
 
 # start <folder>: runs the program there and waits for its setup dialog.
-DIALOG=""
 start() {
-    local dir="$WORK/$1"
-    RUNDIR="$dir"
-    mkdir -p "$dir"
-    cp -r "$BUILD/show/." "$dir/"  # the sample show: the program needs its scripts
-    (cd "$dir" && exec "$DEMO" >"$dir/stdout" 2>"$dir/stderr") &
-    PID=$!
-    wait_for 20 find_window "$DIALOG_W" "$DIALOG_H" || fail "$1: no setup dialog of ${DIALOG_W}x${DIALOG_H}"
-    DIALOG="$FOUND"
-    sleep 0.5 # let it draw its controls
+    mkdir -p "$WORK/$1"
+    cp -r "$BUILD/show/." "$WORK/$1/"  # the sample show: the program needs its scripts
+    start_dialog "$WORK/$1"
 }
 
-click() {
-    # No --sync: it waits in vain when the pointer is already there.
-    xdotool mousemove --window "$1" "$2" "$3" || fail "pointer move to $2,$3 failed"
-    sleep 0.2
-    xdotool click 1 || fail "click at $2,$3 failed"
-}
-
-# finish <name>: waits for the program to end; sets STATUS.
-STATUS=""
-finish() {
-    wait_for 20 not_running || fail "$1: the program did not end"
-    wait "$PID"
-    STATUS=$?
-    PID=""
-}
-
-# Escape through XTEST to the focused window, again until the program ends.
-focus() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowactivate --sync "$1" 2>/dev/null
-}
+# Escape through XTEST to the focused window, again until the program ends
+# (a loaded machine may take long to end it).
 escape_until_end() {
-    for _ in 1 2 3 4 5; do
-        focus "$1"
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        focus
         xdotool key Escape
-        wait_for 3 not_running && return 0
+        wait_for $((2 * attempt)) not_running && return 0
     done
 }
 
@@ -65,13 +41,13 @@ section_lines() { # the lines between a section's two heading lines at the outer
 
 # ---- windowed run, ended by Escape ----
 start windowed
-click "$DIALOG" "$(button_x)" "$(button_y $WINDOWED_ROW)"
-wait_for 20 find_window 640 480 || fail "windowed: no 640x480 window after \"Windowed\""
+click_button "$DIALOG" "$(button_x)" "$(button_y $WINDOWED_ROW)"
+wait_until 30 find_window 640 480 || fail "windowed: no 640x480 window after \"Windowed\""
 GLWIN="$FOUND"
-sleep 1 # frames run
+wait_until 60 frames_after 0 2 || fail "windowed: no frames ran"
 running "$PID" || fail "windowed: the program ended before Escape"
-escape_until_end "$GLWIN"
-finish windowed
+escape_until_end
+finish 20
 [ "$STATUS" -eq 0 ] || fail "windowed: exit status $STATUS"
 
 LOG="$WORK/windowed/application.log"
@@ -99,22 +75,23 @@ shutdown_ran_once "$LOG" || fail "windowed: shutdown did not destroy each render
 
 # ---- Escape in the dialog is "Windowed" ----
 start escape
-focus "$DIALOG"
+GLWIN="$DIALOG"
+focus
 xdotool key Escape
-wait_for 20 find_window 640 480 || fail "escape: no 640x480 window after Escape in the dialog"
+wait_until 30 find_window 640 480 || fail "escape: no 640x480 window after Escape in the dialog"
 GLWIN="$FOUND"
-escape_until_end "$GLWIN"
-finish escape
+escape_until_end
+finish 20
 [ "$STATUS" -eq 0 ] || fail "escape: exit status $STATUS"
 shutdown_ran_once "$WORK/escape/application.log" || fail "escape: shutdown did not run once"
 
 # ---- "Reboot": no window, the program ends ----
 start reboot
-click "$DIALOG" "$(button_x)" "$(button_y $REBOOT_ROW)"
+click_button "$DIALOG" "$(button_x)" "$(button_y $REBOOT_ROW)"
 if wait_for 3 find_window 640 480; then
     fail "reboot: a window opened"
 fi
-finish reboot
+finish 20
 [ "$STATUS" -eq 0 ] || fail "reboot: exit status $STATUS"
 LOG="$WORK/reboot/application.log"
 grep -qxF -- "--==[VideoModes]==--" "$LOG" || fail "reboot: the dialog logged no modes"
