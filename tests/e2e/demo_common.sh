@@ -11,6 +11,8 @@ command -v import >/dev/null || { echo "FAIL: ImageMagick is missing"; exit 1; }
 
 # Message boxes go to standard error instead of waiting for a click.
 export DEMO_HEADLESS=1 NO_AT_BRIDGE=1
+# Tests run side by side: llvmpipe keeps to a few threads each.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/demo_e2e.XXXXXX")"
 PID=""
@@ -262,10 +264,15 @@ finish() {
     PID=""
 }
 
-# shot <file>: the show window's picture.
+# shot <file>: the show window's picture; a capture that fails (the
+# window busy on a loaded machine) is tried again.
 shot() {
-    running "$PID" || fail "screenshot $1: the program has ended"
-    timeout "$E2E_STALL" import -window "$GLWIN" "$1" 2>/dev/null || fail "screenshot of the window failed"
+    local attempt
+    for attempt in 1 2 3; do
+        running "$PID" || fail "screenshot $1: the program has ended"
+        timeout "$E2E_STALL" import -window "$GLWIN" "$1" 2>"$WORK/import.err" && return 0
+    done
+    fail "screenshot of the window failed: $(head -c 300 "$WORK/import.err")"
 }
 
 # shot_still <file>: the show window's picture with the show time held
@@ -286,6 +293,35 @@ shot_still() {
 }
 # shot_time_below <t>: the last still screenshot shows a time before t.
 shot_time_below() { awk -v t="$SHOT_TIME" -v limit="$1" 'BEGIN { exit !(t != "" && t + 0 < limit + 0) }'; }
+
+# later_of <t> <gap>: t, or the last still screenshot's time plus the gap
+# when that is later (a second screenshot as far after a late first one).
+later_of() { awk -v t="$1" -v shot="${SHOT_TIME:-0}" -v gap="$2" 'BEGIN { s = shot + gap; print (s > t ? s : t) }'; }
+
+# frame_time: the frame time of the last frame run (0 before the first).
+frame_time() { tail -n 1 "$RUNDIR/frames.log" 2>/dev/null | awk 'NF == 3 { t = $3 } END { print t + 0 }'; }
+
+# shot_between <start> <end> <file>: a still screenshot of a show time from
+# start to end. The show is held from a frame time before start (the key
+# acts a frame or two late); one that a loaded machine took too late is
+# taken again after seeking back before start (Shift+Left), three times at
+# most, and one too early once the show has reached start.
+shot_between() {
+    local attempt lead
+    for attempt in 1 2 3; do
+        lead="$(awk -v ft="$(frame_time)" -v s="$1" -v e="$2" 'BEGIN { w = (e - s) / 3; print (ft < w ? ft : w) }')"
+        wait_show_time_above "$(awk -v s="$1" -v l="$lead" 'BEGIN { print s - l }')" || fail "the show did not reach $1 s"
+        shot_still "$3"
+        if ! awk -v t="$SHOT_TIME" -v s="$1" 'BEGIN { exit !(t + 0 >= s + 0) }'; then
+            wait_show_time_above "$1" || fail "the show did not reach $1 s"
+            shot_still "$3"
+        fi
+        shot_time_below "$2" && return 0
+        echo "the screenshot for $1 to $2 s showed $SHOT_TIME s: seeking back"
+        hold_until show_time_below "$1" -- Shift_L Left || fail "Shift+Left did not go back before $1 s"
+    done
+    return 1
+}
 
 # pixel_near <x> <y> <"r g b"> <tolerance>: a new screenshot has that colour there.
 pixel_near() {

@@ -21,11 +21,8 @@ loaded() { grep -q 'Scene loaded "data\\scene\\motion.scene"' "$DIR/application.
 start_demo "$DIR"
 wait_window
 wait_until 60 loaded || fail "no scene loaded"
-wait_show_time_above 168.3 || fail "the show did not reach 168.3 s"
-shot_still "$WORK/first.png"
-wait_show_time_above 170.2 || fail "the show did not reach 170.2 s"
-shot_still "$WORK/second.png"
-shot_time_below 176 || fail "the second screenshot came too late ($SHOT_TIME s)"
+shot_between 168.3 172 "$WORK/first.png" || fail "the first screenshot came too late ($SHOT_TIME s)"
+shot_between "$(later_of 170.2 1.9)" 176 "$WORK/second.png" || fail "the second screenshot came too late ($SHOT_TIME s)"
 for picture in first second; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 2000)) || fail "the $picture screenshot shows $count lit pixels"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The sample show's octree segment end to end: the show's own scripts with a
 # timeline that holds the segment (and the third part's clear) alone, so
-# that the show starts at its first second. Two screenshots a bar apart show
+# that the show starts at its first second, and a clear that runs on for
+# three seconds after it, so that a screenshot taken too late on a loaded
+# machine can be taken again. Two screenshots a bar apart show
 # the terrain and the tiles lit and moved between them; the octree drew only
 # part of its leaves; the program ends by itself with status 0 and no
 # message box.
@@ -12,6 +14,7 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 
 segment_show nodes
 printf 'ClearBuffer {\nName "clear"\nStart 128\nEnd 136\nLayer -100\nClear COLOR DEPTH STENCIL\n}\n' >>"$DIR/data/effect/demo.effect"
+printf 'ClearBuffer {\nStart 128\nEnd 139\nLayer -101\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
 
 # changed <a> <b>: the number of pixels that differ clearly between two pictures.
 changed() {
@@ -23,11 +26,8 @@ loaded() { grep -q 'Scene loaded "data\\scene\\nodes.scene"' "$DIR/application.l
 start_demo "$DIR"
 wait_window
 wait_until 60 loaded || fail "no scene loaded"
-wait_show_time_above 129 || fail "the show did not reach 129 s"
-shot_still "$WORK/first.png"
-wait_show_time_above 131 || fail "the show did not reach 131 s"
-shot_still "$WORK/second.png"
-shot_time_below 136 || fail "the second screenshot came too late ($SHOT_TIME s)"
+shot_between 129 132 "$WORK/first.png" || fail "the first screenshot came too late ($SHOT_TIME s)"
+shot_between "$(later_of 131 2)" 136 "$WORK/second.png" || fail "the second screenshot came too late ($SHOT_TIME s)"
 for picture in first second; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 20000)) || fail "the $picture screenshot shows $count lit pixels"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The sample show's particle segment end to end: the show's own scripts and
-# scene, with a timeline that holds the segment alone over a clear, so that
-# the show starts at its first second. Screenshots during the segment show
+# scene, with a timeline that holds the segment alone over a clear that runs
+# on for three seconds after it (so that a screenshot taken too late on a
+# loaded machine can be taken again), so that the show starts at its first
+# second. Screenshots during the segment show
 # the fire, sparks, rain and crates lit over the cleared frame, differing
 # from one beat to the next, and the program ends by itself with status 0.
 # Usage: demo_particles_test.sh <build dir>   (DISPLAY must name a running X server)
@@ -10,18 +12,15 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 . "$(dirname "$0")/demo_common.sh"
 
 segment_show particles
-printf 'ClearBuffer {\nName "clear"\nStart 160\nEnd 168\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
+printf 'ClearBuffer {\nName "clear"\nStart 160\nEnd 171\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
 
 loaded() { grep -q 'Scene loaded "data\\scene\\particles.scene"' "$DIR/application.log" 2>/dev/null; }
 
 start_demo "$DIR"
 wait_window
 wait_until 60 loaded || fail "no scene loaded"
-wait_show_time_above 161.5 || fail "the show did not reach 161.5 s"
-shot_still "$WORK/early.png"
-wait_show_time_above 163.2 || fail "the show did not reach 163.2 s"
-shot_still "$WORK/late.png"
-shot_time_below 168 || fail "the screenshot came too late ($SHOT_TIME s)"
+shot_between 161.5 164.5 "$WORK/early.png" || fail "the early screenshot came too late ($SHOT_TIME s)"
+shot_between "$(later_of 163.2 1.7)" 168 "$WORK/late.png" || fail "the late screenshot came too late ($SHOT_TIME s)"
 for picture in early late; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 2000)) || fail "the $picture frame shows $count lit pixels"

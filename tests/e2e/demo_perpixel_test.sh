@@ -19,15 +19,14 @@ loaded() { grep -q 'Scene loaded "data\\scene\\perpixel_bump.scene"' "$DIR/appli
 start_demo "$DIR"
 wait_window
 wait_until 60 loaded || fail "the segment's scenes did not load"
-# On a loaded machine a screenshot can take seconds: one that ends in the
-# wrong half is not checked.
+# A still screenshot in each half (taken again after seeking back when a
+# loaded machine took it too late); one that never fits its half is not
+# checked.
 shots=()
 for half in perpixel bumpmap; do
     start=144.3 end=148
     [ "$half" = bumpmap ] && start=148.3 end=152
-    wait_show_time_above "$start" || fail "the show did not reach $start s"
-    shot_still "$WORK/$half.png"
-    if shot_time_below "$end"; then
+    if shot_between "$start" "$end" "$WORK/$half.png"; then
         shots+=("$half")
     else
         echo "the $half screenshot showed $SHOT_TIME s, after its half: not checked"

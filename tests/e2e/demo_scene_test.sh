@@ -16,10 +16,8 @@ loaded() { grep -q 'Scene loaded "data\\scene\\demo.scene"' "$DIR/application.lo
 start_demo "$DIR"
 wait_window
 wait_until 60 loaded || fail "no scene loaded"
-wait_show_time_above 113 || fail "the show did not reach 113 s"
 # The scene over the cleared frame: its rings and flares lit, the corners black.
-shot_still "$WORK/scene.png"
-shot_time_below 124 || fail "the screenshot came too late ($SHOT_TIME s)"
+shot_between 113 124 "$WORK/scene.png" || fail "the screenshot came too late ($SHOT_TIME s)"
 count="$(lit "$WORK/scene.png")"
 ((count > 3000)) || fail "the scene at $SHOT_TIME s shows $count lit pixels"
 for corner in "2 2" "637 2" "2 477" "637 477"; do

@@ -34,16 +34,14 @@ check_shot() {
 start_demo "$DIR"
 wait_window
 wait_until 60 loaded || fail "the segment's scenes did not load"
-# A screenshot in each half; on a loaded machine a screenshot can take
-# seconds, so one that ends in the wrong half is taken again in the next
-# half, as long as the segment lasts.
+# A still screenshot in each half, taken again after seeking back when a
+# loaded machine took it after the segment; one that never fits is not
+# checked.
 shots=()
 for half in map plane; do
     start=152.3
     [ "$half" = plane ] && start=156.3
-    wait_show_time_above "$start" || fail "the show did not reach $start s"
-    shot_still "$WORK/$half.png"
-    if shot_time_below 160; then
+    if shot_between "$start" 160 "$WORK/$half.png"; then
         shots+=("$half")
     else
         echo "the $half screenshot showed $SHOT_TIME s, after the segment: not checked"

@@ -21,7 +21,8 @@ Image {
 	Alias "7zo_viruzev-font"
 }
 SHADER
-# Red until 15 s, then green until the end at 30 s.
+# Red until 15 s, then green until the end at 45 s (far enough that a slow
+# frame seeking at eleven times real speed does not jump past it).
 EFFECTS='ChangeDrawBuffer {
 	Name "red"
 	Start 0
@@ -34,7 +35,7 @@ ChangeDrawBuffer {
 	Name "green"
 	RenderTarget "Screen"
 	Start 15.001
-	End 30
+	End 45
 	Color 0 1 0 1
 	Clear COLOR_BUFFER DEPTH_BUFFER
 }'
@@ -91,7 +92,7 @@ hold_until show_time_below 12 -- Shift_L Left || fail "Shift+Left: the show time
 shot "$WORK/left.png"
 near "$(pixel "$WORK/left.png" 320 240)" "$RED" 8 || fail "Shift+Left: centre is $(pixel "$WORK/left.png" 320 240), red expected"
 
-# ---- the end: Right until the show passes 30 s; the program ends by itself ----
+# ---- the end: Right until the show passes 45 s; the program ends by itself ----
 focus
 xdotool keydown Right
 wait_until 20 not_running
