@@ -145,6 +145,7 @@ bool DiffusionEffect::init()
     // Below one quad per side there is no grid and nothing is drawn.
     if (resolution > 0)
         grid.assign(size_t(resolution + 1) * size_t(resolution + 1) * 2, 0.0f);
+    buildQuads();
     if (tracks[SCALE_X_TRACK] || tracks[SCALE_Y_TRACK])
         update(0.0f);
     else
@@ -158,24 +159,53 @@ bool DiffusionEffect::release()
     for (int i = 0; i < TRACK_COUNT; ++i)
         setTrack(i, nullptr);
     grid.clear();
+    buildQuads();
     resolution = 0;
     deformType = DEFORM_NONE;
     releaseHeldImage(image);
     return true;
 }
 
+void DiffusionEffect::buildQuads()
+{
+    positions.clear();
+    quadCorners.clear();
+    if (grid.empty())
+        return;
+    const int N = resolution, M = N + 1;
+    const float step = 1.0f / float(N);
+    positions.resize(grid.size());
+    for (int i = 0; i < M; ++i)
+        for (int j = 0; j < M; ++j) {
+            float* position = &positions[(size_t(i) * size_t(M) + size_t(j)) * 2];
+            position[0] = float(i) * step;
+            position[1] = float(j) * step;
+        }
+    // The quad of corners (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1) as
+    // the two triangles GL draws a quad as, corners 0 1 2 and 0 2 3, so that
+    // the pixels are those of the quads drawn one by one.
+    quadCorners.reserve(size_t(N) * size_t(N) * 6);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            const GLuint c0 = GLuint(i * M + j), c1 = c0 + GLuint(M), c2 = c1 + 1, c3 = c0 + 1;
+            quadCorners.insert(quadCorners.end(), {c0, c1, c2, c0, c2, c3});
+        }
+}
+
 const float* DiffusionEffect::gridPoint(int i, int j) const
 {
-    if (grid.empty() || i < 0 || j < 0 || i > resolution || j > resolution)
+    if (i < 0 || j < 0 || i > resolution || j > resolution)
         return nullptr;
-    return &grid[(size_t(i) * size_t(resolution + 1) + size_t(j)) * 2];
+    const size_t at = (size_t(i) * size_t(resolution + 1) + size_t(j)) * 2;
+    return at + 1 < grid.size() ? &grid[at] : nullptr;
 }
 
 void DiffusionEffect::computeGrid()
 {
-    if (grid.empty() || resolution <= 0)
-        return;
     const int M = resolution + 1;
+    // The grid init made, for the resolution it had then.
+    if (resolution <= 0 || grid.size() != size_t(M) * size_t(M) * 2)
+        return;
     for (int i = 0; i < M; ++i) {
         for (int j = 0; j < M; ++j) {
             float s = float(i) / float(M - 1);
@@ -210,19 +240,18 @@ void DiffusionEffect::render()
     Image* picture = image.as<Image>();
     if (picture)
         picture->bind(GL_TEXTURE0_ARB);
-    if (resolution > 0 && !grid.empty()) {
-        // Corners (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1) of each quad.
-        static const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const float step = 1.0f / float(resolution);
-        glBegin(GL_QUADS);
-        for (int i = 0; i < resolution; ++i)
-            for (int j = 0; j < resolution; ++j)
-                for (const auto& corner : corners) {
-                    const int ci = i + corner[0], cj = j + corner[1];
-                    glTexCoord2fv(gridPoint(ci, cj));
-                    glVertex2f(float(ci) * step, float(cj) * step);
-                }
-        glEnd();
+    if (resolution > 0 && !quadCorners.empty()) {
+        // Every quad in one draw: the grid's texture coordinates as they are
+        // now, its positions and corners as init made them.
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        if (GL_ARB_multitexture_Flag)
+            glClientActiveTextureARB(GL_TEXTURE0_ARB);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, positions.data());
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, grid.data());
+        glDrawElements(GL_TRIANGLES, GLsizei(quadCorners.size()), GL_UNSIGNED_INT, quadCorners.data());
+        glPopClientAttrib();
     }
     if (picture)
         picture->unbind(GL_TEXTURE0_ARB);

@@ -52,10 +52,15 @@ public:
     float texRect[4] = {0, 0, 1, 1};
 
 private:
+    // The positions and quad corners of the grid's points, from the resolution.
+    void buildQuads();
+
     Ref image;
     // alpha, scale x, scale y
     Envelope* tracks[TRACK_COUNT] = {};
     std::vector<float> grid; // (N + 1) by (N + 1) pairs, i along x
+    std::vector<float> positions; // (i / N, j / N), laid out as the grid
+    std::vector<unsigned> quadCorners; // six grid indices per quad
 };
 
 // Reads "Diffusion {" blocks; an unknown line throws.

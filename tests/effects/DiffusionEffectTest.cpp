@@ -3,11 +3,16 @@
 #include "EffectBlockTable.h"
 #include "EffectKindGLFixture.h"
 #include "effects/DiffusionEffect.h"
+#include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
+#include "render/DrawMode.h"
+#include "render/Image.h"
+#include "render/ImageMgr.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -301,6 +306,62 @@ TEST_F(ImageEffectGLTest, DiffusionMovesThePictureByTheGridOffset)
     add(DiffusionEffectLoader(), "Start 0\nEnd 10\nImage \"four\"\nResolution 0\nColor 1 1 1 1\n}\n");
     frame(1.0f);
     expectPixel(W / 2, H / 2, {0, 0, 0, 255});
+}
+
+// The grid drawn in one call gives the pixels of the grid drawn quad by
+// quad, corner by corner: a folding swirl, half transparent, over a
+// background, so that the order of overlapping quads shows too.
+TEST_F(ImageEffectGLTest, DiffusionDrawsThePixelsOfItsQuadsOneByOne)
+{
+    uint8_t* pixels = new uint8_t[16 * 16 * 4];
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = pixels + (y * 16 + x) * 4;
+            p[0] = uint8_t(x * 16);
+            p[1] = uint8_t(y * 16);
+            p[2] = uint8_t((x ^ y) * 16);
+            p[3] = 255;
+        }
+    addPicture("pattern", "pattern", 16, 16, pixels);
+    for (const char* mode : {"NORMAL", "ADDITIVE"}) {
+        SCOPED_TRACE(mode);
+        clearTo(0.2f, 0.1f, 0.3f);
+        DiffusionEffect* effect = static_cast<DiffusionEffect*>(
+            add(DiffusionEffectLoader(), std::string("Start 0\nEnd 10\nImage \"pattern\"\nDeformType DEFORM_5\n"
+                                                     "Resolution 37\nScale 9 7\nColor 1 0.9 0.8 0.6\nDrawMode ") +
+                                             mode + "\n}\n"));
+        frame(1.0f);
+        const std::vector<RGBA> drawn = readPixels(0, 0, W, H);
+
+        clearTo(0.2f, 0.1f, 0.3f);
+        beginEffectOverlay({0, 1, 0, 1, -1, 1}, OVERLAY_KEEP_CULL);
+        setBlendMode(static_cast<DrawMode>(effect->getDrawMode()));
+        glColor4fv(effect->color);
+        Image* picture = effect->getImage().as<Image>();
+        picture->bind(GL_TEXTURE0_ARB);
+        const int N = effect->resolution;
+        static const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        glBegin(GL_QUADS);
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < N; ++j)
+                for (const auto& corner : corners) {
+                    const int ci = i + corner[0], cj = j + corner[1];
+                    glTexCoord2fv(effect->gridPoint(ci, cj));
+                    glVertex2f(float(ci) * (1.0f / float(N)), float(cj) * (1.0f / float(N)));
+                }
+        glEnd();
+        picture->unbind(GL_TEXTURE0_ARB);
+        effect->endDrawMode();
+        endEffectOverlay(OVERLAY_KEEP_CULL);
+        const std::vector<RGBA> quadByQuad = readPixels(0, 0, W, H);
+
+        int differing = 0;
+        for (size_t k = 0; k < drawn.size(); ++k)
+            if (std::memcmp(&drawn[k], &quadByQuad[k], sizeof(RGBA)) != 0)
+                ++differing;
+        EXPECT_EQ(differing, 0);
+        mgr->clear();
+    }
 }
 
 } // namespace
