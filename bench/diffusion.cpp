@@ -1,29 +1,17 @@
 // One diffusion frame (grid recomputed from an animated scale, then drawn)
 // at 16, 64 and 128 quads per side, beside the floor: one plain full-screen
-// image draw of the same picture.
+// image draw of the same opaque picture.
 #include "GLBenchContext.h"
+#include "PlainImageFloor.h"
 #include "anim/Envelope.h"
 #include "effects/DiffusionEffect.h"
 #include "effects/ImageEffect.h"
-#include "render/Image2D.h"
-#include "render/PixelFormat.h"
 
-#include <cstdint>
 #include <sstream>
 
 namespace {
 
 constexpr int SIZE = 512;
-
-Ref picture()
-{
-    static Image2D* image = [] {
-        Image2D* made = new Image2D;
-        made->setData(SIZE, SIZE, PF_RGBA, new uint8_t[SIZE * SIZE * 4]());
-        return made;
-    }();
-    return Ref(image);
-}
 
 void BM_PlainImageDraw(benchmark::State& state)
 {
@@ -32,7 +20,7 @@ void BM_PlainImageDraw(benchmark::State& state)
         return;
     }
     ImageEffect effect;
-    effect.setImage(picture());
+    coverOverlay(effect, opaquePicture(SIZE));
     timeFrames(state, [&] {
         effect.render();
         finishDrawing();
@@ -48,7 +36,7 @@ void BM_DiffusionFrame(benchmark::State& state)
         return;
     }
     DiffusionEffect effect;
-    effect.setImage(picture());
+    effect.setImage(opaquePicture(SIZE));
     effect.resolution = int(state.range(0));
     effect.deformType = 4; // DEFORM_5, the swirl
     Envelope* scale = new Envelope;

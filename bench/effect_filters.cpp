@@ -2,13 +2,12 @@
 // beside the floor: the same number of plain full-screen image draws into
 // the window (glow: 6 draws, blur: 18).
 #include "GLBenchContext.h"
+#include "PlainImageFloor.h"
 #include "effects/BlurEffect.h"
 #include "effects/EffectMgr.h"
 #include "effects/GlowEffect.h"
 #include "effects/ImageEffect.h"
-#include "render/Image2D.h"
 #include "render/PBufferImage.h"
-#include "render/PixelFormat.h"
 #include "render/RenderTarget.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
@@ -49,11 +48,8 @@ void BM_PlainImageDraws(benchmark::State& state)
         state.SkipWithError("no OpenGL context");
         return;
     }
-    Image2D* picture = new Image2D;
-    uint8_t* pixels = new uint8_t[SIZE * SIZE * 4]();
-    picture->setData(SIZE, SIZE, PF_RGBA, pixels);
     ImageEffect effect;
-    effect.setImage(Ref(picture));
+    coverOverlay(effect, opaquePicture(SIZE));
     const int64_t draws = state.range(0);
     timeFrames(state, [&] {
         for (int64_t i = 0; i < draws; ++i)
