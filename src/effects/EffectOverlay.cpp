@@ -23,3 +23,12 @@ void endEffectOverlay(int options)
         glDepthMask(GL_TRUE);
     glPopAttrib();
 }
+
+void placeInOverlay(float x, float y, float pivotX, float pivotY, float rotation, float scaleX, float scaleY)
+{
+    glTranslatef(x, y, 0);
+    glTranslatef(pivotX, pivotY, 0);
+    glRotatef(rotation, 0, 0, 1);
+    glScalef(scaleX, scaleY, 1);
+    glTranslatef(-pivotX, -pivotY, 0);
+}

@@ -17,3 +17,8 @@ enum OverlayOptions {
 
 void beginEffectOverlay(const OverlayVolume& volume, int options = OVERLAY_DEFAULT);
 void endEffectOverlay(int options = OVERLAY_DEFAULT);
+
+// Moves the overlay's modelview to (x, y), then turns it by the rotation
+// (degrees, counter-clockwise) and scales it about the pivot, which is given
+// relative to (x, y).
+void placeInOverlay(float x, float y, float pivotX, float pivotY, float rotation, float scaleX, float scaleY);

@@ -5,11 +5,11 @@
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "effects/EffectFields.h"
+#include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
 #include "render/DrawMode.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
-#include "render/OverlayProjection.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -102,20 +102,10 @@ void ImageEffect::update(float time)
 
 void ImageEffect::render()
 {
-    // Overlay state: no lighting, depth or culling, the 640 by 480 volume.
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    beginOverlayProjection(0, 640, 0, 480, -1, 1);
-
-    // Place the quad: position, then rotation and scale about the pivot.
-    glTranslatef(positionX, positionY, 0);
-    glTranslatef(pivotX, pivotY, 0);
-    glRotatef(rotation, 0, 0, 1);
-    glScalef(scaleX, scaleY, 1);
-    glTranslatef(-pivotX, -pivotY, 0);
+    // Overlay state: no lighting, depth or culling, the 640 by 480 volume;
+    // the quad at its position, turned and scaled about the pivot.
+    beginEffectOverlay({0, 640, 0, 480, -1, 1});
+    placeInOverlay(positionX, positionY, pivotX, pivotY, rotation, scaleX, scaleY);
 
     // Draw mode, colour and picture; transparent texels are dropped.
     glEnable(GL_ALPHA_TEST);
@@ -142,13 +132,11 @@ void ImageEffect::render()
     glVertex2f(hw, -hh);
     glEnd();
 
-    // Undo in reverse: picture, draw mode, matrices, depth writes, enables.
+    // Undo in reverse: picture, draw mode, overlay state.
     if (picture)
         picture->unbind(GL_TEXTURE0_ARB);
     endDrawMode();
-    endOverlayProjection();
-    glDepthMask(GL_TRUE);
-    glPopAttrib();
+    endEffectOverlay();
 }
 
 bool ImageEffect::writeFields(std::ostream& out, int indent) const

@@ -83,9 +83,7 @@ void TextEffect::render()
 {
     beginEffectOverlay({0, 640, 0, 480, -1, 1}, OVERLAY_KEEP_CULL | OVERLAY_KEEP_DEPTH_MASK);
     // The whole line: position, rotation and scale.
-    glTranslatef(positionX, positionY, 0);
-    glRotatef(rotation, 0, 0, 1);
-    glScalef(scaleX, scaleY, 1);
+    placeInOverlay(positionX, positionY, 0, 0, rotation, scaleX, scaleY);
     setBlendMode(static_cast<DrawMode>(drawMode));
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
