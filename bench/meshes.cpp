@@ -1,10 +1,12 @@
 // Meshes: loading a 100k-triangle "MESH" file beside the bare bzip2 decode
-// of the same file; the LightWave reader beside a bare walk over its chunks;
+// of the same file; the LightWave reader beside a bare walk over its chunks,
+// over a sweep of sizes, and objects of many maps in few bytes;
 // the edge build on 100k and 200k triangles; drawing 100k triangles from
 // client arrays and from vertex buffers beside bare glDrawElements.
 #include "GLBenchContext.h"
-#include "lwo/LwoWriter.h"
+#include "lwo/SampleObjects.h"
 #include "mesh/EdgeMesh.h"
+#include "mesh/LwoLoader.h"
 #include "mesh/LwoObject.h"
 #include "mesh/MeshBatch.h"
 #include "mesh/MshLoader.h"
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -114,48 +117,28 @@ void BM_MeshFileBareDecode(benchmark::State& state)
 }
 BENCHMARK(BM_MeshFileBareDecode)->Unit(benchmark::kMillisecond);
 
-// A 100k-triangle object: a grid of 50k quads with a UV map, one surface.
-const std::string& lwoObject()
+// The bench object: a grid of side × side quads with a UV map, one surface
+// (224: 50k quads, 100k triangles).
+const std::string& gridObject(int side)
 {
-    static std::string bytes = [] {
-        const int side = 224; // 224 × 224 quads ≈ 50k quads, 100k triangles
-        lwo::LwoWriter w;
-        w.tags({ "Grid" });
-        w.layer(0);
-        std::vector<lwo::Point> points;
-        std::vector<lwo::VMapEntry> uv;
-        for (int y = 0; y <= side; ++y) {
-            for (int x = 0; x <= side; ++x) {
-                points.push_back({ float(x), float(y), float((x * y) % 7) * 0.1f });
-                uv.push_back({ uint32_t(points.size() - 1), { float(x) / side, float(y) / side } });
-            }
-        }
-        std::vector<std::vector<uint32_t>> quads;
-        std::vector<std::pair<uint32_t, uint16_t>> tags;
-        for (int y = 0; y < side; ++y) {
-            for (int x = 0; x < side; ++x) {
-                uint32_t a = uint32_t(y * (side + 1) + x);
-                quads.push_back({ a, a + 1, a + uint32_t(side) + 2, a + uint32_t(side) + 1 });
-                tags.push_back({ uint32_t(quads.size() - 1), 0 });
-            }
-        }
-        w.points(points);
-        w.vmap("TXUV", 2, "uv", uv);
-        w.polygons(quads);
-        w.polyTags(tags);
-        lwo::Surface surface{ "Grid" };
-        lwo::ImageMap map;
-        map.vmapName = "uv";
-        surface.blocks.push_back(map);
-        w.surface(surface);
-        return w.bytes();
-    }();
-    return bytes;
+    static std::map<int, std::string> made;
+    auto found = made.find(side);
+    if (found == made.end())
+        found = made.emplace(side, lwo::gridObject(side)).first;
+    return found->second;
 }
 
-void BM_LwoRead(benchmark::State& state)
+long minorFaults()
 {
-    const std::string& bytes = lwoObject();
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The counter gives the pages first touched per read.
+void readObject(benchmark::State& state, const std::string& bytes)
+{
+    const long before = minorFaults();
     for (auto _ : state) {
         LwoLayer* chain = lwo2LoadBuffer("buffered", bytes.data(), bytes.size());
         if (!chain)
@@ -163,13 +146,13 @@ void BM_LwoRead(benchmark::State& state)
         benchmark::DoNotOptimize(chain);
         lwo2Free(chain);
     }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["page_faults"] = benchmark::Counter(double(minorFaults() - before), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LwoRead)->Unit(benchmark::kMillisecond);
 
 // The floor: every chunk walked and its big-endian words swapped into a buffer.
-void BM_LwoBareChunks(benchmark::State& state)
+void walkChunks(benchmark::State& state, const std::string& bytes)
 {
-    const std::string& bytes = lwoObject();
     std::vector<uint32_t> words(bytes.size() / 4 + 1);
     for (auto _ : state) {
         const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data()) + 12;
@@ -187,15 +170,66 @@ void BM_LwoBareChunks(benchmark::State& state)
         benchmark::DoNotOptimize(words.data());
         benchmark::DoNotOptimize(n);
     }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void BM_LwoRead(benchmark::State& state)
+{
+    readObject(state, gridObject(224));
+}
+BENCHMARK(BM_LwoRead)->Unit(benchmark::kMillisecond);
+
+void BM_LwoBareChunks(benchmark::State& state)
+{
+    walkChunks(state, gridObject(224));
 }
 BENCHMARK(BM_LwoBareChunks)->Unit(benchmark::kMillisecond);
 
-long minorFaults()
+// The same pair over grid sides of 56 to 896 (16 times the quads of 224):
+// time per byte stays flat when the reader is linear.
+void BM_LwoReadSize(benchmark::State& state)
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+    readObject(state, gridObject(int(state.range(0))));
 }
+BENCHMARK(BM_LwoReadSize)->Arg(56)->Arg(112)->Arg(224)->Arg(448)->Arg(896)->Unit(benchmark::kMillisecond);
+
+void BM_LwoBareChunksSize(benchmark::State& state)
+{
+    walkChunks(state, gridObject(int(state.range(0))));
+}
+BENCHMARK(BM_LwoBareChunksSize)->Arg(56)->Arg(112)->Arg(224)->Arg(448)->Arg(896)->Unit(benchmark::kMillisecond);
+
+// Objects of many maps in few bytes, read and converted: one surface with n
+// image maps naming missing maps beside n per-polygon maps over 4n triangles,
+// and n surfaces each naming an empty per-polygon map of its own over 40n
+// triangles. Linear: time per byte stays flat.
+void convertObject(benchmark::State& state, const std::string& bytes)
+{
+    LwoLoader loader;
+    for (auto _ : state) {
+        Mesh mesh;
+        bool loaded = loader.loadFromMemory(bytes.data(), bytes.size(), &mesh);
+        if (!loaded)
+            state.SkipWithError("the object did not load");
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    ShaderMgr::instance->clear();
+}
+
+void BM_LwoMissingMaps(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    convertObject(state, lwo::manyMissingMapsObject(n, n, 4 * n));
+}
+BENCHMARK(BM_LwoMissingMaps)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+
+void BM_LwoPerPolygonMaps(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    convertObject(state, lwo::manyPerPolygonMapsObject(n, 40 * n));
+}
+BENCHMARK(BM_LwoPerPolygonMaps)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 
 // Edges of a torus of the given triangle count (25k to 200k): the time per
 // triangle stays the same. The counter gives the pages first touched per
