@@ -11,36 +11,46 @@
 #include <vector>
 
 namespace {
-const uint32_t CHANNELS[4] = { lwoId("COLR"), lwoId("DIFF"), lwoId("LUMI"), lwoId("SPEC") };
-
-// Per channel, the last image map of the surface on it that names a vertex map.
-void channelMaps(const LwoSurface* surface, const LwoImageMap* (&maps)[4])
-{
-    for (const LwoImageMap*& map : maps)
-        map = nullptr;
-    if (!surface)
-        return;
-    for (const LwoImageMap& map : surface->imageMaps) {
-        for (int c = 0; c < 4; ++c) {
-            if (map.channel == CHANNELS[c] && !map.vmapName.empty())
-                maps[c] = &map;
+// The first entry of each point in a vertex map of at least `dimension`
+// values, found by point: a table by point when the map's points are dense,
+// else its entries sorted by point. Sized by the map's entries either way.
+class PointEntries {
+public:
+    PointEntries(const LwoVMap* map, int dimension)
+    {
+        if (!map || map->dimension < dimension || map->count() == 0)
+            return;
+        const uint32_t highest = *std::max_element(map->points.begin(), map->points.end());
+        if (highest / 4 < uint32_t(map->count())) {
+            table.assign(std::size_t(highest) + 1, -1);
+            for (int e = map->count() - 1; e >= 0; --e)
+                table[map->points[std::size_t(e)]] = e;
+            return;
         }
+        sorted.reserve(std::size_t(map->count()));
+        for (int e = 0; e < map->count(); ++e)
+            sorted.push_back({ map->points[std::size_t(e)], e });
+        std::stable_sort(sorted.begin(), sorted.end(),
+            [](const Entry& a, const Entry& b) { return a.point < b.point; });
     }
-}
+    // The entry, or -1.
+    int find(uint32_t point) const
+    {
+        if (!table.empty())
+            return point < table.size() ? table[point] : -1;
+        auto found = std::lower_bound(sorted.begin(), sorted.end(), point,
+            [](const Entry& e, uint32_t p) { return e.point < p; });
+        return found != sorted.end() && found->point == point ? found->entry : -1;
+    }
 
-// The first entry of each point in a vertex map of at least `dimension` values.
-std::vector<int> entryOfPoint(const LwoVMap* map, int points, int dimension)
-{
-    std::vector<int> entries(std::size_t(points), -1);
-    if (!map || map->dimension < dimension)
-        return entries;
-    for (int e = map->count() - 1; e >= 0; --e) {
-        uint32_t point = map->points[std::size_t(e)];
-        if (point < uint32_t(points))
-            entries[point] = e;
-    }
-    return entries;
-}
+private:
+    struct Entry {
+        uint32_t point;
+        int entry;
+    };
+    std::vector<int> table;
+    std::vector<Entry> sorted;
+};
 
 uint8_t channelByte(float value)
 {
@@ -58,27 +68,37 @@ void logLine(const char* text)
 
 // A polygon's corners' coordinates into a set, negated: from the corner's
 // per-polygon entry, else from the vertex map's entry of its point, else (0, 0).
-void copyVmadUVs(DynArray<TexCoord>& set, const LwoPolygon& polygon, const LwoVMap& vmap,
-    const std::vector<int>& entryOfPoint)
+void copyVmadUVs(DynArray<TexCoord>& set, const LwoLayer& layer, const LwoPolygon& polygon, const LwoVMap& vmap,
+    const PointEntries& entries)
 {
-    for (std::size_t c = 0; c < polygon.corners.size(); ++c) {
-        const uint32_t point = polygon.corners[c];
+    const uint32_t* corners = layer.cornersOf(polygon);
+    for (uint32_t c = 0; c < polygon.count; ++c) {
+        const uint32_t point = corners[c];
         TexCoord tc;
-        const int link = c < polygon.links.size() ? polygon.links[c] : -1;
+        const int link = layer.linkOf(polygon, c);
         if (link >= 0 && polygon.vmad && polygon.vmad->dimension >= 2) {
             const float* value = polygon.vmad->entry(link);
             tc = TexCoord{ -value[0], -value[1] };
             const uint32_t entryPoint = polygon.vmad->points[std::size_t(link)];
             if (entryPoint != point && Logger::instance)
                 Logger::instance->printf("ERROR! %d => VMAD %d POLY %d", int(c), int(entryPoint), int(point));
-        } else if (point < entryOfPoint.size() && entryOfPoint[point] >= 0) {
-            const float* value = vmap.entry(entryOfPoint[point]);
-            tc = TexCoord{ -value[0], -value[1] };
+        } else {
+            const int entry = entries.find(point);
+            if (entry >= 0) {
+                const float* value = vmap.entry(entry);
+                tc = TexCoord{ -value[0], -value[1] };
+            }
         }
         if (int(point) < set.getCapacity())
             set[int(point)] = tc;
     }
 }
+
+// The vertex maps of a surface's sets, in set order, at most `sets`.
+struct SurfaceSets {
+    const LwoVMap* maps[MESH_TEXCOORD_SETS] = {};
+    int count = 0;
+};
 }
 
 bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
@@ -97,12 +117,19 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
     }
 
     // Every surface's shader; the set count is the most channels one surface maps.
+    std::vector<Ref> surfaceShaders;
+    surfaceShaders.reserve(object.surfaces.size());
     int sets = 0;
     for (const LwoSurface* surface : object.surfaces) {
-        findOrAddShader(surface->name);
-        const LwoImageMap* maps[4];
-        channelMaps(surface, maps);
-        sets = std::max(sets, int(std::count_if(maps, maps + 4, [](const LwoImageMap* m) { return m != nullptr; })));
+        surfaceShaders.push_back(findOrAddShader(surface->name));
+        const LwoImageMap* last[LWO_UV_CHANNELS] = {};
+        for (const LwoImageMap& map : surface->imageMaps) {
+            for (int c = 0; c < LWO_UV_CHANNELS; ++c) {
+                if (map.channel == LWO_UV_CHANNEL_IDS[c] && !map.vmapName.empty())
+                    last[c] = &map;
+            }
+        }
+        sets = std::max(sets, int(std::count_if(last, last + LWO_UV_CHANNELS, [](const LwoImageMap* m) { return m; })));
     }
 
     uint16_t flags = MESH_NORMALS;
@@ -123,7 +150,7 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
         return false;
 
     const bool rgba = colours && colours == layer->rgba;
-    const std::vector<int> colourEntry = entryOfPoint(colours, points, rgba ? 4 : 3);
+    const PointEntries colourEntries(colours, rgba ? 4 : 3);
     const TexCoord none;
     for (int i = 0; i < points; ++i) {
         Vertex vertex;
@@ -133,8 +160,9 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
         }
         for (uint8_t& c : vertex.colour)
             c = 255;
-        if (colourEntry[std::size_t(i)] >= 0) {
-            const float* value = colours->entry(colourEntry[std::size_t(i)]);
+        const int entry = colourEntries.find(uint32_t(i));
+        if (entry >= 0) {
+            const float* value = colours->entry(entry);
             for (int c = 0; c < (rgba ? 4 : 3); ++c)
                 vertex.colour[c] = channelByte(value[c]);
         }
@@ -147,34 +175,48 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
         }
     }
 
-    std::unordered_map<const LwoVMap*, std::vector<int>> entriesOfMap;
+    // Each surface's maps, resolved once; each map's entries by point, made on first use.
+    std::vector<SurfaceSets> surfaceSets(object.surfaces.size());
+    for (std::size_t s = 0; sets > 0 && s < object.surfaces.size(); ++s) {
+        const LwoVMap* maps[LWO_UV_CHANNELS];
+        lwo2ChannelMaps(layer, object.surfaces[s], maps);
+        for (const LwoVMap* map : maps) {
+            if (map && surfaceSets[s].count < sets)
+                surfaceSets[s].maps[surfaceSets[s].count++] = map;
+        }
+    }
+    std::unordered_map<const LwoVMap*, PointEntries> entriesOfMap;
+    // The shaders of tags that name no surface, made on first use.
+    std::unordered_map<int, Ref> tagShaders;
+    static const std::string NO_NAME;
     for (const LwoPolygon& polygon : layer->polygons) {
         const LwoSurface* surface = polygon.surface;
-        const std::string& shaderName = surface ? surface->name : polygon.surfaceTag;
+        const std::string& shaderName = surface ? surface->name
+            : polygon.surfaceTag >= 0            ? object.tags[std::size_t(polygon.surfaceTag)]
+                                                 : NO_NAME;
         if (shaderName.empty())
             continue; // no surface at all: nothing to draw it with
-        if (sets > 0) {
-            const LwoImageMap* maps[4];
-            channelMaps(surface, maps);
-            int set = 0;
-            for (const LwoImageMap* map : maps) {
-                const LwoVMap* vmap = map ? lwo2FindVMap(layer, map->vmapName) : nullptr;
-                if (!vmap || set >= sets)
-                    continue;
+        if (surface) {
+            const SurfaceSets& mapped = surfaceSets[std::size_t(surface->index)];
+            for (int set = 0; set < mapped.count; ++set) {
+                const LwoVMap* vmap = mapped.maps[set];
                 auto cached = entriesOfMap.find(vmap);
                 if (cached == entriesOfMap.end())
-                    cached = entriesOfMap.emplace(vmap, entryOfPoint(vmap, points, 2)).first;
-                copyVmadUVs(mesh->texCoords[set++], polygon, *vmap, cached->second);
+                    cached = entriesOfMap.emplace(vmap, PointEntries(vmap, 2)).first;
+                copyVmadUVs(mesh->texCoords[set], *layer, polygon, *vmap, cached->second);
             }
         }
-        if (polygon.corners.size() < 3)
+        if (polygon.count < 3)
             continue;
-        Ref shader = findOrAddShader(shaderName);
-        for (std::size_t i = 1; i + 1 < polygon.corners.size(); ++i) {
+        if (!surface && !tagShaders.count(polygon.surfaceTag))
+            tagShaders.emplace(polygon.surfaceTag, findOrAddShader(shaderName));
+        const Ref& shader = surface ? surfaceShaders[std::size_t(surface->index)] : tagShaders[polygon.surfaceTag];
+        const uint32_t* corners = layer->cornersOf(polygon);
+        for (uint32_t i = 1; i + 1 < polygon.count; ++i) {
             Triangle triangle;
-            triangle.vertexIndex[0] = int(polygon.corners[0]);
-            triangle.vertexIndex[1] = int(polygon.corners[i]);
-            triangle.vertexIndex[2] = int(polygon.corners[i + 1]);
+            triangle.vertexIndex[0] = int(corners[0]);
+            triangle.vertexIndex[1] = int(corners[i]);
+            triangle.vertexIndex[2] = int(corners[i + 1]);
             triangle.plane.a = polygon.normal[0];
             triangle.plane.b = polygon.normal[1];
             triangle.plane.c = polygon.normal[2];

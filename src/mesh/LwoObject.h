@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The LightWave object reader: an IFF "FORM" of type "LWO2" read into a
@@ -25,18 +26,19 @@ struct LwoVMap {
     const float* entry(int i) const { return values.data() + std::size_t(i) * std::size_t(dimension); }
 };
 
+// A polygon's corners are corners[first, first + count) of its layer, and
+// so are their links to entries of the polygon's per-polygon map.
 struct LwoPolygon {
-    std::vector<uint32_t> corners;
-    // Per corner: the index of its linked entry in the layer's vmad, or -1.
-    std::vector<int> links;
+    uint32_t first = 0;
+    uint32_t count = 0;
     LwoVMap* vmad = nullptr;
     float normal[3] = { 0, 0, 0 };
     float d = 0.0f;
     int part = 0;
     int smoothingGroup = 0;
     LwoSurface* surface = nullptr;
-    // The SURF tag's string when no surface of that name exists.
-    std::string surfaceTag;
+    // The object's tag of the SURF tag when no surface has its name, or -1.
+    int surfaceTag = -1;
     int sequence = 0;
 };
 
@@ -52,6 +54,7 @@ struct LwoImageMap {
 
 struct LwoSurface {
     std::string name;
+    int index = 0; // in the object's list
     float transparency = 0.0f;
     float additiveTransparency = 0.0f;
     std::vector<LwoImageMap> imageMaps; // the IMAP blocks, in file order
@@ -76,7 +79,14 @@ struct LwoLayer {
     std::vector<float> normals;
     std::vector<LwoVMap*> vmaps; // owned, in file order (projections appended)
     std::vector<LwoVMap*> vmads; // owned, newest first
+    // The first map of each name in those lists.
+    std::unordered_map<std::string, LwoVMap*> vmapByName;
+    std::unordered_map<std::string, LwoVMap*> vmadByName;
     std::vector<LwoPolygon> polygons;
+    std::vector<uint32_t> corners; // of every polygon, in its range
+    // Per corner: the index of its linked entry in the polygon's vmad, or -1;
+    // empty when the layer has no per-polygon map.
+    std::vector<int> links;
     // The last map of a type: TXUV, RGB, RGBA links of the points.
     const LwoVMap* txuv = nullptr;
     const LwoVMap* rgb = nullptr;
@@ -85,6 +95,11 @@ struct LwoLayer {
     LwoLayer* next = nullptr;
 
     int pointCount() const { return int(positions.size() / 3); }
+    const uint32_t* cornersOf(const LwoPolygon& polygon) const { return corners.data() + polygon.first; }
+    int linkOf(const LwoPolygon& polygon, uint32_t corner) const
+    {
+        return links.empty() ? -1 : links[std::size_t(polygon.first) + corner];
+    }
 };
 
 // The object's tags, surfaces and clips, shared by its layers.
@@ -107,3 +122,10 @@ LwoLayer* lwo2LoadBuffer(const std::string& name, const char* data, std::size_t 
 void lwo2Free(LwoLayer* chain);
 const LwoVMap* lwo2FindVMap(const LwoLayer* layer, const std::string& name);
 const LwoVMap* lwo2FindVMad(const LwoLayer* layer, const std::string& name);
+
+// The image-map channels whose maps become texture-coordinate sets, in set order.
+constexpr int LWO_UV_CHANNELS = 4;
+extern const uint32_t LWO_UV_CHANNEL_IDS[LWO_UV_CHANNELS];
+// Per channel, the layer's vertex map named by the surface's last image map
+// on it that has a vertex-map name; none for a null surface.
+void lwo2ChannelMaps(const LwoLayer* layer, const LwoSurface* surface, const LwoVMap* (&maps)[LWO_UV_CHANNELS]);

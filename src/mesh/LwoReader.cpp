@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 constexpr float PI = 3.14159265358979323846f;
@@ -118,6 +117,37 @@ struct Cursor {
     }
 };
 
+// A polygon chunk's faces: each a U2 whose low 10 bits count its corners,
+// then the corners as VX. Gives each face's (corner count, corners) to
+// `face`; false when the bytes end inside a face.
+template <class Face>
+bool walkFaces(const uint8_t* bytes, std::size_t size, Face face)
+{
+    uint32_t corners[0x0400];
+    std::size_t at = 0;
+    while (at < size) {
+        if (size - at < 2)
+            return false;
+        const uint32_t count = uint32_t(bytes[at] << 8 | bytes[at + 1]) & 0x03FFu;
+        at += 2;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (at + 2 > size)
+                return false;
+            if (bytes[at] == 0xFF) {
+                if (at + 4 > size)
+                    return false;
+                corners[i] = uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+                at += 4;
+            } else {
+                corners[i] = uint32_t(bytes[at]) << 8 | bytes[at + 1];
+                at += 2;
+            }
+        }
+        face(count, corners);
+    }
+    return true;
+}
+
 struct Tag {
     uint32_t type;
     uint32_t polygon;
@@ -173,12 +203,10 @@ struct Reader {
     {
         LwoLayer* l = layer();
         const std::size_t count = c.left() / 12;
-        l->positions.reserve(l->positions.size() + count * 3);
-        for (std::size_t i = 0; i < count; ++i) {
-            float p[3];
-            c.vec(p);
-            l->positions.insert(l->positions.end(), p, p + 3);
-        }
+        const std::size_t first = l->positions.size();
+        l->positions.resize(first + count * 3);
+        for (std::size_t i = 0; i < count * 3; ++i)
+            c.f4(l->positions[first + i]);
         return true;
     }
     bool bbox(Cursor c)
@@ -190,15 +218,19 @@ struct Reader {
     {
         LwoVMap* map = new LwoVMap;
         LwoLayer* l = layer();
-        if (perPolygon)
-            l->vmads.insert(l->vmads.begin(), map);
-        else
-            l->vmaps.push_back(map);
+        // Per-polygon maps are turned newest first once the file is read.
+        (perPolygon ? l->vmads : l->vmaps).push_back(map);
         map->perPolygon = perPolygon;
         uint16_t dimension = 0;
         if (!c.u4(map->type) || !c.u2(dimension) || !c.s0(map->name))
             return false;
         map->dimension = dimension;
+        // An entry takes at least two bytes per index and four per value.
+        const std::size_t entries = c.left() / ((perPolygon ? 4 : 2) + 4 * std::size_t(dimension));
+        map->points.reserve(entries);
+        if (perPolygon)
+            map->polygons.reserve(entries);
+        map->values.reserve(entries * dimension);
         while (c.left() > 0) {
             uint32_t point = 0, polygon = 0;
             if (!c.vx(point) || (perPolygon && !c.vx(polygon)))
@@ -227,23 +259,24 @@ struct Reader {
             return true;
         }
         tagBase = int(l->polygons.size());
-        // A face takes at least eight bytes in practice; the bytes are present.
-        l->polygons.reserve(l->polygons.size() + c.left() / 8);
-        while (c.left() > 0) {
-            uint16_t count = 0;
-            if (!c.u2(count))
-                return false;
+        // Counted first, so that the lists are sized once, with room for the
+        // triangles the faces become (the bytes bound both counts).
+        std::size_t polygons = 0, corners = 0;
+        walkFaces(c.at, c.left(), [&](uint32_t count, const uint32_t*) {
+            const std::size_t fan = count <= 3 ? 1 : count - 2;
+            polygons += fan;
+            corners += count <= 3 ? count : 3 * fan;
+        });
+        l->polygons.reserve(l->polygons.size() + polygons);
+        l->corners.reserve(l->corners.size() + corners);
+        return walkFaces(c.at, c.left(), [&](uint32_t count, const uint32_t* faceCorners) {
             LwoPolygon polygon;
-            polygon.corners.resize(count & 0x03FF);
-            for (uint32_t& corner : polygon.corners) {
-                if (!c.vx(corner))
-                    return false;
-            }
-            polygon.links.assign(polygon.corners.size(), -1);
+            polygon.first = uint32_t(l->corners.size());
+            polygon.count = count;
             polygon.sequence = int(l->polygons.size());
-            l->polygons.push_back(std::move(polygon));
-        }
-        return true;
+            l->corners.insert(l->corners.end(), faceCorners, faceCorners + count);
+            l->polygons.push_back(polygon);
+        });
     }
     bool ptag(Cursor c)
     {
@@ -253,6 +286,7 @@ struct Reader {
             return false;
         if (tagBase < 0)
             return true; // tags of polygons that were not kept
+        tags.back().reserve(tags.back().size() + c.left() / 4);
         while (c.left() > 0) {
             uint32_t polygon = 0;
             uint16_t tag = 0;
@@ -312,6 +346,7 @@ struct Reader {
     bool surf(Cursor c)
     {
         LwoSurface* surface = new LwoSurface;
+        surface->index = int(object->surfaces.size());
         object->surfaces.push_back(surface);
         std::string source;
         if (!c.s0(surface->name) || !c.s0(source))
@@ -449,10 +484,11 @@ void crossOf(const float* p0, const float* p1, const float* p2, float* n)
 void polygonNormals(LwoLayer& l)
 {
     for (LwoPolygon& polygon : l.polygons) {
-        if (polygon.corners.size() <= 2)
+        if (polygon.count <= 2)
             continue;
-        const float* p0 = positionOf(l, polygon.corners[0]);
-        crossOf(p0, positionOf(l, polygon.corners[1]), positionOf(l, polygon.corners.back()), polygon.normal);
+        const uint32_t* corners = l.cornersOf(polygon);
+        const float* p0 = positionOf(l, corners[0]);
+        crossOf(p0, positionOf(l, corners[1]), positionOf(l, corners[polygon.count - 1]), polygon.normal);
         normalize(polygon.normal);
         polygon.d = -(polygon.normal[0] * p0[0] + polygon.normal[1] * p0[1] + polygon.normal[2] * p0[2]);
     }
@@ -462,32 +498,41 @@ void pointNormals(LwoLayer& l)
 {
     l.normals.assign(l.positions.size(), 0.0f);
     for (const LwoPolygon& polygon : l.polygons) {
-        for (uint32_t corner : polygon.corners) {
+        const uint32_t* corners = l.cornersOf(polygon);
+        for (uint32_t c = 0; c < polygon.count; ++c) {
+            float* normal = &l.normals[std::size_t(corners[c]) * 3];
             for (int axis = 0; axis < 3; ++axis)
-                l.normals[std::size_t(corner) * 3 + std::size_t(axis)] += polygon.normal[axis];
+                normal[axis] += polygon.normal[axis];
         }
     }
     for (std::size_t i = 0; i < l.normals.size(); i += 3)
         normalize(&l.normals[i]);
 }
 
-void applyTags(LwoLayer& l, const std::vector<Tag>& tags)
+// Per tag string, the first surface of that name, or none.
+std::vector<LwoSurface*> surfacesOfTags(const LwoObject& object)
 {
-    const LwoObject& object = *l.object;
+    std::unordered_map<std::string, LwoSurface*> byName;
+    for (LwoSurface* surface : object.surfaces)
+        byName.emplace(surface->name, surface);
+    std::vector<LwoSurface*> result(object.tags.size(), nullptr);
+    for (std::size_t t = 0; t < object.tags.size(); ++t) {
+        auto found = byName.find(object.tags[t]);
+        if (found != byName.end())
+            result[t] = found->second;
+    }
+    return result;
+}
+
+void applyTags(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<LwoSurface*>& surfaceOfTag)
+{
     for (const Tag& tag : tags) {
-        if (tag.polygon >= l.polygons.size() || tag.tag >= object.tags.size())
+        if (tag.polygon >= l.polygons.size() || tag.tag >= surfaceOfTag.size())
             continue;
         LwoPolygon& polygon = l.polygons[tag.polygon];
         if (tag.type == lwoId("SURF")) {
-            const std::string& name = object.tags[tag.tag];
-            polygon.surface = nullptr;
-            for (LwoSurface* surface : object.surfaces) {
-                if (surface->name == name) {
-                    polygon.surface = surface;
-                    break;
-                }
-            }
-            polygon.surfaceTag = polygon.surface ? std::string() : name;
+            polygon.surface = surfaceOfTag[tag.tag];
+            polygon.surfaceTag = polygon.surface ? -1 : int(tag.tag);
         } else if (tag.type == lwoId("SMGP")) {
             polygon.smoothingGroup = tag.tag;
         } else if (tag.type == lwoId("PART")) {
@@ -544,9 +589,9 @@ void projectPoint(const LwoImageMap& map, const float* p, const LwoPolygon* poly
         break;
     case 2: {
         float n[3] = { 0, 0, 0 };
-        if (polygon->corners.size() >= 3) {
-            crossOf(positionOf(l, polygon->corners[0]), positionOf(l, polygon->corners[1]),
-                positionOf(l, polygon->corners[2]), n);
+        if (polygon->count >= 3) {
+            const uint32_t* corners = l.cornersOf(*polygon);
+            crossOf(positionOf(l, corners[0]), positionOf(l, corners[1]), positionOf(l, corners[2]), n);
             normalize(n);
         }
         const float ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
@@ -601,36 +646,105 @@ void projectPoint(const LwoImageMap& map, const float* p, const LwoPolygon* poly
     }
 }
 
+// The polygons of each surface, in list order: offsets by surface index into one list.
+struct PolygonsBySurface {
+    std::vector<uint32_t> start; // surfaces + 1
+    std::vector<uint32_t> polygons;
+
+    explicit PolygonsBySurface(const LwoLayer& l)
+    {
+        start.assign(l.object->surfaces.size() + 1, 0);
+        for (const LwoPolygon& polygon : l.polygons) {
+            if (polygon.surface)
+                ++start[std::size_t(polygon.surface->index) + 1];
+        }
+        for (std::size_t s = 1; s < start.size(); ++s)
+            start[s] += start[s - 1];
+        polygons.resize(start.back());
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (std::size_t p = 0; p < l.polygons.size(); ++p) {
+            if (const LwoSurface* surface = l.polygons[p].surface)
+                polygons[next[std::size_t(surface->index)]++] = uint32_t(p);
+        }
+    }
+};
+
+// Each surface's first block with a projection gets a vertex map of its own,
+// which the block names from then on. Its entries are the points of the
+// polygons whose surfaces read the map (the conversion's channel maps), each
+// mapped by its position or, for the kinds that need a face, by the last
+// polygon in the list that has the point.
 void projectionCoordinates(LwoLayer& l)
 {
     static const char* const KINDS[] = { "", "planar_uv_%d", "cubic_uv_%d", "cylinder_uv_%d", "sphere_uv_%d" };
+    std::unordered_map<const LwoVMap*, const LwoImageMap*> made;
+    std::vector<LwoVMap*> madeInOrder;
+    bool needFaces = false;
     for (LwoSurface* surface : l.object->surfaces) {
         for (LwoImageMap& map : surface->imageMaps) {
             if (map.projection < 1 || map.projection > 4)
                 continue;
-            LwoVMap* made = new LwoVMap;
-            l.vmaps.push_back(made);
+            LwoVMap* vmap = new LwoVMap;
+            l.vmaps.push_back(vmap);
             char name[32];
             std::snprintf(name, sizeof name, KINDS[map.projection], int(l.vmaps.size()));
-            made->type = lwoId("TXUV");
-            made->dimension = 2;
-            made->name = name;
-            const int points = l.pointCount();
-            made->points.resize(std::size_t(points));
-            made->values.assign(std::size_t(points) * 2, 0.0f);
-            for (int i = 0; i < points; ++i)
-                made->points[std::size_t(i)] = uint32_t(i);
-            if (map.projection == 1) {
-                for (int i = 0; i < points; ++i)
-                    projectPoint(map, positionOf(l, uint32_t(i)), nullptr, l, &made->values[std::size_t(i) * 2]);
-            } else {
-                for (const LwoPolygon& polygon : l.polygons) {
-                    for (uint32_t corner : polygon.corners)
-                        projectPoint(map, positionOf(l, corner), &polygon, l, &made->values[std::size_t(corner) * 2]);
+            vmap->type = lwoId("TXUV");
+            vmap->dimension = 2;
+            vmap->name = name;
+            l.vmapByName.emplace(vmap->name, vmap);
+            map.vmapName = vmap->name;
+            made.emplace(vmap, &map);
+            madeInOrder.push_back(vmap);
+            needFaces = needFaces || map.projection != 1;
+            break; // the first such block of the surface
+        }
+    }
+    if (made.empty())
+        return;
+
+    // The surfaces that read each made map.
+    std::unordered_map<const LwoVMap*, std::vector<const LwoSurface*>> readers;
+    for (const LwoSurface* surface : l.object->surfaces) {
+        const LwoVMap* maps[LWO_UV_CHANNELS];
+        lwo2ChannelMaps(&l, surface, maps);
+        for (int c = 0; c < LWO_UV_CHANNELS; ++c) {
+            if (maps[c] && made.count(maps[c]) && std::find(maps, maps + c, maps[c]) == maps + c)
+                readers[maps[c]].push_back(surface);
+        }
+    }
+    std::vector<int> lastPolygon;
+    if (needFaces) {
+        lastPolygon.assign(std::size_t(l.pointCount()), -1);
+        for (std::size_t p = 0; p < l.polygons.size(); ++p) {
+            const uint32_t* corners = l.cornersOf(l.polygons[p]);
+            for (uint32_t c = 0; c < l.polygons[p].count; ++c)
+                lastPolygon[corners[c]] = int(p);
+        }
+    }
+    const PolygonsBySurface bySurface(l);
+    std::vector<int> stamp(std::size_t(l.pointCount()), -1);
+    for (std::size_t m = 0; m < madeInOrder.size(); ++m) {
+        LwoVMap& vmap = *madeInOrder[m];
+        const LwoImageMap& map = *made[&vmap];
+        for (const LwoSurface* surface : readers[&vmap]) {
+            for (uint32_t i = bySurface.start[std::size_t(surface->index)];
+                 i < bySurface.start[std::size_t(surface->index) + 1]; ++i) {
+                const LwoPolygon& polygon = l.polygons[bySurface.polygons[i]];
+                const uint32_t* corners = l.cornersOf(polygon);
+                for (uint32_t c = 0; c < polygon.count; ++c) {
+                    if (stamp[corners[c]] != int(m)) {
+                        stamp[corners[c]] = int(m);
+                        vmap.points.push_back(corners[c]);
+                    }
                 }
             }
-            map.vmapName = made->name;
-            break; // the first such block of the surface
+        }
+        std::sort(vmap.points.begin(), vmap.points.end());
+        vmap.values.resize(vmap.points.size() * 2);
+        for (std::size_t e = 0; e < vmap.points.size(); ++e) {
+            const uint32_t point = vmap.points[e];
+            const LwoPolygon* face = map.projection == 1 ? nullptr : &l.polygons[std::size_t(lastPolygon[point])];
+            projectPoint(map, positionOf(l, point), face, l, &vmap.values[e * 2]);
         }
     }
 }
@@ -647,35 +761,43 @@ void linkVertexMaps(LwoLayer& l)
     }
 }
 
+// Each surface selects the map of its first image map that names a
+// per-polygon map; each entry of a selected map whose polygon selected it is
+// linked to the polygon's first unlinked corner of the entry's point.
 void linkPerPolygonMaps(LwoLayer& l)
 {
     if (l.vmads.empty())
         return;
-    // Each map's entries by polygon, made when a surface first selects the map.
-    std::unordered_map<const LwoVMap*, std::vector<std::vector<int>>> entriesOf;
-    for (std::size_t p = 0; p < l.polygons.size(); ++p) {
-        LwoPolygon& polygon = l.polygons[p];
-        if (!polygon.surface)
-            continue;
-        LwoVMap* chosen = nullptr;
-        for (const LwoImageMap& map : polygon.surface->imageMaps) {
-            if ((chosen = const_cast<LwoVMap*>(lwo2FindVMad(&l, map.vmapName))))
+    const std::vector<LwoSurface*>& surfaces = l.object->surfaces;
+    std::vector<LwoVMap*> selected(surfaces.size(), nullptr);
+    for (std::size_t s = 0; s < surfaces.size(); ++s) {
+        for (const LwoImageMap& map : surfaces[s]->imageMaps) {
+            auto found = l.vmadByName.find(map.vmapName);
+            if (found != l.vmadByName.end()) {
+                selected[s] = found->second;
                 break;
+            }
         }
-        if (!chosen)
+    }
+    for (LwoPolygon& polygon : l.polygons) {
+        if (polygon.surface)
+            polygon.vmad = selected[std::size_t(polygon.surface->index)];
+    }
+    l.links.reserve(l.corners.capacity()); // room for the triangles' corners
+    l.links.assign(l.corners.size(), -1);
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    for (const LwoVMap* vmad : selected) {
+        if (!vmad)
             continue;
-        polygon.vmad = chosen;
-        auto found = entriesOf.find(chosen);
-        if (found == entriesOf.end()) {
-            std::vector<std::vector<int>> byPolygon(l.polygons.size());
-            for (int e = 0; e < chosen->count(); ++e)
-                byPolygon[chosen->polygons[std::size_t(e)]].push_back(e);
-            found = entriesOf.emplace(chosen, std::move(byPolygon)).first;
-        }
-        for (int e : found->second[p]) {
-            for (std::size_t c = 0; c < polygon.corners.size(); ++c) {
-                if (polygon.links[c] < 0 && polygon.corners[c] == chosen->points[std::size_t(e)]) {
-                    polygon.links[c] = e;
+        for (int e = 0; e < vmad->count(); ++e) {
+            const LwoPolygon& polygon = l.polygons[vmad->polygons[std::size_t(e)]];
+            if (polygon.vmad != vmad)
+                continue;
+            const uint32_t point = vmad->points[std::size_t(e)];
+            for (uint32_t c = polygon.first; c < polygon.first + polygon.count; ++c) {
+                if (l.links[c] < 0 && l.corners[c] == point) {
+                    l.links[c] = e;
                     break;
                 }
             }
@@ -683,46 +805,78 @@ void linkPerPolygonMaps(LwoLayer& l)
     }
 }
 
+// Every polygon of more than three corners becomes the fan of its first
+// corner, in its place in the list. Done in place from the back: a polygon's
+// triangles never start before its corners, so nothing is overwritten before
+// it is read.
 void triangulate(LwoLayer& l)
 {
-    std::size_t triangles = 0;
-    for (const LwoPolygon& polygon : l.polygons)
-        triangles += polygon.corners.size() <= 3 ? 1 : polygon.corners.size() - 2;
-    std::vector<LwoPolygon> result;
-    result.reserve(triangles);
-    int sequence = 0;
-    for (LwoPolygon& polygon : l.polygons) {
-        if (polygon.corners.size() <= 3) {
-            polygon.sequence = sequence++;
-            result.push_back(std::move(polygon));
+    std::size_t polygons = 0, corners = 0;
+    for (const LwoPolygon& polygon : l.polygons) {
+        const std::size_t fan = polygon.count <= 3 ? 1 : polygon.count - 2;
+        polygons += fan;
+        corners += polygon.count <= 3 ? polygon.count : 3 * fan;
+    }
+    const std::size_t given = l.polygons.size();
+    if (polygons == given)
+        return; // nothing but triangles and smaller
+    const bool linked = !l.links.empty();
+    l.polygons.resize(polygons);
+    l.corners.resize(corners);
+    if (linked)
+        l.links.resize(corners);
+    std::size_t nextPolygon = polygons, nextCorner = corners;
+    for (std::size_t p = given; p-- > 0;) {
+        LwoPolygon polygon = l.polygons[p];
+        const std::size_t first = polygon.first;
+        if (polygon.count <= 3) {
+            nextCorner -= polygon.count;
+            std::copy_backward(l.corners.begin() + std::ptrdiff_t(first),
+                l.corners.begin() + std::ptrdiff_t(first + polygon.count),
+                l.corners.begin() + std::ptrdiff_t(nextCorner + polygon.count));
+            if (linked) {
+                std::copy_backward(l.links.begin() + std::ptrdiff_t(first),
+                    l.links.begin() + std::ptrdiff_t(first + polygon.count),
+                    l.links.begin() + std::ptrdiff_t(nextCorner + polygon.count));
+            }
+            polygon.first = uint32_t(nextCorner);
+            polygon.sequence = int(--nextPolygon);
+            l.polygons[nextPolygon] = polygon;
             continue;
         }
-        for (std::size_t i = 1; i + 1 < polygon.corners.size(); ++i) {
-            LwoPolygon triangle;
-            triangle.corners = { polygon.corners[0], polygon.corners[i], polygon.corners[i + 1] };
-            triangle.links = { polygon.links[0], polygon.links[i], polygon.links[i + 1] };
-            triangle.vmad = polygon.vmad;
-            std::memcpy(triangle.normal, polygon.normal, sizeof triangle.normal);
-            triangle.d = polygon.d;
-            triangle.part = polygon.part;
-            triangle.smoothingGroup = polygon.smoothingGroup;
-            triangle.surface = polygon.surface;
-            triangle.surfaceTag = polygon.surfaceTag;
-            triangle.sequence = sequence++;
-            result.push_back(std::move(triangle));
+        const uint32_t corner0 = l.corners[first];
+        const int link0 = linked ? l.links[first] : -1;
+        for (std::size_t i = polygon.count - 2; i >= 1; --i) {
+            const uint32_t a = l.corners[first + i], b = l.corners[first + i + 1];
+            nextCorner -= 3;
+            l.corners[nextCorner] = corner0;
+            l.corners[nextCorner + 1] = a;
+            l.corners[nextCorner + 2] = b;
+            if (linked) {
+                const int linkA = l.links[first + i], linkB = l.links[first + i + 1];
+                l.links[nextCorner] = link0;
+                l.links[nextCorner + 1] = linkA;
+                l.links[nextCorner + 2] = linkB;
+            }
+            LwoPolygon& triangle = l.polygons[--nextPolygon];
+            triangle = polygon;
+            triangle.first = uint32_t(nextCorner);
+            triangle.count = 3;
+            triangle.sequence = int(nextPolygon);
         }
     }
-    l.polygons = std::move(result);
 }
 
 void splitVertices(LwoLayer& l)
 {
+    if (l.links.empty())
+        return;
     std::vector<bool> seen(std::size_t(l.pointCount()), false);
-    for (LwoPolygon& polygon : l.polygons) {
-        for (std::size_t c = 0; c < polygon.corners.size(); ++c) {
-            if (polygon.links[c] < 0)
+    for (const LwoPolygon& polygon : l.polygons) {
+        for (uint32_t c = polygon.first; c < polygon.first + polygon.count; ++c) {
+            if (l.links[c] < 0)
                 continue;
-            uint32_t point = polygon.corners[c];
+            uint32_t point = l.corners[c];
             if (!seen[point]) {
                 seen[point] = true;
                 continue;
@@ -733,8 +887,8 @@ void splitVertices(LwoLayer& l)
                 l.normals.push_back(l.normals[std::size_t(point) * 3 + std::size_t(axis)]);
             }
             seen.push_back(true);
-            polygon.corners[c] = made;
-            polygon.vmad->points[std::size_t(polygon.links[c])] = made;
+            l.corners[c] = made;
+            polygon.vmad->points[std::size_t(l.links[c])] = made;
         }
     }
 }
@@ -743,56 +897,71 @@ void computeBounds(LwoLayer& l)
 {
     if (l.positions.empty())
         return;
+    float low[3], high[3];
     for (int axis = 0; axis < 3; ++axis)
-        l.boundsMin[axis] = l.boundsMax[axis] = l.positions[std::size_t(axis)];
+        low[axis] = high[axis] = l.positions[std::size_t(axis)];
+    const float* p = l.positions.data();
     for (std::size_t i = 0; i < l.positions.size(); i += 3) {
         for (int axis = 0; axis < 3; ++axis) {
-            l.boundsMin[axis] = std::min(l.boundsMin[axis], l.positions[i + std::size_t(axis)]);
-            l.boundsMax[axis] = std::max(l.boundsMax[axis], l.positions[i + std::size_t(axis)]);
+            low[axis] = std::min(low[axis], p[i + std::size_t(axis)]);
+            high[axis] = std::max(high[axis], p[i + std::size_t(axis)]);
         }
     }
+    std::copy(low, low + 3, l.boundsMin);
+    std::copy(high, high + 3, l.boundsMax);
 }
 
-// Polygons grouped by surface in the order surfaces first occur; transparent surfaces last.
+// Polygons grouped by surface in the order surfaces first occur; transparent
+// surfaces last. The polygons move in place; their corners stay where they are.
 void orderBySurface(LwoLayer& l)
 {
-    std::vector<const LwoSurface*> clear, transparent;
-    std::unordered_map<const LwoSurface*, std::size_t> group;
-    std::vector<std::size_t> groupOf(l.polygons.size());
-    for (std::size_t p = 0; p < l.polygons.size(); ++p) {
-        const LwoSurface* s = l.polygons[p].surface;
-        auto found = group.find(s);
-        if (found == group.end()) {
-            bool isClear = !s || (s->transparency == 0.0f && s->additiveTransparency == 0.0f);
-            auto& list = isClear ? clear : transparent;
-            found = group.emplace(s, (isClear ? 0 : std::size_t(1) << 31) + list.size()).first;
-            list.push_back(s);
-        }
-        groupOf[p] = found->second;
+    const std::size_t surfaces = l.object->surfaces.size();
+    // Group of each surface index (the last index: no surface), by first use.
+    constexpr uint32_t NONE = ~0u, TRANSPARENT = 1u << 31;
+    std::vector<uint32_t> groupOf(surfaces + 1, NONE);
+    uint32_t clear = 0, transparent = 0;
+    for (const LwoPolygon& polygon : l.polygons) {
+        const LwoSurface* s = polygon.surface;
+        uint32_t& group = groupOf[s ? std::size_t(s->index) : surfaces];
+        if (group != NONE)
+            continue;
+        const bool isClear = !s || (s->transparency == 0.0f && s->additiveTransparency == 0.0f);
+        group = isClear ? clear++ : TRANSPARENT + transparent++;
     }
-    if (group.size() <= 1)
+    if (clear + transparent <= 1)
         return;
-    // Bucket by group: clear groups in order, then the transparent ones.
-    std::vector<std::vector<LwoPolygon>> buckets(clear.size() + transparent.size());
-    for (std::size_t p = 0; p < l.polygons.size(); ++p) {
-        std::size_t g = groupOf[p];
-        std::size_t bucket = g >= (std::size_t(1) << 31) ? clear.size() + (g - (std::size_t(1) << 31)) : g;
-        buckets[bucket].push_back(std::move(l.polygons[p]));
+    for (uint32_t& group : groupOf) {
+        if (group != NONE && group >= TRANSPARENT)
+            group = clear + (group - TRANSPARENT);
     }
-    l.polygons.clear();
-    for (auto& bucket : buckets)
-        for (LwoPolygon& polygon : bucket)
-            l.polygons.push_back(std::move(polygon));
+    auto groupOfPolygon = [&](const LwoPolygon& polygon) {
+        return groupOf[polygon.surface ? std::size_t(polygon.surface->index) : surfaces];
+    };
+    // Each group's first place, then each polygon's place; the places are
+    // followed round their cycles.
+    std::vector<uint32_t> next(std::size_t(clear) + transparent + 1, 0);
+    for (const LwoPolygon& polygon : l.polygons)
+        ++next[groupOfPolygon(polygon) + 1];
+    for (std::size_t g = 1; g < next.size(); ++g)
+        next[g] += next[g - 1];
+    std::vector<uint32_t> place(l.polygons.size());
+    for (std::size_t p = 0; p < l.polygons.size(); ++p)
+        place[p] = next[groupOfPolygon(l.polygons[p])]++;
+    for (std::size_t p = 0; p < place.size(); ++p) {
+        while (place[p] != p) {
+            const uint32_t to = place[p];
+            std::swap(l.polygons[p], l.polygons[to]);
+            std::swap(place[p], place[to]);
+        }
+    }
 }
 
 bool validIndices(const LwoLayer& l)
 {
     const uint32_t points = uint32_t(l.pointCount());
-    for (const LwoPolygon& polygon : l.polygons) {
-        for (uint32_t corner : polygon.corners) {
-            if (corner >= points)
-                return false;
-        }
+    for (uint32_t corner : l.corners) {
+        if (corner >= points)
+            return false;
     }
     return true;
 }
@@ -804,38 +973,51 @@ void dropEntriesOutside(LwoLayer& l)
     const uint32_t polygons = uint32_t(l.polygons.size());
     for (std::vector<LwoVMap*>* maps : { &l.vmaps, &l.vmads }) {
         for (LwoVMap* map : *maps) {
-            bool outside = false;
-            for (int e = 0; e < map->count() && !outside; ++e) {
-                outside = map->points[std::size_t(e)] >= points
+            auto outside = [&](int e) {
+                return map->points[std::size_t(e)] >= points
                     || (map->perPolygon && map->polygons[std::size_t(e)] >= polygons);
-            }
-            if (!outside)
-                continue;
-            LwoVMap kept;
+            };
+            int kept = 0;
             for (int e = 0; e < map->count(); ++e) {
-                if (map->points[std::size_t(e)] >= points
-                    || (map->perPolygon && map->polygons[std::size_t(e)] >= polygons))
+                if (outside(e))
                     continue;
-                kept.points.push_back(map->points[std::size_t(e)]);
-                if (map->perPolygon)
-                    kept.polygons.push_back(map->polygons[std::size_t(e)]);
-                kept.values.insert(kept.values.end(), map->entry(e), map->entry(e) + map->dimension);
+                if (kept != e) {
+                    map->points[std::size_t(kept)] = map->points[std::size_t(e)];
+                    if (map->perPolygon)
+                        map->polygons[std::size_t(kept)] = map->polygons[std::size_t(e)];
+                    std::copy(map->entry(e), map->entry(e) + map->dimension,
+                        map->values.begin() + std::ptrdiff_t(kept) * map->dimension);
+                }
+                ++kept;
             }
-            map->points.swap(kept.points);
-            map->polygons.swap(kept.polygons);
-            map->values.swap(kept.values);
+            map->points.resize(std::size_t(kept));
+            if (map->perPolygon)
+                map->polygons.resize(std::size_t(kept));
+            map->values.resize(std::size_t(kept) * std::size_t(map->dimension));
         }
     }
 }
 
-bool postProcess(LwoLayer& l, const std::vector<Tag>& tags)
+// The lists as the format keeps them: per-polygon maps newest first, and
+// the first map of each name found by its name.
+void indexMaps(LwoLayer& l)
+{
+    std::reverse(l.vmads.begin(), l.vmads.end());
+    for (LwoVMap* map : l.vmaps)
+        l.vmapByName.emplace(map->name, map);
+    for (LwoVMap* map : l.vmads)
+        l.vmadByName.emplace(map->name, map);
+}
+
+bool postProcess(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<LwoSurface*>& surfaceOfTag)
 {
     if (!validIndices(l))
         return false;
+    indexMaps(l);
     dropEntriesOutside(l);
     polygonNormals(l);
     pointNormals(l);
-    applyTags(l, tags);
+    applyTags(l, tags, surfaceOfTag);
     projectionCoordinates(l);
     linkVertexMaps(l);
     linkPerPolygonMaps(l);
@@ -864,9 +1046,10 @@ LwoLayer* parse(const std::string& name, const uint8_t* data, std::size_t size, 
             Cursor body{};
             ok = chunks.header(id, body, false) && reader.chunk(id, body);
         }
+        const std::vector<LwoSurface*> surfaceOfTag = surfacesOfTags(*reader.object);
         int position = 1;
         for (LwoLayer* l = reader.first; ok && l; l = l->next, ++position) {
-            ok = postProcess(*l, reader.tags[std::size_t(position - 1)]);
+            ok = postProcess(*l, reader.tags[std::size_t(position - 1)], surfaceOfTag);
             if (!l->name.empty())
                 continue;
             if (!fromFile) {
@@ -915,18 +1098,30 @@ void lwo2Free(LwoLayer* chain)
 
 const LwoVMap* lwo2FindVMap(const LwoLayer* layer, const std::string& name)
 {
-    for (const LwoVMap* map : layer->vmaps) {
-        if (map->name == name)
-            return map;
-    }
-    return nullptr;
+    auto found = layer->vmapByName.find(name);
+    return found == layer->vmapByName.end() ? nullptr : found->second;
 }
 
 const LwoVMap* lwo2FindVMad(const LwoLayer* layer, const std::string& name)
 {
-    for (const LwoVMap* map : layer->vmads) {
-        if (map->name == name)
-            return map;
+    auto found = layer->vmadByName.find(name);
+    return found == layer->vmadByName.end() ? nullptr : found->second;
+}
+
+const uint32_t LWO_UV_CHANNEL_IDS[LWO_UV_CHANNELS] = { lwoId("COLR"), lwoId("DIFF"), lwoId("LUMI"), lwoId("SPEC") };
+
+void lwo2ChannelMaps(const LwoLayer* layer, const LwoSurface* surface, const LwoVMap* (&maps)[LWO_UV_CHANNELS])
+{
+    std::fill(maps, maps + LWO_UV_CHANNELS, nullptr);
+    if (!surface)
+        return;
+    const LwoImageMap* last[LWO_UV_CHANNELS] = {};
+    for (const LwoImageMap& map : surface->imageMaps) {
+        for (int c = 0; c < LWO_UV_CHANNELS; ++c) {
+            if (map.channel == LWO_UV_CHANNEL_IDS[c] && !map.vmapName.empty())
+                last[c] = &map;
+        }
     }
-    return nullptr;
+    for (int c = 0; c < LWO_UV_CHANNELS; ++c)
+        maps[c] = last[c] ? lwo2FindVMap(layer, last[c]->vmapName) : nullptr;
 }

@@ -8,7 +8,8 @@
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
 #include "support/TempDir.h"
-#include "lwo/LwoWriter.h"
+#include "lwo/SampleObjects.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +82,12 @@ TEST_F(LwoTest, ChannelsFillTheSetsInOrderAndColoursComeFromTheMap)
         std::vector<std::pair<std::string, std::string>> blocks; // channel, vmap
         uint16_t flags;
         float set0u; // coordinate u of point 1 in set 0
+        float set1v; // coordinate v of point 1 in set 1, when there is one
     } cases[] = {
-        { "COLR and SPEC", { { "SPEC", "uv2" }, { "COLR", "uv1" } }, 0x0033, -0.25f },
-        { "DIFF only", { { "DIFF", "uv2" } }, 0x0013, -0.5f },
+        { "COLR and SPEC", { { "SPEC", "uv2" }, { "COLR", "uv1" } }, 0x0033, -0.25f, -0.125f },
+        { "DIFF only", { { "DIFF", "uv2" } }, 0x0013, -0.5f, 0 },
         { "five blocks", { { "COLR", "uv1" }, { "DIFF", "uv1" }, { "LUMI", "uv2" }, { "SPEC", "uv2" }, { "COLR", "uv2" } },
-            0x00F3, -0.5f },
+            0x00F3, -0.5f, -0.75f },
     };
     for (const Case& c : cases) {
         LwoWriter w;
@@ -113,8 +115,10 @@ TEST_F(LwoTest, ChannelsFillTheSetsInOrderAndColoursComeFromTheMap)
         EXPECT_EQ(mesh.getFlags(), c.flags) << c.name;
         EXPECT_FALSE(mesh.hasFlag(MESH_TANGENTS)) << c.name;
         EXPECT_FLOAT_EQ(mesh.texCoords[0][1].u, c.set0u) << c.name;
-        if (c.flags & MESH_TEXCOORDS1)
-            EXPECT_FLOAT_EQ(mesh.texCoords[1][1].v, std::string(c.name) == "COLR and SPEC" ? -0.125f : -0.75f) << c.name;
+        if (mesh.hasFlag(MESH_TEXCOORDS1))
+            EXPECT_FLOAT_EQ(mesh.texCoords[1][1].v, c.set1v) << c.name;
+        if (mesh.hasFlag(MESH_TEXCOORDS2) && !mesh.hasFlag(MESH_TEXCOORDS3))
+            EXPECT_FLOAT_EQ(mesh.texCoords[2][1].u, 0.0f) << c.name << ": a set no channel fills";
         const uint8_t expected[3][4] = { { 255, 127, 0, 255 }, { 255, 0, 254, 255 }, { 255, 255, 255, 255 } };
         const int probes[3] = { 4, 9, 5 };
         for (int p = 0; p < 3; ++p) {
@@ -148,7 +152,7 @@ TEST_F(LwoTest, ReaderPostProcessing)
     const uint32_t fans[3][3] = { { 0, 1, 2 }, { 0, 2, 3 }, { 0, 3, 4 } };
     for (int t = 0; t < 3; ++t) {
         for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(chain->polygons[size_t(t)].corners[size_t(j)], fans[t][j]) << t;
+            EXPECT_EQ(chain->cornersOf(chain->polygons[size_t(t)])[j], fans[t][j]) << t;
         EXPECT_FLOAT_EQ(chain->polygons[size_t(t)].normal[2], 1.0f);
     }
     EXPECT_EQ(chain->polygons[0].surface, nullptr) << "the tags of the skipped chunk do not apply";
@@ -220,10 +224,14 @@ TEST_F(LwoTest, ProjectionCoordinatesFromFilesAndBuffers)
             EXPECT_EQ(chain->txuv, made);
         }
     }
-    // A texture size of 0 maps like 1.
+    // A texture size of 0 maps like 1; a point that no polygon of the surface
+    // has gets no entry.
     LwoWriter w;
+    w.tags({ "Zero" });
     w.layer(0);
-    w.points({ { 0.25f, 0.25f, 0 } });
+    w.points({ { 0.25f, 0.25f, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 5, 5, 5 } });
+    w.polygons({ { 0, 1, 2 } });
+    w.polyTags({ { 0, 0 } });
     lwo::Surface surface{ "Zero" };
     lwo::ImageMap map;
     map.projection = 1;
@@ -233,7 +241,44 @@ TEST_F(LwoTest, ProjectionCoordinatesFromFilesAndBuffers)
     w.surface(surface);
     Chain chain = fromBuffer(w.bytes());
     ASSERT_TRUE(chain);
-    EXPECT_FLOAT_EQ(lwo2FindVMap(chain.get(), "planar_uv_1")->entry(0)[0], 0.75f);
+    const LwoVMap* made = lwo2FindVMap(chain.get(), "planar_uv_1");
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->count(), 3);
+    EXPECT_EQ(made->points[0], 0u);
+    EXPECT_FLOAT_EQ(made->entry(0)[0], 0.75f);
+}
+
+// Objects of many surfaces or maps in few bytes: what a load maps at its
+// height stays within a small multiple of the file.
+TEST_F(LwoTest, ProjectionsAndPerPolygonMapsCostWhatTheObjectUses)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "200 projecting surfaces over 20,000 points", lwo::manyProjectionsObject(200, 20000) },
+        { "200 surfaces selecting an empty per-polygon map each, 10,000 polygons",
+            lwo::manyPerPolygonMapsObject(200, 10000) },
+    };
+    for (const Case& c : cases) {
+        long growth = peakGrowthKiB([&] {
+            Mesh mesh;
+            convert(c.bytes, mesh);
+        });
+        const long fileKiB = long(c.bytes.size() / 1024);
+        EXPECT_GE(growth, 0) << c.name;
+        EXPECT_LT(growth, 4096 + 24 * fileKiB) << c.name << ": a " << fileKiB << " KiB file";
+    }
+    // The same objects still convert.
+    Mesh projected;
+    ASSERT_TRUE(convert(cases[0].bytes, projected));
+    EXPECT_EQ(projected.triangleCount(), 200);
+    EXPECT_EQ(projected.getFlags(), MESH_NORMALS | MESH_TEXCOORDS0);
+    EXPECT_FLOAT_EQ(projected.texCoords[0][1].u, -(1.0f / 4 + 0.5f)) << "point 1 at x = 1, size 4";
+    Mesh linked;
+    ASSERT_TRUE(convert(cases[1].bytes, linked));
+    EXPECT_EQ(linked.triangleCount(), 10000);
+    EXPECT_EQ(linked.vertexCount(), 4) << "no entries, no split points";
 }
 
 TEST_F(LwoTest, LayerNames)
