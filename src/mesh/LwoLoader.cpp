@@ -116,20 +116,20 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
         }
     }
 
-    // Every surface's shader; the set count is the most channels one surface maps.
+    // Every surface's shader; the set count is the most image maps with a
+    // vertex-map name that one surface has on the channels, four at most.
     std::vector<Ref> surfaceShaders;
     surfaceShaders.reserve(object.surfaces.size());
     int sets = 0;
     for (const LwoSurface* surface : object.surfaces) {
         surfaceShaders.push_back(findOrAddShader(surface->name));
-        const LwoImageMap* last[LWO_UV_CHANNELS] = {};
-        for (const LwoImageMap& map : surface->imageMaps) {
-            for (int c = 0; c < LWO_UV_CHANNELS; ++c) {
-                if (map.channel == LWO_UV_CHANNEL_IDS[c] && !map.vmapName.empty())
-                    last[c] = &map;
-            }
-        }
-        sets = std::max(sets, int(std::count_if(last, last + LWO_UV_CHANNELS, [](const LwoImageMap* m) { return m; })));
+        const int named = int(std::count_if(surface->imageMaps.begin(), surface->imageMaps.end(),
+            [](const LwoImageMap& map) {
+                return !map.vmapName.empty()
+                    && std::find(LWO_UV_CHANNEL_IDS, LWO_UV_CHANNEL_IDS + LWO_UV_CHANNELS, map.channel)
+                    != LWO_UV_CHANNEL_IDS + LWO_UV_CHANNELS;
+            }));
+        sets = std::min(std::max(sets, named), int(MESH_TEXCOORD_SETS));
     }
 
     uint16_t flags = MESH_NORMALS;

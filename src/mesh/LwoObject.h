@@ -126,6 +126,6 @@ const LwoVMap* lwo2FindVMad(const LwoLayer* layer, const std::string& name);
 // The image-map channels whose maps become texture-coordinate sets, in set order.
 constexpr int LWO_UV_CHANNELS = 4;
 extern const uint32_t LWO_UV_CHANNEL_IDS[LWO_UV_CHANNELS];
-// Per channel, the layer's vertex map named by the surface's last image map
-// on it that has a vertex-map name; none for a null surface.
+// Per channel, the vertex map named by the surface's last image map on it
+// whose name names a vertex map of the layer; none for a null surface.
 void lwo2ChannelMaps(const LwoLayer* layer, const LwoSurface* surface, const LwoVMap* (&maps)[LWO_UV_CHANNELS]);

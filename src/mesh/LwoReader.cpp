@@ -1115,13 +1115,12 @@ void lwo2ChannelMaps(const LwoLayer* layer, const LwoSurface* surface, const Lwo
     std::fill(maps, maps + LWO_UV_CHANNELS, nullptr);
     if (!surface)
         return;
-    const LwoImageMap* last[LWO_UV_CHANNELS] = {};
     for (const LwoImageMap& map : surface->imageMaps) {
         for (int c = 0; c < LWO_UV_CHANNELS; ++c) {
-            if (map.channel == LWO_UV_CHANNEL_IDS[c] && !map.vmapName.empty())
-                last[c] = &map;
+            if (map.channel != LWO_UV_CHANNEL_IDS[c] || map.vmapName.empty())
+                continue;
+            if (const LwoVMap* vmap = lwo2FindVMap(layer, map.vmapName))
+                maps[c] = vmap;
         }
     }
-    for (int c = 0; c < LWO_UV_CHANNELS; ++c)
-        maps[c] = last[c] ? lwo2FindVMap(layer, last[c]->vmapName) : nullptr;
 }

@@ -88,6 +88,10 @@ TEST_F(LwoTest, ChannelsFillTheSetsInOrderAndColoursComeFromTheMap)
         { "DIFF only", { { "DIFF", "uv2" } }, 0x0013, -0.5f, 0 },
         { "five blocks", { { "COLR", "uv1" }, { "DIFF", "uv1" }, { "LUMI", "uv2" }, { "SPEC", "uv2" }, { "COLR", "uv2" } },
             0x00F3, -0.5f, -0.75f },
+        // The channel's last block that names a map of the layer; every named block counts a set.
+        { "last COLR block names a missing map", { { "COLR", "uv1" }, { "COLR", "missing" } }, 0x0033, -0.25f, 0 },
+        { "two COLR blocks and a SPEC block", { { "COLR", "uv1" }, { "COLR", "uv2" }, { "SPEC", "uv2" } }, 0x0073, -0.5f,
+            -0.125f },
     };
     for (const Case& c : cases) {
         LwoWriter w;
