@@ -118,12 +118,12 @@ struct Cursor {
 };
 
 // A polygon chunk's faces: each a U2 whose low 10 bits count its corners,
-// then the corners as VX. Gives each face's (corner count, corners) to
-// `face`; false when the bytes end inside a face.
+// then the corners as VX. Decodes the corners one face after another to
+// `out` (when given) and calls face(corner count) after each face; false
+// when the bytes end inside a face.
 template <class Face>
-bool walkFaces(const uint8_t* bytes, std::size_t size, Face face)
+bool walkFaces(const uint8_t* bytes, std::size_t size, uint32_t* out, Face face)
 {
-    uint32_t corners[0x0400];
     std::size_t at = 0;
     while (at < size) {
         if (size - at < 2)
@@ -133,17 +133,20 @@ bool walkFaces(const uint8_t* bytes, std::size_t size, Face face)
         for (uint32_t i = 0; i < count; ++i) {
             if (at + 2 > size)
                 return false;
+            uint32_t corner;
             if (bytes[at] == 0xFF) {
                 if (at + 4 > size)
                     return false;
-                corners[i] = uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+                corner = uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
                 at += 4;
             } else {
-                corners[i] = uint32_t(bytes[at]) << 8 | bytes[at + 1];
+                corner = uint32_t(bytes[at]) << 8 | bytes[at + 1];
                 at += 2;
             }
+            if (out)
+                *out++ = corner;
         }
-        face(count, corners);
+        face(count);
     }
     return true;
 }
@@ -260,21 +263,27 @@ struct Reader {
         }
         tagBase = int(l->polygons.size());
         // Counted first, so that the lists are sized once, with room for the
-        // triangles the faces become (the bytes bound both counts).
-        std::size_t polygons = 0, corners = 0;
-        walkFaces(c.at, c.left(), [&](uint32_t count, const uint32_t*) {
+        // triangles the faces become (the bytes bound every count).
+        std::size_t corners = 0, fanPolygons = 0, fanCorners = 0;
+        const bool whole = walkFaces(c.at, c.left(), nullptr, [&](uint32_t count) {
             const std::size_t fan = count <= 3 ? 1 : count - 2;
-            polygons += fan;
-            corners += count <= 3 ? count : 3 * fan;
+            corners += count;
+            fanPolygons += fan;
+            fanCorners += count <= 3 ? count : 3 * fan;
         });
-        l->polygons.reserve(l->polygons.size() + polygons);
-        l->corners.reserve(l->corners.size() + corners);
-        return walkFaces(c.at, c.left(), [&](uint32_t count, const uint32_t* faceCorners) {
+        if (!whole)
+            return false;
+        const std::size_t firstCorner = l->corners.size();
+        l->polygons.reserve(l->polygons.size() + fanPolygons);
+        l->corners.reserve(firstCorner + fanCorners);
+        l->corners.resize(firstCorner + corners);
+        std::size_t next = firstCorner;
+        return walkFaces(c.at, c.left(), l->corners.data() + firstCorner, [&](uint32_t count) {
             LwoPolygon polygon;
-            polygon.first = uint32_t(l->corners.size());
+            polygon.first = uint32_t(next);
             polygon.count = count;
             polygon.sequence = int(l->polygons.size());
-            l->corners.insert(l->corners.end(), faceCorners, faceCorners + count);
+            next += count;
             l->polygons.push_back(polygon);
         });
     }
