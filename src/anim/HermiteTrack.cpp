@@ -47,29 +47,23 @@ void HermiteTrack::release()
 
 Vector3 HermiteTrack::evaluate(float t)
 {
-    if (count == 0)
-        return Vector3();
-    if (atOrBeforeFirst(t))
-        return values[0];
-    if (atOrAfterLast(t))
-        return values[count - 1];
-    if (!prepared)
-        prepare();
-    int i = findSpan(t);
-    float u = spanFraction(i, t);
-    float u2 = u * u;
-    float u3 = u2 * u;
-    float h00 = 2.0f * u3 - 3.0f * u2 + 1.0f;
-    float h10 = u3 - 2.0f * u2 + u;
-    float h01 = 3.0f * u2 - 2.0f * u3;
-    float h11 = u3 - u2;
-    const Vector3& p0 = values[i];
-    const Vector3& p1 = values[i + 1];
-    const Vector3& t0 = tangents[i];
-    const Vector3& t1 = tangents[i + 1];
-    return Vector3(h00 * p0.x + h10 * t0.x + h01 * p1.x + h11 * t1.x,
-                   h00 * p0.y + h10 * t0.y + h01 * p1.y + h11 * t1.y,
-                   h00 * p0.z + h10 * t0.z + h01 * p1.z + h11 * t1.z);
+    return valueAt(t, values, Vector3(), [this](int i, float u) {
+        if (!prepared)
+            prepare();
+        float u2 = u * u;
+        float u3 = u2 * u;
+        float h00 = 2.0f * u3 - 3.0f * u2 + 1.0f;
+        float h10 = u3 - 2.0f * u2 + u;
+        float h01 = 3.0f * u2 - 2.0f * u3;
+        float h11 = u3 - u2;
+        const Vector3& p0 = values[i];
+        const Vector3& p1 = values[i + 1];
+        const Vector3& t0 = tangents[i];
+        const Vector3& t1 = tangents[i + 1];
+        return Vector3(h00 * p0.x + h10 * t0.x + h01 * p1.x + h11 * t1.x,
+                       h00 * p0.y + h10 * t0.y + h01 * p1.y + h11 * t1.y,
+                       h00 * p0.z + h10 * t0.z + h01 * p1.z + h11 * t1.z);
+    });
 }
 
 LinearTrack* HermiteTrack::clone() const

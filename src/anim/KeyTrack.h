@@ -36,4 +36,43 @@ protected:
     // Where t lies in span i, 0..1; 1 for a span of zero length.
     float spanFraction(int i, float t) const;
     void writeCount(std::ostream& out) const;
+
+    // The key search every interpolating kind shares: `none` without keys,
+    // the first or last value at or past the ends, and inside the keys the
+    // kind's own between(i, u) for span i at fraction u (`closed`: the span
+    // test t <= times[i + 1]).
+    template <class Value, class Between>
+    Value valueAt(float t, const std::vector<Value>& values, const Value& none, Between between,
+                  bool closed = false) const
+    {
+        if (count == 0)
+            return none;
+        if (atOrBeforeFirst(t))
+            return values[0];
+        if (atOrAfterLast(t))
+            return values[count - 1];
+        const int i = findSpan(t, closed);
+        return between(i, spanFraction(i, t));
+    }
+    // Capacity n for the times and the values, each value `fill`.
+    template <class Value>
+    bool allocateKeys(std::vector<Value>& values, int n, const Value& fill)
+    {
+        if (!allocateTimes(n))
+            return false;
+        values.assign(n, fill);
+        return true;
+    }
+    // A key in the next slot; false when the track is full.
+    template <class Value>
+    bool storeKey(std::vector<Value>& values, float time, const Value& value)
+    {
+        const int slot = nextSlot();
+        if (slot < 0)
+            return false;
+        times[slot] = time;
+        values[slot] = value;
+        ++count;
+        return true;
+    }
 };

@@ -13,6 +13,14 @@ Keyframer::Keyframer() = default;
 
 Keyframer::~Keyframer() = default;
 
+void Keyframer::prepare()
+{
+}
+
+void Keyframer::release()
+{
+}
+
 void Keyframer::popTransform() const
 {
     glPopMatrix();

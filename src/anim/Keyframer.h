@@ -14,13 +14,17 @@ class Keyframer : public ScriptReader {
 public:
     Keyframer();
     ~Keyframer() override;
+    // Keyframers own their channels or tracks: copies go through clone.
+    Keyframer(const Keyframer&) = delete;
+    Keyframer& operator=(const Keyframer&) = delete;
 
     // Copies this keyframer's state into another of the same class.
     virtual void copyTo(Keyframer& other) const = 0;
     // A new keyframer of the same class with the same animation; the caller owns it.
     virtual Keyframer* clone() const = 0;
-    virtual void prepare() = 0;
-    virtual void release() = 0;
+    // Derived data after loading, and its counterpart; nothing by default.
+    virtual void prepare();
+    virtual void release();
     virtual void evaluate(float t) = 0;
     virtual bool write(std::ostream& out) const = 0;
     virtual void pushTransform() const = 0;

@@ -103,14 +103,6 @@ Keyframer* KeyframerLW::clone() const
     return copy;
 }
 
-void KeyframerLW::prepare()
-{
-}
-
-void KeyframerLW::release()
-{
-}
-
 void KeyframerLW::evaluate(float t)
 {
     if (!channels) {

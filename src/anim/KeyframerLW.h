@@ -12,13 +12,9 @@ public:
 
     KeyframerLW();
     ~KeyframerLW() override;
-    KeyframerLW(const KeyframerLW&) = delete;
-    KeyframerLW& operator=(const KeyframerLW&) = delete;
 
     void copyTo(Keyframer& other) const override;
     Keyframer* clone() const override;
-    void prepare() override;
-    void release() override;
     void evaluate(float t) override;
     // The node writer writes the "KeyframerLW {" block; this writes nothing.
     bool write(std::ostream& out) const override;

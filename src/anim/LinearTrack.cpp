@@ -2,36 +2,21 @@
 
 bool LinearTrack::allocate(int n)
 {
-    if (!allocateTimes(n))
-        return false;
-    values.assign(n, Vector3());
-    return true;
+    return allocateKeys(values, n, Vector3());
 }
 
 bool LinearTrack::addKey(float time, const Vector3& value)
 {
-    int slot = nextSlot();
-    if (slot < 0)
-        return false;
-    times[slot] = time;
-    values[slot] = value;
-    ++count;
-    return true;
+    return storeKey(values, time, value);
 }
 
 Vector3 LinearTrack::evaluate(float t)
 {
-    if (count == 0)
-        return Vector3();
-    if (atOrBeforeFirst(t))
-        return values[0];
-    if (atOrAfterLast(t))
-        return values[count - 1];
-    int i = findSpan(t);
-    float u = spanFraction(i, t);
-    const Vector3& a = values[i];
-    const Vector3& b = values[i + 1];
-    return Vector3(a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), a.z + u * (b.z - a.z));
+    return valueAt(t, values, Vector3(), [this](int i, float u) {
+        const Vector3& a = values[i];
+        const Vector3& b = values[i + 1];
+        return Vector3(a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), a.z + u * (b.z - a.z));
+    });
 }
 
 LinearTrack* LinearTrack::clone() const

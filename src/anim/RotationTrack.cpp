@@ -6,34 +6,21 @@ constexpr float RAD_TO_DEG = 57.29578f;
 
 bool RotationTrack::allocate(int n)
 {
-    if (!allocateTimes(n))
-        return false;
-    values.assign(n, Quaternion());
-    return true;
+    return allocateKeys(values, n, Quaternion());
 }
 
 bool RotationTrack::addKey(float time, const Quaternion& rotation)
 {
-    int slot = nextSlot();
-    if (slot < 0)
+    if (!storeKey(values, time, rotation))
         return false;
-    times[slot] = time;
-    values[slot] = rotation;
-    values[slot].normalize();
-    ++count;
+    values[count - 1].normalize();
     return true;
 }
 
 Quaternion RotationTrack::evaluate(float t) const
 {
-    if (count == 0)
-        return Quaternion();
-    if (atOrBeforeFirst(t))
-        return values[0];
-    if (atOrAfterLast(t))
-        return values[count - 1];
-    int i = findSpan(t);
-    return Quaternion::slerp(values[i], values[i + 1], spanFraction(i, t));
+    return valueAt(t, values, Quaternion(),
+                   [this](int i, float u) { return Quaternion::slerp(values[i], values[i + 1], u); });
 }
 
 void RotationTrack::prepare()

@@ -2,34 +2,18 @@
 
 bool ScalarTrack::allocate(int n)
 {
-    if (!allocateTimes(n))
-        return false;
-    values.assign(n, 0.0f);
-    return true;
+    return allocateKeys(values, n, 0.0f);
 }
 
 bool ScalarTrack::addKey(float time, float value)
 {
-    int slot = nextSlot();
-    if (slot < 0)
-        return false;
-    times[slot] = time;
-    values[slot] = value;
-    ++count;
-    return true;
+    return storeKey(values, time, value);
 }
 
 float ScalarTrack::evaluate(float t) const
 {
-    if (count == 0)
-        return 0.0f;
-    if (atOrBeforeFirst(t))
-        return values[0];
-    if (atOrAfterLast(t))
-        return values[count - 1];
-    int i = findSpan(t, true);
-    float u = spanFraction(i, t);
-    return values[i] + u * (values[i + 1] - values[i]);
+    return valueAt(
+        t, values, 0.0f, [this](int i, float u) { return values[i] + u * (values[i + 1] - values[i]); }, true);
 }
 
 bool ScalarTrack::write(std::ostream& out) const

@@ -13,8 +13,6 @@ class TrackKeyframer : public Keyframer {
 public:
     TrackKeyframer();
     ~TrackKeyframer() override;
-    TrackKeyframer(const TrackKeyframer&) = delete;
-    TrackKeyframer& operator=(const TrackKeyframer&) = delete;
 
     void copyTo(Keyframer& other) const override;
     Keyframer* clone() const override;
