@@ -4,6 +4,8 @@
 #   start-up:    from the click on "Windowed" to the first show frame
 #   frame times: median, 5th and 99th percentile over the whole show
 #   memory:      peak resident size beside the total size of the show's data
+#   segments:    the median frame rate of every 4-second window of show
+#                time, slowest first, so that a slow segment shows at once
 # at 640x480 and at 1024x768. The program's frame log (DEMO_FRAME_LOG) stamps
 # every show frame with the wall-clock time and its frame time. Each size
 # runs on an X server of its own whose one display mode is that size, so the
@@ -64,7 +66,7 @@ window_of() { # <pid> <geometry>
 run() {
     local dir="$1" w="$2" h="$3" dialog="" start peak=0 hwm
     start_x "$w" "$h"
-    rm -f "$WORK/frames.txt"
+    rm -f "$WORK/frames.txt" "$WORK/windows.txt"
     (cd "$dir" && DEMO_FRAME_LOG="$WORK/frames.txt" exec "$DEMO" >/dev/null 2>&1) &
     PID=$!
     for _ in $(seq 200); do dialog="$(window_of "$PID" "277x191")" && break; sleep 0.1; done
@@ -95,6 +97,13 @@ run() {
         echo "- - - - - $peak"
         return
     fi
+    # The median frame rate of each 4-second window of show time, slowest first.
+    awk 'NR > 1 && $3 > 0 { w = int($2 / 4); if (w * 4 > $2) w -= 1; print w * 4, 1 / $3 }' "$WORK/frames.txt" \
+        | sort -k1,1n -k2,2g | awk '
+            function flush() { if (n) printf "%d %.1f %d\n", from, (n % 2 ? f[(n + 1) / 2] : (f[n / 2] + f[n / 2 + 1]) / 2), n }
+            $1 != from && NR > 1 { flush(); n = 0 }
+            { from = $1; f[++n] = $2 }
+            END { flush() }' | sort -k2,2g >"$WORK/windows.txt"
     # Frame times in milliseconds, the first frame (which follows loading) left out.
     awk -v start="$start" 'NR == 1 { printf "%.0f\n", ($1 - start) * 1000 } NR > 1 { print $3 * 1000 }' \
         "$WORK/frames.txt" >"$WORK/times.txt"
@@ -123,6 +132,7 @@ for size in 640x480 1024x768; do
     W="${size%x*}"
     H="${size#*x}"
     read -r S_MS S_MED S_P5 S_P99 S_N S_KB <<<"$(run "$WORK/show" "$W" "$H")"
+    cp "$WORK/windows.txt" "$WORK/show_windows.txt" 2>/dev/null || : >"$WORK/show_windows.txt"
     read -r F_MS F_MED F_P5 F_P99 F_N F_KB <<<"$(run "$FLOOR" "$W" "$H")"
     printf '\n%s, windowed                       %12s %12s\n' "$size" "sample show" "empty frame"
     printf '%-40s %12s %12s\n' "start-up to first show frame (ms)" "$S_MS" "$F_MS"
@@ -131,5 +141,8 @@ for size in 640x480 1024x768; do
     printf '%-40s %12s %12s\n' "frame time, 99th percentile (ms)" "$S_P99" "$F_P99"
     printf '%-40s %12s %12s\n' "frames" "$S_N" "$F_N"
     printf '%-40s %12s %12s\n' "peak resident memory (KiB)" "$S_KB" "$F_KB"
+    printf '\n%s, sample show by 4-second window of show time, slowest first\n' "$size"
+    printf '%-16s %12s %8s\n' "show time (s)" "median fps" "frames"
+    awk '{ printf "%-16s %12s %8s\n", $1 "-" $1 + 4, $2, $3 }' "$WORK/show_windows.txt"
 done
 printf '\n%-40s %12s\n' "show data on disk (KiB)" "$DATA_KB"
