@@ -33,6 +33,7 @@ void BubbleGenerator::emit(Particle& p)
     d.normalize();
     emitCommon(p, params);
     p.position = params.center;
+    startTail(p);
     const float w = params.windDistortFactor;
     const Vector3& wind = params.windDirection;
     p.velocity = Vector3(w * d.x + wind.x, w * d.y + wind.y, w * d.z + wind.z);

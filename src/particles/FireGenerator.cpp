@@ -33,6 +33,7 @@ void FireGenerator::emit(Particle& p)
     const float r = randomSigned();
     emitCommon(p, params);
     p.position = params.center;
+    startTail(p);
     const float w = params.windDistortFactor;
     const Vector3& wind = params.windDirection;
     p.velocity = Vector3(w * v.x + wind.x, w * v.y + wind.y, w * v.z + wind.z);

@@ -3,7 +3,7 @@
 #include "particles/Particle.h"
 #include "particles/ParticleRandom.h"
 
-#include <cfloat>
+#include <cmath>
 
 ParticleGenerator::ParticleGenerator(int kind) : type(kind) {}
 
@@ -28,9 +28,8 @@ void ParticleGenerator::emitCommon(Particle& particle, const GeneratorParams& pa
     particle.life = params.lifespan;
     const float r = randomSigned();
     particle.mass = (0.5f - r) * params.massVariance + params.mass;
-    // A mass of 0 counts as the smallest positive one, so its inverse is finite.
-    if (particle.mass == 0.0f)
-        particle.mass = FLT_MIN;
+    if (!(std::fabs(particle.mass) >= MIN_MASS))
+        particle.mass = std::signbit(particle.mass) ? -MIN_MASS : MIN_MASS;
     particle.invMass = 1.0f / particle.mass;
     particle.size = randomSigned() * params.particleSizeVariance + params.particleSize;
     particle.color[0] = params.particleColor[0];
@@ -39,6 +38,11 @@ void ParticleGenerator::emitCommon(Particle& particle, const GeneratorParams& pa
     particle.color[3] = 1.0f;
     particle.force = Vector3();
     particle.flags = params.alwaysAlive ? Particle::ALWAYS_ALIVE : 0;
+}
+
+void ParticleGenerator::startTail(Particle& particle)
+{
+    particle.previousPosition = particle.position;
 }
 
 void ParticleGenerator::endUpdate(Particle& particle)

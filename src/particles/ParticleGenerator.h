@@ -33,6 +33,9 @@ public:
     static constexpr uint16_t BURST = 1;
     // The system collects a spawn budget and re-emits dead particles with it.
     static constexpr uint16_t RESPAWN = 2;
+    // The smallest mass an emission gives, with the mass's sign: a mass
+    // nearer 0 scales a force past any float within a few updates.
+    static constexpr float MIN_MASS = 1e-3f;
 
     explicit ParticleGenerator(int type);
     virtual ~ParticleGenerator();
@@ -56,11 +59,13 @@ public:
 protected:
     // Respawn when the parameters ask for always-alive particles.
     void takeAlwaysAlive(const GeneratorParams& params);
-    // The start state every kind shares: life, mass (drawn first) and size
-    // (drawn second), colour, force and flags.
+    // The start state every kind shares: life, mass (drawn first, kept at
+    // least MIN_MASS from 0) and size (drawn second), colour, force and flags.
     static void emitCommon(Particle& particle, const GeneratorParams& params);
     // The alpha from the energy and the force cleared, ending every update.
     static void endUpdate(Particle& particle);
+    // A new particle's tail starts where it is born, not where it last died.
+    static void startTail(Particle& particle);
 
     int type;
     uint16_t flags = 0;

@@ -35,6 +35,7 @@ void RainGenerator::emit(Particle& p)
     emitCommon(p, params);
     // (2c - 1) of a value in [-1, 1]: the area spans -3 Radius to Radius.
     p.position = Vector3((2.0f * c - 1.0f) * params.radius, params.top, (2.0f * a - 1.0f) * params.radius);
+    startTail(p);
     p.velocity = Vector3(0.0f, -0.1f - e * (params.speed - 0.1f), 0.0f);
     p.energy = 1.0f;
 }

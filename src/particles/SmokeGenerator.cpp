@@ -38,7 +38,7 @@ void SmokeGenerator::emit(Particle& p)
     emitCommon(p, params);
     const float r = randomSigned();
     p.position = params.center;
-    p.previousPosition = params.center;
+    startTail(p);
     const float w = a * params.windDistortFactor;
     const Vector3& wind = params.windDirection;
     p.velocity = Vector3(w * d.x + wind.x, w * d.y + wind.y, w * d.z + wind.z);

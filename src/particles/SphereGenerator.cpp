@@ -37,7 +37,7 @@ void SphereGenerator::emit(Particle& p)
     const Vector3& c = params.center;
     const float radius = params.radius;
     p.position = Vector3(c.x + radius * d.x, c.y + radius * d.y, c.z + radius * d.z);
-    p.previousPosition = p.position;
+    startTail(p);
     const float speed = (0.5f * s + 1.0f) * params.speedFactor + params.speed;
     p.velocity = Vector3(speed * d.x, speed * d.y, speed * d.z);
     p.energy = 0.5f * r + 1.0f;

@@ -225,17 +225,67 @@ TEST(ParticleGenerators, ASeedReplaysEveryKind)
     }
 }
 
-TEST(ParticleGenerators, AZeroMassCountsAsTheSmallestPositiveOne)
+TEST(ParticleGenerators, MassesNearZeroKeepTheSmallestMassWithTheirSign)
 {
-    BubbleParams params;
-    params.mass = 0.0f;
-    BubbleGenerator bubbles;
-    bubbles.setParams(params);
-    Particle p;
-    bubbles.emit(p);
-    EXPECT_EQ(p.mass, FLT_MIN);
-    EXPECT_TRUE(std::isfinite(p.invMass));
-    EXPECT_GT(p.invMass, 0.0f);
+    const struct {
+        float mass;
+        float expected;
+    } cases[] = {
+        {0.0f, ParticleGenerator::MIN_MASS},
+        {1e-30f, ParticleGenerator::MIN_MASS},
+        {-1e-30f, -ParticleGenerator::MIN_MASS},
+        {FLT_MIN, ParticleGenerator::MIN_MASS},
+        {-1.0f, -1.0f},
+        {0.25f, 0.25f},
+    };
+    for (const auto& c : cases) {
+        BubbleParams params;
+        params.mass = c.mass;
+        BubbleGenerator bubbles;
+        bubbles.setParams(params);
+        Particle p;
+        bubbles.emit(p);
+        EXPECT_EQ(p.mass, c.expected) << c.mass;
+        EXPECT_EQ(p.invMass, 1.0f / c.expected) << c.mass;
+    }
+}
+
+// Every kind: a new particle's tail starts at its birth point, also when it
+// is re-emitted after dying elsewhere, so lines and stretched quads draw no
+// streak from the origin or from where it died.
+TEST(ParticleGenerators, EveryKindStartsTheTailAtTheBirthPoint)
+{
+    BubbleGenerator bubble;
+    BubbleParams bubbleParams;
+    bubbleParams.center = Vector3(1.0f, 2.0f, 3.0f);
+    bubble.setParams(bubbleParams);
+    FireGenerator fire;
+    FireParams fireParams;
+    fireParams.center = Vector3(-1.0f, 0.5f, 2.0f);
+    fire.setParams(fireParams);
+    RainGenerator rain;
+    RainParams rainParams;
+    rainParams.radius = 5.0f;
+    rainParams.top = 20.0f;
+    rain.setParams(rainParams);
+    SmokeGenerator smoke;
+    FireParams smokeParams;
+    smokeParams.center = Vector3(0.0f, 4.0f, 0.0f);
+    smoke.setParams(smokeParams);
+    SphereGenerator sphere;
+    SphereParams sphereParams;
+    sphereParams.radius = 2.0f;
+    sphere.setParams(sphereParams);
+    ParticleGenerator* kinds[] = {&bubble, &fire, &rain, &smoke, &sphere};
+    seedRandom(SEED);
+    for (ParticleGenerator* generator : kinds) {
+        Particle p;
+        p.position = p.previousPosition = Vector3(50.0f, -60.0f, 70.0f); // where it died
+        generator->emit(p);
+        EXPECT_EQ(p.previousPosition.x, p.position.x) << generator->getType();
+        EXPECT_EQ(p.previousPosition.y, p.position.y) << generator->getType();
+        EXPECT_EQ(p.previousPosition.z, p.position.z) << generator->getType();
+    }
 }
 
 TEST(ParticleGenerators, FlagsFromAlwaysAlive)

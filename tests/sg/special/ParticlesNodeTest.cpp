@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -97,6 +98,34 @@ TEST_F(ParticlesNode, TheBoundingSphereFollowsTheParticles)
     EXPECT_GT(box.max.x, 5.0f) << "the force drives them along +x";
     EXPECT_NEAR(particles->boundingSphere.center.x, (box.min.x + box.max.x) * 0.5f, 1e-4f);
     EXPECT_NEAR(particles->boundingSphere.radius, box.min.distance(box.max) * 0.5f, 1e-4f);
+}
+
+// A mass at or near 0 (or below it) keeps every particle and the node's
+// bounds finite through thousands of updates under a steady force.
+TEST_F(ParticlesNode, TinyZeroAndNegativeMassesStayFinite)
+{
+    for (const char* mass : {"0", "1e-30", "-1", "-1e-30"}) {
+        std::string body = "Particles {\nParticleSystem {\nMax 8\nSpawnRate 50\nGenerator {\nType \"Sphere\"\n"
+                           "Flags AlwaysAlive\nRadius 0.5\nSpeed 1\nSpeedFactor 0\nLifespan 1000\nEnergySpeed 0\n"
+                           "ScaleSpeed 0\nMass " + std::string(mass) + "\n}\nRenderer {\nShader \"" + SHADER +
+                           "\"\nType \"Points\"\n}\nForce {\nDirection 0 -1 0\nStrength 9.81\n}\nForceToVelocity\n}\n}\n";
+        auto root = parse(body);
+        SG::Particles* particles = firstParticles(*root);
+        ASSERT_NE(particles, nullptr) << mass;
+        float t = 1.0f;
+        for (int i = 0; i < 3000; ++i, t += 1.0f / 33.0f)
+            root->update(t);
+        const ParticleSystem& system = *particles->getParticleSystem();
+        for (int i = 0; i < system.particles.getCount(); ++i) {
+            const Particle& p = system.particles[i];
+            for (float v : {p.position.x, p.position.y, p.position.z, p.velocity.x, p.velocity.y, p.velocity.z})
+                ASSERT_TRUE(std::isfinite(v)) << "mass " << mass << ", particle " << i;
+        }
+        const BoundingSphere& sphere = particles->boundingSphere;
+        EXPECT_TRUE(std::isfinite(sphere.center.x) && std::isfinite(sphere.center.y) &&
+                    std::isfinite(sphere.center.z) && std::isfinite(sphere.radius))
+            << "mass " << mass;
+    }
 }
 
 TEST_F(ParticlesNode, ALineOfNoKeyEndsTheNodeAndASecondSystemReplacesTheFirst)
