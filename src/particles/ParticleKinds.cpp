@@ -33,12 +33,10 @@ ParticleRenderer* makePoints(const RendererFields& fields)
     return renderer;
 }
 
-// The block's Size is the line width too, so that it is written and read.
-ParticleRenderer* makeLines(const RendererFields& fields)
+// No key sets the line width: it stays 1.
+ParticleRenderer* makeLines(const RendererFields&)
 {
-    LinesRenderer* renderer = new LinesRenderer;
-    renderer->setLineWidth(fields.size);
-    return renderer;
+    return new LinesRenderer;
 }
 
 ParticleRenderer* makeQuads(const RendererFields&)
@@ -63,11 +61,6 @@ void writePointSize(std::ostream& out, const ParticleRenderer& renderer)
     out << "\t\tSize\t" << static_cast<const PointsRenderer&>(renderer).getPointSize() << '\n';
 }
 
-void writeLineWidth(std::ostream& out, const ParticleRenderer& renderer)
-{
-    out << "\t\tSize\t" << static_cast<const LinesRenderer&>(renderer).getLineWidth() << '\n';
-}
-
 void writeMeshName(std::ostream& out, const ParticleRenderer& renderer)
 {
     if (const Mesh* mesh = static_cast<const MeshesRenderer&>(renderer).getMesh())
@@ -75,7 +68,7 @@ void writeMeshName(std::ostream& out, const ParticleRenderer& renderer)
 }
 
 const RendererKind renderers[] = {
-    {"Lines", RENDERER_LINES, makeLines, writeLineWidth},
+    {"Lines", RENDERER_LINES, makeLines, nullptr},
     {"Meshes", RENDERER_MESHES, makeMeshes, writeMeshName},
     {"Points", RENDERER_POINTS, makePoints, writePointSize},
     {"Quads", RENDERER_QUADS, makeQuads, nullptr},

@@ -297,6 +297,17 @@ TEST_F(ParticleSystemLoaderTest, ASpawnRateEnvelopeIsReadAndItsErrorsThrow)
     EXPECT_THROW(read("Max 1\nSpawnRate {\n{ Envelope\n1\nKey 7 0 99 0 0 0 0 0 0 0\n}\n}\n}\n"), std::runtime_error);
 }
 
+// No key sets a Lines renderer's width: "Size" is the points' size only.
+TEST_F(ParticleSystemLoaderTest, LinesKeepTheWidthOf1WhateverTheSize)
+{
+    auto system = read("Max 2\nGenerator {\nType \"Rain\"\n}\n" + renderer("Lines", "Size 3\n") + "}\n");
+    ASSERT_TRUE(system);
+    auto* lines = dynamic_cast<LinesRenderer*>(system->getRenderer());
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->getLineWidth(), 1.0f);
+    EXPECT_EQ(written(*system).find("\t\tSize\t"), std::string::npos) << written(*system);
+}
+
 TEST_F(ParticleSystemLoaderTest, RoundTripsKeepEveryValue)
 {
     const std::string forces = "RadialForce {\nCenter 0 1 0\nRadius 2\nStrength -3\n}\n"
@@ -316,10 +327,10 @@ TEST_F(ParticleSystemLoaderTest, RoundTripsKeepEveryValue)
                                           "EnergySpeed 2\nWindDistortFactor 0.1\nWindDirection 0 2 0\n}\n" +
                                               renderer("Quads") + "}\n",
             {"\t\tFlags none\n", "\t\tWindDirection 0 2 0\n"}},
-        {"always-alive rain as lines of width 2", "Max 7\nGenerator {\nType \"Rain\"\nFlags AlwaysAlive\nRadius 4\n"
-                                                  "Top 9\nBottom -1\nSpeed 3\n}\n" +
-                                                      renderer("Lines", "Size 2\n") + "}\n",
-            {"\t\tFlags AlwaysAlive Respawn\n", "\t\tSize\t2\n", "\t\tBottom -1\n"}},
+        {"always-alive rain as lines", "Max 7\nGenerator {\nType \"Rain\"\nFlags AlwaysAlive\nRadius 4\n"
+                                       "Top 9\nBottom -1\nSpeed 3\n}\n" +
+                                           renderer("Lines", "Size 2\n") + "}\n",
+            {"\t\tFlags AlwaysAlive Respawn\n", "\t\tBottom -1\n"}},
         {"smoke as stretched quads", "Max 7\nGenerator {\nType \"Smoke\"\nFlags Respawn Burst\nLifespan 4\n}\n" +
                                          renderer("StretchQuads") + "}\n",
             {"\t\tFlags Respawn Burst\n", "\t\tLifespan 4\n", "\t\tType\t\"StretchQuads\"\n"}},
