@@ -83,18 +83,13 @@ bool Flock::write(std::ostream& out, int indent) const
     return true;
 }
 
-void Flock::read(FlockSystem& system, std::istream& in, int idLimit)
+void Flock::read(FlockSystem& system, std::istream& in)
 {
     std::string line;
     while (nextLine(in, line)) {
         auto has = [&](const char* key) { return ScriptReader::contains(line, key); };
         if (has("FlockID ")) {
-            int id = flockID;
-            readKeyInt(line, id);
-            // The update takes the id as the flock's own place in the system.
-            if (id < 0 || id >= idLimit)
-                throw std::runtime_error("FlockID outside the system's flocks: " + line);
-            flockID = id;
+            readKeyInt(line, flockID);
         } else if (has("NumBoids ")) {
             // The count is that of the boids read, so a written flock reads back as it was.
         } else if (has("Mesh ")) {

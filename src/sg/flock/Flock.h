@@ -27,8 +27,9 @@ struct Flock {
     void draw();
     bool write(std::ostream& out, int indent) const;
     // Reads a "Flock {" block into this flock of the system; throws on an
-    // unknown line or a FlockID not below idLimit.
-    void read(FlockSystem& system, std::istream& in, int idLimit);
+    // unknown line. The FlockID is kept as read: the system's reader checks
+    // it once every flock is read.
+    void read(FlockSystem& system, std::istream& in);
 
     int flockID = 0;
     // The number of boids in the list.

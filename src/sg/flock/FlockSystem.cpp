@@ -2,6 +2,7 @@
 
 #include "core/KeyNumbers.h"
 #include "core/LineScan.h"
+#include "core/Logger.h"
 #include "core/Random.h"
 #include "core/ScriptReader.h"
 #include "core/WriteIndent.h"
@@ -248,11 +249,10 @@ Group* FlockSystem::read(NodeReader& loader, std::istream& in)
         } else if (has("Flock {")) {
             Flock* flock = system->addFlock();
             if (flock) {
-                flock->read(*system, in, system->flockCount());
+                flock->read(*system, in);
             } else {
                 Flock spare;
-                spare.flockID = system->flockCount();
-                spare.read(*system, in, system->flockCount() + 1);
+                spare.read(*system, in);
             }
         } else if (has("}")) {
             break;
@@ -262,6 +262,17 @@ Group* FlockSystem::read(NodeReader& loader, std::istream& in)
     }
     if (boidsGiven)
         system->numBoids = std::max(givenBoids, system->numBoids);
+    // The update takes a FlockID as the flock's own place in the system: an
+    // id that names no flock stands for the flock's own place.
+    for (int i = 0; i < system->flockCount(); ++i) {
+        Flock& flock = *system->getFlock(i);
+        if (system->getFlock(flock.flockID))
+            continue;
+        if (Logger::instance)
+            Logger::instance->printf("FlockSystem: FlockID %d names no flock; flock %d keeps its own place",
+                flock.flockID, i);
+        flock.flockID = i;
+    }
     loader.progressTick();
     return system.release();
 }

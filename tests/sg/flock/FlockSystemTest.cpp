@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <vector>
 
 namespace {
 
@@ -231,8 +232,6 @@ TEST(FlockSystem, BlockErrors)
         {"FlockSystem {\nBogus 1\n}\n", "Unknown FlockSystem token: Bogus 1"},
         {"FlockSystem {\nNumFlocks 1\nFlock {\nBogus\n}\n}\n", "Unknown Flock token: Bogus"},
         {"FlockSystem {\nNumFlocks 1\nFlock {\nBoid {\nBogus\n}\n}\n}\n", "Unknown Boid token: Bogus"},
-        {"FlockSystem {\nNumFlocks 2\nFlock {\nFlockID 1\n}\n}\n", "FlockID outside the system's flocks: FlockID 1"},
-        {"FlockSystem {\nNumFlocks 2\nFlock {\nFlockID -1\n}\n}\n", "FlockID outside the system's flocks: FlockID -1"},
     };
     for (const auto& error : errors) {
         try {
@@ -253,6 +252,37 @@ TEST(FlockSystem, BlockErrors)
     EXPECT_EQ(system->getFlock(1)->boids->perceptionRange, 1.0f);
     EXPECT_EQ(system->limitsMax.x, 1.0f);
     tree->update(0.0f);
+}
+
+// A FlockID may name a flock read later; one that names no flock once the
+// whole block is read is logged and the flock keeps its own place.
+TEST(FlockSystem, FlockIdsAreCheckedOnceEveryFlockIsRead)
+{
+    const struct {
+        const char* flocks;
+        std::vector<int> ids;
+        const char* logged; // or null
+    } cases[] = {
+        {"Flock {\nFlockID 1\n}\nFlock {\nFlockID 0\n}\n", {1, 0}, nullptr},
+        {"Flock {\nFlockID 1\n}\n", {0}, "FlockSystem: FlockID 1 names no flock; flock 0 keeps its own place"},
+        {"Flock {\n}\nFlock {\nFlockID -1\n}\n", {0, 1}, "FlockSystem: FlockID -1 names no flock; flock 1 keeps its own place"},
+        {"Flock {\nFlockID 7\n}\nFlock {\nFlockID 7\n}\n", {0, 1}, "FlockID 7 names no flock; flock 1 keeps"},
+    };
+    for (const auto& c : cases) {
+        scenetest::LogCapture log;
+        auto tree = parse(std::string("FlockSystem {\nNumFlocks 2\n") + c.flocks + "}\n");
+        SG::FlockSystem* system = flockSystemOf(tree.get());
+        ASSERT_TRUE(system) << c.flocks;
+        ASSERT_EQ(system->flockCount(), int(c.ids.size())) << c.flocks;
+        for (int i = 0; i < system->flockCount(); ++i)
+            EXPECT_EQ(system->getFlock(i)->flockID, c.ids[size_t(i)]) << c.flocks;
+        std::string text = log.text();
+        if (c.logged)
+            EXPECT_NE(text.find(c.logged), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("names no flock"), std::string::npos) << text;
+        tree->update(0.0f);
+    }
 }
 
 TEST(FlockSystem, WriteThenReadKeepsTheFlocks)
