@@ -3,6 +3,7 @@
 // a copied controller.
 #include "sg/SceneTestSupport.h"
 
+#include "math/Matrix4.h"
 #include "sg/Group.h"
 #include "sg/ik/IKController.h"
 #include "sg/ik/IKGoal.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -130,6 +132,147 @@ TEST(IKController, WeightlessGoalsAndUnfoundNodesMoveNothing)
     EXPECT_NE(text.find("unable to find IKJoint node \"b\""), std::string::npos) << text;
     EXPECT_NE(text.find("unable to find IKGoal target\"c\""), std::string::npos) << text;
     EXPECT_NE(text.find("unable to find IKGoal effector\"d\""), std::string::npos) << text;
+}
+
+// One goal of a step: its target and effector nodes' world positions.
+struct StepGoal {
+    Vector3 target, effector;
+    float weight;
+};
+
+// A joint node (at the origin unless a parent moves it) and goals on nodes
+// of their own, for single steps.
+struct StepRig {
+    explicit StepRig(const std::vector<StepGoal>& goalList)
+    {
+        root.addChild(node);
+        ik.setObjectNode(node);
+        for (const StepGoal& g : goalList) {
+            auto* target = new SG::Group;
+            target->setWorldPosition(g.target);
+            auto* effector = new SG::Group;
+            effector->setWorldPosition(g.effector);
+            root.addChild(target);
+            root.addChild(effector);
+            auto* goal = new SG::IKGoal;
+            goal->setTargetNode(target);
+            goal->setEffectorNode(effector);
+            goal->setWeight(g.weight);
+            owned.emplace_back(goal);
+            goals.push_back(goal);
+        }
+    }
+    SG::Group root;
+    SG::Group* node = new SG::Group;
+    SG::IKJoint ik;
+    std::vector<std::unique_ptr<SG::IKGoal>> owned;
+    std::vector<SG::IKGoal*> goals;
+};
+
+float squared(const Vector3& a, const Vector3& b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+}
+
+// A translation step along x: the weighted mean of the goals' offsets along
+// the axis, damped below 1, clamped to the limits, kept when the unweighted
+// error falls.
+TEST(IKController, TranslationStepsTable)
+{
+    const Vector3 origin;
+    const struct {
+        const char* what;
+        std::vector<StepGoal> goals;
+        float minimum, maximum, damping, errorIn;
+        bool kept;
+        float x, errorOut;
+    } cases[] = {
+        {"a whole step", {{Vector3(3, 0, 0), origin, 1}}, -10, 10, 1, 9, true, 3, 0},
+        {"damped by half", {{Vector3(3, 0, 0), origin, 1}}, -10, 10, 0.5f, 9, true, 1.5f, 2.25f},
+        {"a damping of 1 or more is none", {{Vector3(3, 0, 0), origin, 1}}, -10, 10, 2, 9, true, 3, 0},
+        {"stopped at the maximum", {{Vector3(3, 0, 0), origin, 1}}, -10, 2, 1, 9, true, 2, 1},
+        {"stopped at the minimum", {{Vector3(-5, 0, 0), origin, 1}}, -1, 10, 1, 25, true, -1, 16},
+        {"the weighted mean, accepted unweighted", {{Vector3(4, 0, 0), origin, 1}, {origin, origin, 3}}, -10, 10, 1,
+            16, true, 1, 10},
+        {"weights that sum to 0", {{Vector3(4, 0, 0), origin, 1}, {origin, origin, -1}}, -10, 10, 1, 16, false, 0,
+            16},
+        {"an error it does not lower", {{Vector3(3, 0, 0), origin, 1}}, -10, 10, 1, 0, false, 0, 0},
+        {"only the axis's part counts", {{Vector3(2, 5, -3), origin, 1}}, -10, 10, 1, 38, true, 2, 34},
+    };
+    for (const auto& c : cases) {
+        StepRig rig(c.goals);
+        rig.ik.setTranslationLimits(Vector3(c.minimum, -10, -10), Vector3(c.maximum, 10, 10));
+        rig.ik.setTranslationDamping(Vector3(c.damping, 1, 1));
+        rig.node->setPosition(Vector3(0, 0.25f, -0.5f));
+        float error = c.errorIn;
+        EXPECT_EQ(rig.ik.stepTranslation(0, rig.goals, error), c.kept) << c.what;
+        EXPECT_NEAR(rig.node->position.x, c.x, 1e-5f) << c.what;
+        EXPECT_EQ(rig.node->position.y, 0.25f) << c.what;
+        EXPECT_EQ(rig.node->position.z, -0.5f) << c.what;
+        EXPECT_NEAR(error, c.errorOut, 1e-4f) << c.what;
+    }
+
+    // Along the parent's axis: its world rotation's first row, here the
+    // world's -y for a parent turned a quarter about z.
+    StepRig rig({{Vector3(0, -3, 0), origin, 1}});
+    SG::Group* parent = new SG::Group;
+    rig.root.removeChild(rig.node);
+    parent->addChild(rig.node);
+    rig.root.addChild(parent);
+    parent->setWorldRotation(Matrix4().fromAxisAngle(Vector3(0, 0, 1), 1.5707964f));
+    rig.ik.setTranslationLimits(Vector3(-10, -10, -10), Vector3(10, 10, 10));
+    float error = 9;
+    EXPECT_TRUE(rig.ik.stepTranslation(0, rig.goals, error));
+    EXPECT_NEAR(rig.node->position.x, 3, 1e-5f);
+    EXPECT_NEAR(error, 0, 1e-4f);
+}
+
+// A rotation step about z (and a pinned y): the angle of the weighted
+// sums, damped below 1, clamped in the joint's Euler angle, kept when the
+// error of the turned effectors falls.
+TEST(IKController, RotationStepsTable)
+{
+    const Vector3 origin;
+    const float quarter = 1.5707964f;
+    const struct {
+        const char* what;
+        Vector3 target, effector;
+        float minimum, maximum, damping, errorIn;
+        bool kept;
+        float angle, errorOut;
+    } cases[] = {
+        {"a free quarter turn", Vector3(0, 2, 0), Vector3(2, 0, 0), -3, 3, 1, 8, true, quarter, 0},
+        {"damped by half", Vector3(0, 2, 0), Vector3(2, 0, 0), -3, 3, 0.5f, 8, true, quarter / 2,
+            8 - 8 * std::sin(quarter / 2)},
+        {"stopped at the maximum", Vector3(0, 2, 0), Vector3(2, 0, 0), -3, 0.5f, 1, 8, true, 0.5f,
+            8 - 8 * std::sin(0.5f)},
+        {"stopped at the minimum", Vector3(0, -2, 0), Vector3(2, 0, 0), -0.5f, 3, 1, 8, true, -0.5f,
+            8 - 8 * std::sin(0.5f)},
+        {"an effector on the axis", Vector3(0, 2, 0), Vector3(0, 0, 2), -3, 3, 1, 8, false, 0, 8},
+        {"an error it does not lower", Vector3(0, 2, 0), Vector3(2, 0, 0), -3, 3, 1, 0, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        StepRig rig({{c.target, c.effector, 0.5f}});
+        rig.ik.setRotationLimits(Vector3(-3, -3, c.minimum), Vector3(3, 3, c.maximum));
+        rig.ik.setRotationDamping(Vector3(1, 1, c.damping));
+        float error = c.errorIn;
+        EXPECT_EQ(rig.ik.stepRotation(2, rig.goals, error), c.kept) << c.what;
+        EXPECT_NEAR(zAngle(rig.node), c.angle, 1e-5f) << c.what;
+        EXPECT_NEAR(error, c.errorOut, 1e-4f) << c.what;
+    }
+
+    // AllowRotY without limits pins the angle at 0: from 0.5 the only step is
+    // back to 0, kept when it brings the effector onto the target.
+    const Vector3 effector(2, 0, 0);
+    Vector3 turnedBack = Matrix4().fromAxisAngle(Vector3(0, 1, 0), -0.5f).transformPoint(effector);
+    StepRig rig({{turnedBack, effector, 1}});
+    rig.node->setRotation(Matrix4().fromEulerZYX(0, 0.5f, 0));
+    float error = squared(turnedBack, effector);
+    EXPECT_TRUE(rig.ik.stepRotation(1, rig.goals, error));
+    float z, y, x;
+    rig.node->rotation.toEulerZYX(z, y, x);
+    EXPECT_NEAR(y, 0, 1e-6f);
+    EXPECT_NEAR(error, 0, 1e-5f);
 }
 
 TEST(IKController, BlockReaderSizesAndErrors)

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -212,6 +213,114 @@ TEST_F(LensFlareGLTest, OutsideTheFrustumFadesOutWithoutTheOcclusionTest)
     flare->render();
     EXPECT_FALSE(flare->getSources()[0].visible);
     GL_HP_occlusion_test_Flag = flag;
+}
+
+// The row of flares one source draws, caught in feedback mode under an
+// orthographic view of ±10 on a 20 by 20 viewport (window x = x + 10), each
+// corner against the layout: L, mid = cam + d·unit(L + dir), P = cam + 2k·L
+// with k = d·(L·dir), axis = unit(P − mid), centre = mid + axis·position,
+// corners ± right·h ± up·h with h = 1.5·size, alpha × fade.
+class LensFlareRowTest : public GLTest {};
+
+Vector3 unit(Vector3 v)
+{
+    v.normalize();
+    return v;
+}
+
+Vector3 plus(const Vector3& a, const Vector3& b, float s = 1.0f)
+{
+    return Vector3(a.x + s * b.x, a.y + s * b.y, a.z + s * b.z);
+}
+
+TEST_F(LensFlareRowTest, CornersFollowTheLineFromTheViewToTheSource)
+{
+    const struct {
+        const char* what;
+        Vector3 cam, src, dir, right, up;
+        float d, fade;
+    } cases[] = {
+        {"the source straight ahead", Vector3(0, 0, 0), Vector3(0, 0, 8), Vector3(0, 0, 1), Vector3(1, 0, 0),
+            Vector3(0, 1, 0), 2.0f, 1.0f},
+        {"up and to the side", Vector3(0, 0, 0), Vector3(3, 4, 5), Vector3(0, 0, 1), Vector3(1, 0, 0),
+            Vector3(0, 1, 0), 2.0f, 0.5f},
+        {"a moved camera looking along x", Vector3(1, -2, 0.5f), Vector3(6, 1, -1), Vector3(1, 0, 0),
+            Vector3(0, 0, -1), Vector3(0, 1, 0), 3.0f, 0.25f},
+    };
+    // Untextured elements: position, size, colour.
+    const struct {
+        float position, size, r, g, b, a;
+    } elements[] = {{0.0f, 0.2f, 1, 0, 0, 1}, {1.5f, 0.4f, 0, 1, 0, 0.8f}, {-2.0f, 0.1f, 0, 0, 1, 0.6f}};
+    for (const auto& c : cases) {
+        SG::LensFlare flare;
+        for (const auto& e : elements)
+            flare.addFlare(-1, e.position, e.size, e.r, e.g, e.b, e.a);
+
+        glViewport(0, 0, 20, 20);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(-10, 10, -10, 10, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        std::vector<GLfloat> buffer(4096);
+        glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        flare.drawFlares(c.cam, c.src, c.dir, c.right, c.up, c.d, c.fade);
+        GLint used = glRenderMode(GL_RENDER);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glViewport(0, 0, W, H);
+        ASSERT_GT(used, 0) << c.what;
+
+        // Every vertex of the polygons fed back: position and colour.
+        struct Fed {
+            Vector3 p;
+            float color[4];
+        };
+        std::vector<Fed> fed;
+        for (GLint i = 0; i < used;) {
+            GLint token = GLint(buffer[size_t(i++)]);
+            ASSERT_EQ(token, GL_POLYGON_TOKEN) << c.what;
+            GLint n = GLint(buffer[size_t(i++)]);
+            for (GLint v = 0; v < n; ++v, i += 7) {
+                const GLfloat* f = &buffer[size_t(i)];
+                fed.push_back({Vector3(f[0] - 10.0f, f[1] - 10.0f, 10.0f - 20.0f * f[2]), {f[3], f[4], f[5], f[6]}});
+            }
+        }
+
+        Vector3 L = unit(c.src.subtract(c.cam));
+        Vector3 mid = plus(c.cam, unit(plus(L, c.dir)), c.d);
+        float k = c.d * (L.x * c.dir.x + L.y * c.dir.y + L.z * c.dir.z);
+        Vector3 P = plus(c.cam, L, 2.0f * k);
+        Vector3 axis = P.subtract(mid);
+        if (axis.length() > 1e-6f)
+            axis.normalize();
+        for (const auto& e : elements) {
+            float h = 1.5f * e.size;
+            Vector3 centre = plus(mid, axis, e.position);
+            Vector3 R(c.right.x * h, c.right.y * h, c.right.z * h);
+            Vector3 U(c.up.x * h, c.up.y * h, c.up.z * h);
+            for (const Vector3& corner : {plus(plus(centre, R), U), plus(plus(centre, R, -1), U),
+                     plus(plus(centre, R, -1), U, -1), plus(plus(centre, R), U, -1)}) {
+                bool found = false;
+                for (const Fed& f : fed) {
+                    if (f.p.distance(corner) > 1e-3f)
+                        continue;
+                    found = true;
+                    EXPECT_NEAR(f.color[0], e.r, 1e-3f) << c.what;
+                    EXPECT_NEAR(f.color[1], e.g, 1e-3f) << c.what;
+                    EXPECT_NEAR(f.color[3], e.a * c.fade, 1e-3f) << c.what;
+                }
+                EXPECT_TRUE(found) << c.what << ": element at " << e.position << ", corner " << corner.x << ' '
+                                   << corner.y << ' ' << corner.z;
+            }
+        }
+    }
+    EXPECT_TRUE(takeGLErrors().empty());
 }
 
 } // namespace
