@@ -8,8 +8,7 @@ public:
     Bzip2StreamBuffer();
     ~Bzip2StreamBuffer() override;
 
-    // Null when a file is already open, when input and output are both asked
-    // for, when the mode has no mode string, or when the file cannot be opened.
+    // As the gzip buffer's open.
     Bzip2StreamBuffer* open(const std::string& path, std::ios::openmode mode);
 
     // As the gzip buffer's, with "9" (the highest compression) appended

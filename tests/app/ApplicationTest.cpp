@@ -20,16 +20,6 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        result.push_back(line);
-    return result;
-}
-
 size_t indexOf(const std::vector<std::string>& lines, const std::string& line, size_t from = 0)
 {
     for (size_t i = from; i < lines.size(); ++i)

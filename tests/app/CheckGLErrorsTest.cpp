@@ -10,16 +10,6 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        result.push_back(line);
-    return result;
-}
-
 // An error query that hands out a fixed list of errors, then GL_NO_ERROR.
 std::vector<GLenum> pending;
 size_t nextPending = 0;
@@ -81,7 +71,7 @@ TEST(CheckGLErrors, LogsOneLineOfTheTablePerError)
 
     LogCapture capture;
     checkGLErrors(1.5f, listedErrors);
-    std::vector<std::string> logged = lines(capture.text());
+    std::vector<std::string> logged = splitLines(capture.text());
 
     // The bound is per call: seven errors take one frame at most.
     ASSERT_LE(std::size(cases), size_t(MAX_GL_ERRORS_PER_FRAME));
@@ -98,7 +88,7 @@ TEST(CheckGLErrors, StopsAfterTheBoundWhenErrorsNeverEnd)
     setPending({});
     LogCapture capture;
     checkGLErrors(0.25f, endlessErrors);
-    std::vector<std::string> logged = lines(capture.text());
+    std::vector<std::string> logged = splitLines(capture.text());
     EXPECT_EQ(queries, MAX_GL_ERRORS_PER_FRAME);
     ASSERT_EQ(logged.size(), size_t(MAX_GL_ERRORS_PER_FRAME));
     EXPECT_EQ(logged[0].rfind("0.250000 GL_INVALID_OPERATION - ", 0), 0u) << logged[0];
@@ -109,7 +99,7 @@ TEST(CheckGLErrors, NoErrorLogsNothing)
     setPending({});
     LogCapture capture;
     checkGLErrors(3.0f, listedErrors);
-    EXPECT_TRUE(lines(capture.text()).empty());
+    EXPECT_TRUE(splitLines(capture.text()).empty());
     EXPECT_EQ(queries, 1);
 }
 
@@ -120,7 +110,7 @@ TEST_F(CheckGLErrorsGL, LogsAndClearsTheDriversError)
     glEnable(GLenum(0x7fff)); // not a capability
     LogCapture capture;
     checkGLErrors(2.0f);
-    std::vector<std::string> logged = lines(capture.text());
+    std::vector<std::string> logged = splitLines(capture.text());
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].rfind("2.000000 GL_INVALID_ENUM - ", 0), 0u) << logged[0];
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -43,3 +43,13 @@ std::string readWholeFile(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        result.push_back(line);
+    return result;
+}

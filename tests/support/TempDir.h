@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh folder under the test's working folder, removed with the object.
 class TempDir {
@@ -17,3 +18,5 @@ private:
 };
 
 std::string readWholeFile(const std::string& path);
+// The text's lines, without their line feeds.
+std::vector<std::string> splitLines(const std::string& text);
