@@ -1,5 +1,6 @@
 # Sourced by the scripts: installs the Debian packages the build, the show
-# and the tests need, when any is missing.
+# and the tests need, when any is missing. DEMO_ROOT is the checkout's root.
+DEMO_ROOT="${DEMO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 DEMO_PACKAGES="build-essential cmake ninja-build pkg-config git
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libsdl2-dev libgtk-3-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

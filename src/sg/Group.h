@@ -5,7 +5,7 @@
 #include "sg/NodeType.h"
 
 class Envelope;
-class Frustum;
+struct Frustum;
 
 namespace SG {
 

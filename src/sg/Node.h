@@ -6,7 +6,7 @@
 #include "math/Vector3.h"
 #include "sg/NamedObject.h"
 
-class Frustum;
+struct Frustum;
 class Keyframer;
 
 namespace SG {

@@ -5,7 +5,7 @@
 #include "render/Ref.h"
 #include "sg/lighting/PerPixelRoot.h"
 
-class Frustum;
+struct Frustum;
 
 namespace SG {
 

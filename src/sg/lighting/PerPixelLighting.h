@@ -3,7 +3,7 @@
 #include "render/Ref.h"
 #include "sg/lighting/PerPixelRoot.h"
 
-class Frustum;
+struct Frustum;
 class Mesh;
 
 namespace SG {

@@ -7,7 +7,7 @@
 #include <istream>
 #include <string>
 
-class Frustum;
+struct Frustum;
 
 namespace SG {
 

@@ -4,7 +4,7 @@
 #include "sg/Group.h"
 
 class EdgeMesh;
-class Frustum;
+struct Frustum;
 
 namespace SG {
 
