@@ -74,7 +74,8 @@ void Mesh::enableClientArrays()
         glTexCoordPointer(3, GL_FLOAT, sizeof(TangentSpace), space ? space->binormal : nullptr);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    if (GL_EXT_compiled_vertex_array_Flag)
+    // An empty range cannot be locked.
+    if (GL_EXT_compiled_vertex_array_Flag && vertices.getCount() > 0)
         glLockArraysEXT(0, vertices.getCount());
 }
 
@@ -218,7 +219,7 @@ void Mesh::drawBlended(bool applyShaders)
 void Mesh::disableArrays()
 {
     const bool buffers = usesBuffers();
-    if (!buffers && GL_EXT_compiled_vertex_array_Flag)
+    if (!buffers && GL_EXT_compiled_vertex_array_Flag && vertices.getCount() > 0)
         glUnlockArraysEXT();
     if (hasFlag(MESH_COLOURS) || !buffers)
         glDisableClientState(GL_COLOR_ARRAY);

@@ -100,6 +100,20 @@ TEST_F(MeshDrawingGLTest, ClientArraysAndBuffersDrawTheSamePixels)
     }
 }
 
+TEST_F(MeshDrawingGLTest, MeshWithoutVerticesDrawsNothingAndRaisesNoError)
+{
+    // Locking an empty vertex range is an OpenGL error, and so is the
+    // unlock of a range never locked.
+    for (bool isStatic : { false, true }) {
+        Mesh mesh;
+        mesh.setFlags(uint16_t(MESH_NORMALS | MESH_COLOURS | (isStatic ? MESH_STATIC : 0)));
+        mesh.enableArrays();
+        mesh.draw(false);
+        mesh.disableArrays();
+        EXPECT_TRUE(takeGLErrors().empty()) << (isStatic ? "static" : "dynamic");
+    }
+}
+
 TEST_F(MeshDrawingGLTest, StaticMeshWithoutBufferObjectsDrawsAsDynamic)
 {
     GL_ARB_vertex_buffer_object_Flag = 0;

@@ -70,6 +70,23 @@ public:
 
 } // namespace scenetest
 
+#include "mesh/Mesh.h"
+
+namespace scenetest {
+
+// A mesh without geometry that counts the draws made of it (each batch
+// pass counts once), for the nodes that draw a mesh many times a frame.
+class CountingMesh : public ::Mesh {
+public:
+    explicit CountingMesh(const std::string& name) { setName(name); }
+    void draw(bool) override { ++draws; }
+    void drawOpaque(bool) override { ++draws; }
+    void drawBlended(bool) override { ++draws; }
+    long long draws = 0;
+};
+
+} // namespace scenetest
+
 #include "support/GLTestContext.h"
 
 namespace scenetest {

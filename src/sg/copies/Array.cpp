@@ -102,6 +102,17 @@ void Array::setCount(int x, int y, int z)
     count[2] = z;
 }
 
+long long Array::copiesOf(const int values[3])
+{
+    long long copies = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (values[axis] <= 0)
+            return 0;
+        copies = std::min(copies * values[axis], MAX_COPIES + 1);
+    }
+    return copies;
+}
+
 void Array::setCloneNode(Group* node)
 {
     cloneNode = node;
@@ -152,7 +163,7 @@ void Array::instanceTransform(float a, float b, float c, float t) const
 void Array::drawGrid(Batches which, bool useShaders, bool inCurrentColour)
 {
     // Only a plain Mesh node is cloned (not a DeformMesh or Morph).
-    if (!cloneNode || cloneNode->getNodeType() != NODE_MESH)
+    if (!cloneNode || cloneNode->getNodeType() != NODE_MESH || copiesOf(count) == 0)
         return;
     Mesh* clone = dynamic_cast<Mesh*>(cloneNode);
     ::Mesh* mesh = clone ? clone->getMesh() : nullptr;
@@ -272,10 +283,7 @@ Group* Array::read(NodeReader& loader, std::istream& in)
         } else if (has("Count ")) {
             int values[3] = {node->count[0], node->count[1], node->count[2]};
             readKeyInts(line, values, 3);
-            long long copies = 1;
-            for (int v : values)
-                copies *= std::max(v, 0);
-            if (copies <= MAX_COPIES)
+            if (copiesOf(values) <= MAX_COPIES)
                 node->setCount(values[0], values[1], values[2]);
             else if (Logger::instance)
                 Logger::instance->printf("Array: more than %lld copies refused: %s", MAX_COPIES, line.c_str());

@@ -20,6 +20,9 @@ class Array : public Group {
 public:
     // More copies than this in one Count line are refused.
     static constexpr long long MAX_COPIES = 65536;
+    // The copies a grid of this count draws: none when an axis is 0 or
+    // below, else the product, held at MAX_COPIES + 1 once it passes it.
+    static long long copiesOf(const int count[3]);
 
     Array();
     ~Array() override; // deletes the nine envelopes

@@ -154,6 +154,44 @@ TEST_F(ArrayTest, BlockErrors)
     }
 }
 
+TEST_F(ArrayTest, GridLoopsRunOverTheCopiesDrawnOnly)
+{
+    // An axis of 0 or below draws nothing, however large the other two: the
+    // loops over them must not run (with 2^31 − 1 a frame would never end).
+    auto* counted = new scenetest::CountingMesh("counted.msh");
+    MeshMgr::instance->meshes.pushBack(counted);
+    const struct {
+        const char* count;
+        long long copies;
+    } cases[] = {
+        {"3 2 1", 6},
+        {"16 16 16", 4096},
+        {"0 16000 16000", 0},
+        {"0 2147483647 2147483647", 0},
+        {"2147483647 2147483647 0", 0},
+        {"2147483647 -1 2147483647", 0},
+        {"-2 3 3", 0},
+        // Past the copy limit (the product would overflow): refused, the
+        // grid keeps its single copy.
+        {"2147483647 2147483647 2147483647", 1},
+        {"65536 2 1", 1},
+    };
+    for (const auto& c : cases) {
+        auto root = parse(std::string("Mesh {\nName \"tile\"\nObject \"counted.msh\"\n}\n"
+                                      "Array {\nName \"a\"\nCloneNode \"tile\"\nCount ") + c.count + "\n}\n");
+        ASSERT_TRUE(root);
+        SG::Array* array = arrayIn(*root);
+        ASSERT_NE(array, nullptr);
+        root->update(0.0f);
+        counted->draws = 0;
+        array->draw();
+        array->drawOpaque(true);
+        array->drawBlended(false);
+        array->drawCaster();
+        EXPECT_EQ(counted->draws, 4 * c.copies) << c.count;
+    }
+}
+
 TEST_F(ArrayTest, CopiesTakeOffsetsScalesAndRotationsAtTheirLaggedTimes)
 {
     // OffsetX rises 0 → 1 over the first second; a copy 8 from the centre
