@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -232,8 +233,10 @@ void BM_LwoPerPolygonMaps(benchmark::State& state)
 BENCHMARK(BM_LwoPerPolygonMaps)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
 
 // Edges of a torus of the given triangle count (25k to 200k): the time per
-// triangle stays the same. The counter gives the pages first touched per
-// build, which grow with the memory the build writes.
+// triangle stays the same. Every build writes memory new to the process, as
+// the one build of a loaded mesh does (whether the allocator would hand back
+// the last build's pages depends on its trimming, not on the build); the
+// counter gives the pages first touched per build.
 void BM_EdgeBuild(benchmark::State& state)
 {
     const int triangles = int(state.range(0));
@@ -249,6 +252,7 @@ void BM_EdgeBuild(benchmark::State& state)
         state.PauseTiming();
         faults += minorFaults() - before;
         delete mesh;
+        malloc_trim(0);
         state.ResumeTiming();
     }
     state.counters["page_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
