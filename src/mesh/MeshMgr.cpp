@@ -79,10 +79,10 @@ int MeshMgr::typeOf(const Mesh& mesh)
 
 Mesh* MeshMgr::findMesh(const std::string& key, int type) const
 {
-    type = normalType(type);
+    const int wanted = normalType(type);
     for (ListNode* node = meshes.first; node; node = node->next) {
         Mesh* mesh = static_cast<Mesh*>(node->value);
-        if ((mesh->getAlias() == key || mesh->getName() == key) && typeOf(*mesh) == type)
+        if ((mesh->getAlias() == key || mesh->getName() == key) && (typeOf(*mesh) & wanted) == wanted)
             return mesh;
     }
     return nullptr;

@@ -36,8 +36,9 @@ public:
     std::string findFile(const std::string& name) const;
     // The first mesh, in registration order, whose alias or else name equals the key.
     Mesh* findMesh(const std::string& key) const;
-    // The same among the meshes that are what the type asks for: edge
-    // meshes with their edges for 1 and 3, tangent space for 2 and 3.
+    // The same among the meshes that have what the type asks for: an edge
+    // mesh with its edges for 1 and 3, tangent space for 2 and 3 (any mesh
+    // serves 0, and one whose file brought tangent space serves 0 and 1).
     Mesh* findMesh(const std::string& key, int type) const;
     // The registered mesh of this name and type when there is one, else
     // the newly loaded one (registered); null when it cannot be loaded.

@@ -100,6 +100,31 @@ TEST_F(MeshMgrTest, TypesBuildEdgesAndTangentsAndAreLookedUpApart)
     EXPECT_EQ(mgr.findMesh("cube.msh"), loaded[0]);
 }
 
+TEST_F(MeshMgrTest, TypedLookupTakesTheFirstMeshThatHasWhatTheTypeAsksFor)
+{
+    Mesh* edges = mgr.loadMesh("cube.msh", MESH_WITH_EDGES);
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(mgr.findMesh("cube.msh", MESH_PLAIN), edges) << "any mesh serves a plain request";
+    EXPECT_EQ(mgr.findMesh("cube.msh", MESH_WITH_TANGENTS), nullptr);
+    Mesh* both = mgr.loadMesh("cube.msh", MESH_WITH_EDGES_AND_TANGENTS);
+    EXPECT_NE(both, edges);
+    EXPECT_EQ(mgr.findMesh("cube.msh", MESH_WITH_EDGES), edges);
+    EXPECT_EQ(mgr.findMesh("cube.msh", MESH_WITH_TANGENTS), both);
+
+    // A file that brings its own tangent space is one mesh however often a
+    // plain mesh of it is wanted.
+    Mesh withTangents;
+    fillCube(withTangents);
+    withTangents.computeTangents();
+    dir.write("obj/tangents.msh", bzip2(MshLoader::writeLayout(withTangents)));
+    Mesh* first = mgr.loadMesh("tangents.msh", MESH_PLAIN);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->hasFlag(MESH_TANGENTS));
+    EXPECT_EQ(mgr.findMesh("tangents.msh", MESH_PLAIN), first);
+    EXPECT_EQ(mgr.loadMesh("tangents.msh", MESH_PLAIN), first);
+    EXPECT_EQ(mgr.meshCount(), 3);
+}
+
 TEST_F(MeshMgrTest, SecondLoadHandsOutTheRegisteredMesh)
 {
     Mesh* first = mgr.loadMesh("cube.msh", MESH_WITH_EDGES);

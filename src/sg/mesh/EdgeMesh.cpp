@@ -80,8 +80,6 @@ Group* EdgeMesh::read(NodeReader& loader, std::istream& in)
         }
         return true;
     });
-    if (!node->mesh)
-        throw std::runtime_error("unable to load mesh: EdgeMesh block without an \"Object \" line");
     loader.progressTick();
     return node.release();
 }

@@ -21,7 +21,7 @@ public:
 
     ::Mesh* getMesh() const { return mesh; }
 
-    // Reads an "EdgeMesh {" block; one without a mesh is refused.
+    // Reads an "EdgeMesh {" block; one without "Object " draws nothing.
     static Group* read(NodeReader& loader, std::istream& in);
 
     ::Mesh* mesh = nullptr;

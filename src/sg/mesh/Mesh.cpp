@@ -4,6 +4,7 @@
 #include "anim/EnvelopeBlock.h"
 #include "app/Extensions.h"
 #include "core/KeyNumbers.h"
+#include "core/Logger.h"
 #include "core/WriteIndent.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
@@ -332,8 +333,9 @@ void Mesh::drawGlowShells()
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::min(std::max(glowShininessValue, 0.0f), 128.0f));
     glColorMaterial(GL_FRONT_AND_BACK, GL_SPECULAR);
     glEnable(GL_COLOR_MATERIAL);
-    for (int i = 1; i <= glowShells; ++i) {
-        float c = float(i) / float(glowShells);
+    const int shells = std::min(glowShells, MAX_GLOW_SHELLS);
+    for (int i = 1; i <= shells; ++i) {
+        float c = float(i) / float(shells);
         float k = (1.0f - c) * glowIntensityValue;
         glColor4f(k * glowColor[0], k * glowColor[1], k * glowColor[2], k * glowColor[3]);
         glPushMatrix();
@@ -442,12 +444,16 @@ bool Mesh::readOption(Mesh& node, const std::string& line, std::istream& in)
     } else if (has("LazyLagRate ")) {
         readKeyFloats(line, &node.lazyLagRate, 1);
     } else if (has("GlowShader ")) {
-        Ref shader = shaderNamed(ScriptReader::quoted(line));
-        if (!shader)
-            throw std::runtime_error("unable to find glow shader");
-        node.setGlowShader(shader);
+        // A name the registry lacks leaves no glow shader.
+        node.setGlowShader(shaderNamed(ScriptReader::quoted(line)));
     } else if (has("GlowShells ")) {
         readKeyInt(line, node.glowShells);
+        if (node.glowShells > MAX_GLOW_SHELLS) {
+            if (Logger::instance)
+                Logger::instance->printf("GlowShells %d: more than %d shells, %d drawn", node.glowShells,
+                    MAX_GLOW_SHELLS, MAX_GLOW_SHELLS);
+            node.glowShells = MAX_GLOW_SHELLS;
+        }
     } else if (has("GlowIntensity {")) {
         envelope(&Mesh::setGlowIntensity, "unable to load glow intensity envelope");
     } else if (has("GlowSize {")) {
@@ -498,8 +504,16 @@ const char* Mesh::typeLine(const ::Mesh& mesh)
 {
     if (!MeshMgr::instance)
         return nullptr;
-    ::Mesh* mesh = MeshMgr::instance->findMesh(name);
-    return mesh ? mesh : MeshMgr::instance->loadMesh(name, type);
+    MeshMgr& registry = *MeshMgr::instance;
+    // A mesh registered under another type may lack what this one asks for
+    // (the edges a shadow caster needs, tangent space): the file is loaded
+    // again with the type. The registry's mesh of the name stands in when
+    // that load fails (a mesh that no file holds).
+    if (::Mesh* mesh = registry.findMesh(name, type))
+        return mesh;
+    if (::Mesh* mesh = registry.loadMesh(name, type))
+        return mesh;
+    return registry.findMesh(name);
 }
 
 Group* Mesh::readDerivedBlock(NodeReader& loader, std::istream& in, Mesh* taken,

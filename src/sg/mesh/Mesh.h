@@ -21,6 +21,11 @@ class NodeReader;
 // shells, point sprites at the vertices, lazy points and a zoom trail.
 class Mesh : public Group {
 public:
+    // Each shell is a draw of the whole mesh every frame; a "GlowShells "
+    // count above this is held at it (shows use a handful; past a few
+    // dozen the fade's steps are finer than a colour channel's).
+    static constexpr int MAX_GLOW_SHELLS = 64;
+
     Mesh();
     // For the kinds built on the mesh node.
     explicit Mesh(int nodeType);
@@ -62,8 +67,9 @@ public:
     // end of the input keeps the node as read so far. Takes the node.
     static Group* readDerivedBlock(NodeReader& loader, std::istream& in, Mesh* node,
         const std::function<bool(const std::string&)>& ownKey);
-    // The registry's mesh of this name, else loaded with the type; null
-    // when neither works.
+    // The registry's mesh of this name that has what the type asks for,
+    // else the file loaded with the type, else the registry's mesh of the
+    // name of any type; null when there is none.
     static ::Mesh* findOrLoadMesh(const std::string& name, int type);
 
     void setGlowShader(const Ref& shader);

@@ -7,6 +7,7 @@
 #include "mesh/EdgeMesh.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
+#include "mesh/MshLoader.h"
 #include "render/BlendState.h"
 #include "render/CameraMgr.h"
 #include "render/CullState.h"
@@ -18,10 +19,12 @@
 #include "sg/mesh/EdgeMesh.h"
 #include "sg/mesh/Mesh.h"
 #include "support/GLTestContext.h"
+#include "support/TempDir.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -142,10 +145,6 @@ TEST_F(MeshNodeTest, BlockErrors)
     } cases[] = {
         {"Mesh {\nObject \"missing.msh\"\n}\n", "unable to load meshmissing.msh"},
         {"EdgeMesh {\nObject \"missing.msh\"\n}\n", "unable to load mesh: missing.msh"},
-        // An edge mesh node without a mesh is refused, not kept to be drawn.
-        {"EdgeMesh {\nParticles yes\n}\n", "unable to load mesh: EdgeMesh block without an \"Object \" line"},
-        // An unknown glow shader is refused like an unknown zoom shader.
-        {"Mesh {\nGlowShader \"nothing\"\n}\n", "unable to find glow shader"},
         {"Mesh {\nZoomShader \"nothing\"\n}\n", "unable to find zoom shader"},
         {"Mesh {\nGlowIntensity {\n}\n}\n", "unable to load glow intensity envelope"},
         {"Mesh {\nGlowSize {\n}\n}\n", "unable to load glow size envelope"},
@@ -155,6 +154,105 @@ TEST_F(MeshNodeTest, BlockErrors)
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseError(c.body), c.message) << c.body;
+}
+
+TEST_F(MeshNodeTest, UnknownGlowShaderAndMissingObjectLeaveNothingToApply)
+{
+    // An unknown glow shader leaves none (a known one before it is given
+    // back): the shells are drawn without a shader. An edge mesh block
+    // without "Object " gives a node that draws nothing.
+    auto* counted = new scenetest::CountingMesh("counted.msh");
+    registerMesh(counted);
+    auto root = parse("Mesh {\nName \"m\"\nGlowShader \"glow\"\nGlowShader \"nothing\"\nGlowShells 3\n"
+                      "Object \"counted.msh\"\n}\nEdgeMesh {\nName \"e\"\nParticles yes\n}\n"
+                      "Group {\nName \"after\"\n}\n");
+    ASSERT_TRUE(root);
+    SG::Mesh* mesh = scenetest::named<SG::Mesh>(*root, "m");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FALSE(mesh->glowShader);
+    mesh->update(0.0f);
+    mesh->draw();
+    EXPECT_EQ(counted->draws, 1 + 3);
+    EXPECT_EQ(scenetest::written(*mesh).find("GlowShader"), std::string::npos);
+
+    SG::EdgeMesh* edges = scenetest::named<SG::EdgeMesh>(*root, "e");
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->getMesh(), nullptr);
+    EXPECT_TRUE(edges->particles);
+    EXPECT_NE(root->find("after"), nullptr) << "the load goes on after the block";
+    edges->draw();
+    std::string text = scenetest::written(*edges);
+    EXPECT_EQ(text.find("Object"), std::string::npos) << text;
+    auto again = parse(text);
+    ASSERT_TRUE(again) << text;
+    EXPECT_NE(scenetest::named<SG::EdgeMesh>(*again, "e"), nullptr);
+}
+
+TEST_F(MeshNodeTest, GlowShellsAreHeldAtTheLimitWithALogLine)
+{
+    // Each shell draws the whole mesh every frame.
+    auto* counted = new scenetest::CountingMesh("counted.msh");
+    registerMesh(counted);
+    const int limit = SG::Mesh::MAX_GLOW_SHELLS;
+    const struct {
+        const char* line;
+        int shells;
+        bool logged;
+    } cases[] = {
+        {"GlowShells 4", 4, false},
+        {"GlowShells 64", limit, false},
+        {"GlowShells 65", limit, true},
+        {"GlowShells 2147483647", limit, true},
+        {"GlowShells 0", 0, false},
+        {"GlowShells -3", -3, false},
+    };
+    for (const auto& c : cases) {
+        scenetest::LogCapture log;
+        auto root = parse(std::string("Mesh {\nName \"m\"\n") + c.line + "\nObject \"counted.msh\"\n}\n");
+        ASSERT_TRUE(root);
+        SG::Mesh* mesh = scenetest::named<SG::Mesh>(*root, "m");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->glowShells, c.shells) << c.line;
+        mesh->update(0.0f);
+        counted->draws = 0;
+        mesh->draw();
+        EXPECT_EQ(counted->draws, 1 + std::max(c.shells, 0)) << c.line;
+        std::string text = log.text();
+        EXPECT_EQ(text.find("more than 64 shells, 64 drawn") != std::string::npos, c.logged) << c.line << text;
+    }
+}
+
+TEST_F(MeshNodeTest, MeshesAreLookedUpByNameAndType)
+{
+    // A file wanted as a plain mesh and later with edges (or tangent space)
+    // is loaded once per type; a plain mesh never stands in for an edge mesh.
+    TempDir dir;
+    {
+        std::unique_ptr<::Mesh> square(squareMesh("file.msh", 1.0f, 2));
+        MshSaver saver;
+        ASSERT_TRUE(saver.save(dir.path() + "/file.msh", *square));
+    }
+    MeshMgr::instance->registerDefaults();
+    MeshMgr::instance->addSearchPath(dir.path() + "/");
+    auto root = parse("Mesh {\nName \"plain\"\nObject \"file.msh\"\n}\n"
+                      "Mesh {\nName \"edged\"\nType EDGEMESH\nObject \"file.msh\"\n}\n"
+                      "EdgeMesh {\nName \"edges\"\nObject \"file.msh\"\n}\n"
+                      "Mesh {\nName \"bump\"\nType BUMPMAP\nObject \"file.msh\"\n}\n"
+                      "Mesh {\nName \"again\"\nObject \"file.msh\"\n}\n");
+    ASSERT_TRUE(root);
+    ::Mesh* plain = scenetest::named<SG::Mesh>(*root, "plain")->getMesh();
+    ::Mesh* edged = scenetest::named<SG::Mesh>(*root, "edged")->getMesh();
+    ::Mesh* bump = scenetest::named<SG::Mesh>(*root, "bump")->getMesh();
+    ASSERT_TRUE(plain && edged && bump);
+    EXPECT_EQ(dynamic_cast<::EdgeMesh*>(plain), nullptr);
+    auto* withEdges = dynamic_cast<::EdgeMesh*>(edged);
+    ASSERT_NE(withEdges, nullptr);
+    EXPECT_GT(withEdges->edges.getCount(), 0);
+    EXPECT_EQ(scenetest::named<SG::EdgeMesh>(*root, "edges")->getMesh(), edged);
+    EXPECT_TRUE(bump->hasFlag(MESH_TANGENTS));
+    EXPECT_NE(bump, plain);
+    EXPECT_EQ(scenetest::named<SG::Mesh>(*root, "again")->getMesh(), plain);
+    EXPECT_EQ(MeshMgr::instance->meshCount(), 3 + 2) << "square.msh and edges.msh of the fixture";
 }
 
 TEST_F(MeshNodeTest, WrittenMeshNodesReadBack)

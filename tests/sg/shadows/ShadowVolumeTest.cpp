@@ -3,9 +3,12 @@
 #include "sg/lighting/LightingSceneFixture.h"
 
 #include "app/Extensions.h"
+#include "mesh/MshLoader.h"
 #include "sg/lighting/PerPixelLighting.h"
 #include "sg/shadows/ShadowVolume.h"
+#include "support/TempDir.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -141,6 +144,25 @@ TEST_F(ShadowVolumeTest, BothRootsDarkenTheWallButNotTheCastersLitFace)
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
         EXPECT_NEAR(projection[10], -1025.0f / 1023.0f, 1e-4f) << root.head;
     }
+}
+
+TEST_F(ShadowVolumeTest, EdgeMeshWantedAfterAPlainOneOfTheSameFileCasts)
+{
+    // The file is first wanted as a plain mesh (out of view), then with
+    // edges: the second node gets a mesh of its own type, which casts.
+    TempDir dir;
+    {
+        std::unique_ptr<::Mesh> cube(scenetest::cubeMesh("file_cube.msh", 0.5f));
+        MshSaver saver;
+        ASSERT_TRUE(saver.save(dir.path() + "/file_cube.msh", *cube));
+    }
+    MeshMgr::instance->registerDefaults();
+    MeshMgr::instance->addSearchPath(dir.path() + "/");
+    makeScene("PerPixelLighting", "Shadows yes\nShadowColor 0 0 0 0.5\n" + eye(0, EYE_Z) + meshNode("wall.msh", 0, 0, 0) +
+                                      meshNode("file_cube.msh", 40, 0, -2) +
+                                      meshNode("file_cube.msh", 0, 0, -2, "EDGEMESH") + pointLight("light", 0, 0, -4, 8));
+    frame();
+    EXPECT_NEAR(wallAt(1.0f), 255 * 0.734 * 0.5, 8);
 }
 
 TEST(ShadowVolumeNode, WriterAndCopy)
