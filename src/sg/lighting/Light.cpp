@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace SG {
 
@@ -152,11 +153,21 @@ bool Light::readLightKey(Light& light, const std::string& line)
         readKeyFloats(line, light.diffuse, 4);
     else if (ScriptReader::contains(line, "Specular "))
         readKeyFloats(line, light.specular, 4);
-    else if (ScriptReader::contains(line, "Attenuation "))
+    else if (ScriptReader::contains(line, "Attenuation ")) {
         readKeyFloats(line, light.attenuation, 3);
-    else
+        for (float& factor : light.attenuation)
+            factor = heldInRange(factor, 0.0f, std::numeric_limits<float>::max(), line);
+    } else
         return false;
     return true;
+}
+
+float Light::heldInRange(float value, float low, float high, const std::string& line)
+{
+    float held = std::min(std::max(value, low), high);
+    if (held != value && Logger::instance)
+        Logger::instance->printf("\"%s\": %g is outside %g to %g, %g used", line.c_str(), value, low, high, held);
+    return held;
 }
 
 // The subtree walks of Group, here with the kind they switch.

@@ -42,6 +42,9 @@ protected:
     bool writeLightPart(std::ostream& out, int indent) const;
     // The colour and attenuation keys of both light blocks.
     static bool readLightKey(Light& light, const std::string& line);
+    // The value held to low..high, logged with its line when it was outside:
+    // OpenGL refuses such a value (GL_INVALID_VALUE) at every switch-on.
+    static float heldInRange(float value, float low, float high, const std::string& line);
 
 private:
     static void setColor(float target[4], float r, float g, float b, float a);

@@ -92,8 +92,11 @@ Group* SpotLight::read(NodeReader& loader, std::istream& in)
             light->setDirection(Vector3(v[0], v[1], v[2]));
         } else if (ScriptReader::contains(line, "Exponent ")) {
             readKeyFloats(line, &light->exponent, 1);
+            light->exponent = heldInRange(light->exponent, 0.0f, MAX_EXPONENT, line);
         } else if (ScriptReader::contains(line, "Cutoff ")) {
             readKeyFloats(line, &light->cutoff, 1);
+            if (light->cutoff != NO_CONE)
+                light->cutoff = heldInRange(light->cutoff, 0.0f, MAX_CUTOFF, line);
         } else if (ScriptReader::contains(line, "Length ")) {
             float value = light->length;
             readKeyFloats(line, &value, 1);

@@ -10,6 +10,13 @@ class NodeReader;
 // A cone of light at the node's world position along its world +Z.
 class SpotLight : public Light {
 public:
+    // What OpenGL takes: a cutoff of 0 to 90 degrees, or 180 for light in
+    // every direction; an exponent of 0 to 128. The block holds its values
+    // to these, with a log line.
+    static constexpr float MAX_CUTOFF = 90.0f;
+    static constexpr float NO_CONE = 180.0f;
+    static constexpr float MAX_EXPONENT = 128.0f;
+
     SpotLight();
 
     void copyTo(NamedObject& other) const override;
@@ -33,7 +40,7 @@ public:
     Vector3 lightPosition;
     Vector3 direction{0.0f, 0.0f, -1.0f};
     float exponent = 0.0f;
-    float cutoff = 180.0f;
+    float cutoff = NO_CONE;
     float length = 10.0f;
 };
 

@@ -207,6 +207,48 @@ TEST_F(LightsGLTest, SpotLightLightsItsConeOnly)
     EXPECT_TRUE(takeGLErrors().empty());
 }
 
+TEST_F(LightsGLTest, ValuesOpenGLRefusesAreHeldInRangeAtLoad)
+{
+    // OpenGL refuses a spot cutoff outside 0..90 (but 180), an exponent
+    // outside 0..128 and a negative attenuation, at every switch-on.
+    const struct {
+        const char* block;
+        const char* line;
+        float cutoff, exponent, linear;
+        bool logged;
+    } cases[] = {
+        {"SpotLight", "Cutoff 45", 45, 0, 0, false},
+        {"SpotLight", "Cutoff 90", 90, 0, 0, false},
+        {"SpotLight", "Cutoff 180", 180, 0, 0, false},
+        {"SpotLight", "Cutoff 0", 0, 0, 0, false},
+        {"SpotLight", "Cutoff 120", 90, 0, 0, true},
+        {"SpotLight", "Cutoff 181", 90, 0, 0, true},
+        {"SpotLight", "Cutoff -5", 0, 0, 0, true},
+        {"SpotLight", "Exponent 128", 180, 128, 0, false},
+        {"SpotLight", "Exponent 200", 180, 128, 0, true},
+        {"SpotLight", "Exponent -1", 180, 0, 0, true},
+        {"SpotLight", "Attenuation 1 -0.5 0", 180, 0, 0, true},
+        {"DirectionalLight", "Attenuation 1 0.25 -2", 0, 0, 0.25f, true},
+    };
+    for (const auto& c : cases) {
+        scenetest::LogCapture log;
+        auto scene = sceneOf(std::string(c.block) + " {\nName \"light\"\nDiffuse 1 1 1 1\n" + c.line + "\n}\n");
+        auto* light = dynamic_cast<SG::Light*>(scene->getRoot()->find("light"));
+        ASSERT_NE(light, nullptr);
+        if (auto* spot = dynamic_cast<SG::SpotLight*>(light)) {
+            EXPECT_EQ(spot->cutoff, c.cutoff) << c.line;
+            EXPECT_EQ(spot->exponent, c.exponent) << c.line;
+        }
+        EXPECT_EQ(light->attenuation[1], c.linear) << c.line;
+        for (float factor : light->attenuation)
+            EXPECT_GE(factor, 0.0f) << c.line;
+        frame(*scene);
+        frame(*scene);
+        EXPECT_TRUE(takeGLErrors().empty()) << c.line;
+        EXPECT_EQ(log.text().find("used") != std::string::npos, c.logged) << c.line;
+    }
+}
+
 TEST_F(LightsGLTest, PointLightDrawsItsSpriteWithoutAShader)
 {
     auto scene = sceneOf("PointLight {\nSize 0.5\nColor 1 0 0 1\nRadius 2 2 2\n}\n");
