@@ -76,9 +76,8 @@ Vector3 MeltDeformer::deformVertex(const Vertex& vertex, bool) const
     component(p, q1) += c * k * component(d, q1);
     component(p, q2) += c * k * component(d, q2);
 
-    // Vertices beyond the floor on the melting side keep the spread only.
-    float vm = component(v, m);
-    if (negAxis ? component(minimum, m) + floor > vm : component(maximum, m) - floor < vm)
+    // Vertices below the floor keep the spread only, whichever way the melt goes.
+    if (component(minimum, m) + floor > component(v, m))
         return p;
     float radius = std::hypot(component(maximum, q1) - component(centre, q1),
         component(maximum, q2) - component(centre, q2));
