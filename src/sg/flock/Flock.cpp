@@ -69,15 +69,13 @@ bool Flock::write(std::ostream& out, int indent) const
     out << "Flock {\n";
     writeIndent(out, indent + 1);
     out << "FlockID\t" << flockID << '\n';
-    writeIndent(out, indent + 1);
+    // The count and the mesh lines start at the beginning of the line.
     out << "NumBoids\t" << boidCount << '\n';
     for (const Boid* boid = boids; boid; boid = boid->next)
         if (!boid->write(out, indent + 1))
             return false;
-    if (mesh) {
-        writeIndent(out, indent + 1);
+    if (mesh)
         out << "Mesh\t\"" << mesh->getName() << "\"\n";
-    }
     writeIndent(out, indent);
     out << "}\n";
     return true;

@@ -36,16 +36,14 @@ bool IKGoal::write(std::ostream& out, int indent) const
     out << "IKGoal {\n";
     if (!NamedObject::write(out, indent))
         return false;
-    // A node found writes its own name; one not found keeps the name read.
-    const std::string& targetName = targetNode ? targetNode->getName() : target;
-    const std::string& effectorName = effectorNode ? effectorNode->getName() : effector;
-    if (!targetName.empty()) {
+    // Only the nodes that were found.
+    if (targetNode) {
         writeIndent(out, indent + 1);
-        out << "Target\t\"" << targetName << "\"\n";
+        out << "Target\t\"" << targetNode->getName() << "\"\n";
     }
-    if (!effectorName.empty()) {
+    if (effectorNode) {
         writeIndent(out, indent + 1);
-        out << "Effector\t\"" << effectorName << "\"\n";
+        out << "Effector\t\"" << effectorNode->getName() << "\"\n";
     }
     writeIndent(out, indent + 1);
     out << "Weight\t" << weight << '\n';

@@ -95,10 +95,10 @@ bool IKJoint::write(std::ostream& out, int indent) const
     if (!NamedObject::write(out, indent))
         return false;
     int in = indent + 1;
-    const std::string& objectName = objectNode ? objectNode->getName() : object;
-    if (!objectName.empty()) {
+    // Only a node that was found.
+    if (objectNode) {
         writeIndent(out, in);
-        out << "Object\t\"" << objectName << "\"\n";
+        out << "Object\t\"" << objectNode->getName() << "\"\n";
     }
     for (int i = 0; i < 3; ++i)
         writeYes(out, in, allowTrnKeys[i], allowTrn[i]);
