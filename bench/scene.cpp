@@ -9,6 +9,7 @@
 #include "core/ScriptReader.h"
 #include "math/EulerCamera.h"
 #include "mesh/Mesh.h"
+#include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
 #include "sg/Group.h"
 #include "sg/Scene.h"
@@ -206,5 +207,73 @@ void BM_SceneFrameDirectDraws(benchmark::State& state)
 
 BENCHMARK(BM_SceneFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneFrameDirectDraws)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- counts a script gives ---------------------------------------------
+
+// One node of a script that draws the small cube, drawn on its own: the
+// figure of a large count is read beside the same node with a count of one.
+struct CountStage {
+    SG::Group* node = nullptr;
+    std::unique_ptr<SG::Group> root;
+    explicit CountStage(const std::string& block)
+    {
+        MeshMgr::instance->clear();
+        MeshMgr::instance->meshes.pushBack(cube().release());
+        static_cast<::Mesh*>(MeshMgr::instance->meshes.first->value)->setName("bench_cube.msh");
+        std::istringstream in("DefaultLighting {\nMesh {\nName \"tile\"\nObject \"bench_cube.msh\"\n}\n" + block + "}\n");
+        SceneLoader loader;
+        root.reset(loader.parse(in));
+        node = root ? root->find("counted") : nullptr;
+        if (root)
+            root->update(0.0f);
+    }
+    ~CountStage()
+    {
+        root.reset();
+        MeshMgr::instance->clear();
+        CameraMgr::instance->clear();
+    }
+};
+
+void drawCounted(benchmark::State& state, const std::string& block)
+{
+    if (!haveBenchContext(256, 256)) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    CountStage stage(block);
+    if (!stage.node) {
+        state.SkipWithError("the script did not load");
+        return;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-8, 8, -8, 8, -8, 8);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    timeFrames(state, [&] {
+        stage.node->draw();
+        finishDrawing();
+    });
+}
+
+// An Array whose Count has an empty axis draws no copy: 0 16000 16000
+// beside the single copy of 1 1 1.
+void BM_ArrayDrawOfCount(benchmark::State& state)
+{
+    const char* counts[] = {"1 1 1", "0 16000 16000"};
+    drawCounted(state, std::string("Array {\nName \"counted\"\nCloneNode \"tile\"\nCount ") +
+                           counts[state.range(0)] + "\n}\n");
+}
+
+// Glow shells: a million asked for beside one.
+void BM_GlowShellsDraw(benchmark::State& state)
+{
+    drawCounted(state, "Mesh {\nName \"counted\"\nGlowShells " + std::to_string(state.range(0)) +
+                           "\nObject \"bench_cube.msh\"\n}\n");
+}
+
+BENCHMARK(BM_ArrayDrawOfCount)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlowShellsDraw)->Arg(1)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
