@@ -40,23 +40,11 @@ using PullStep = std::function<long(uint8_t* out, std::size_t capacity)>;
 // there, and a stream longer than its mesh is not decompressed to its end.
 class LayoutBytes {
 public:
-    explicit LayoutBytes(PullStep pull_) : pull(std::move(pull_)) {}
+    // The buffer starts at `startBytes`, grown as the bytes come.
+    LayoutBytes(PullStep pull_, std::size_t startBytes) : pull(std::move(pull_)) { bytes.reserve(startBytes); }
 
     // True when the first n bytes are there.
-    bool reach(std::size_t n)
-    {
-        uint8_t step[STEP_BYTES];
-        while (bytes.size() < n && !ended && !damaged) {
-            long got = pull(step, sizeof step);
-            if (got < 0)
-                damaged = true;
-            else if (got == 0)
-                ended = true;
-            else
-                bytes.insert(bytes.end(), step, step + got);
-        }
-        return bytes.size() >= n;
-    }
+    bool reach(std::size_t n) { return n <= bytes.size() || pullUntil(n); }
 
     // Checks the stream after the first `used` bytes for damage, up to the
     // limit; false when it is damaged.
@@ -79,6 +67,21 @@ public:
     const uint8_t* data() const { return bytes.data(); }
 
 private:
+    bool pullUntil(std::size_t n)
+    {
+        uint8_t step[STEP_BYTES];
+        while (bytes.size() < n && !ended && !damaged) {
+            long got = pull(step, sizeof step);
+            if (got < 0)
+                damaged = true;
+            else if (got == 0)
+                ended = true;
+            else
+                bytes.insert(bytes.end(), step, step + got);
+        }
+        return bytes.size() >= n;
+    }
+
     PullStep pull;
     std::vector<uint8_t> bytes;
     bool ended = false;
@@ -415,7 +418,8 @@ bool MshLoader::loadFromMemory(const char* data, std::size_t size, Mesh* mesh)
         return false;
     const std::string source = "buffered";
     BufferStream stream(data, size, source);
-    LayoutBytes bytes([&stream](uint8_t* out, std::size_t capacity) { return stream.pull(out, capacity); });
+    // The buffer starts at four times the compressed size.
+    LayoutBytes bytes([&stream](uint8_t* out, std::size_t capacity) { return stream.pull(out, capacity); }, 4 * size);
     return readLayout(bytes, mesh, source);
 }
 
@@ -431,7 +435,7 @@ bool MshLoader::loadFromFile(const std::string& path, Mesh* mesh)
         if (n < 0)
             logFailure(path, "damaged or truncated compressed data");
         return n;
-    });
+    }, STEP_BYTES);
     return readLayout(bytes, mesh, path);
 }
 
