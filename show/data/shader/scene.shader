@@ -1,9 +1,18 @@
 ; The scene segment's own shaders, loaded by its Scene effect.
 
 ; The glow shells round a mesh: their specular light added onto the frame,
-; no depth written.
+; no depth written. The shells track the glow colour in their specular
+; only: a black material keeps the ambient and diffuse light of the mesh's
+; own material from being added once per shell, which burns the ring out.
 Shader {
 	Name	"scene.glow"
+	Material {
+		Enable	yes
+		Ambient	0 0 0 1
+		Diffuse	0 0 0 1
+		Specular	0 0 0 1
+		Shininess	30
+	}
 	Blend {
 		Enable	yes
 		Lighting	yes
