@@ -164,6 +164,8 @@ void EdgeMesh::buildVolume(Light kind, const Vector3& light, const Vector3& dire
 {
     shadowSides.resetCount();
     shadowCaps.resetCount();
+    silhouetteSides.resetCount();
+    silhouetteBuilt = false;
     if (kind == Light::Point && edgeTriangles.getCount() == 0) {
         // Built every frame: report once, never block the frame.
         if (!reportedNoEdgeTriangles && Logger::instance)
@@ -171,31 +173,6 @@ void EdgeMesh::buildVolume(Light kind, const Vector3& light, const Vector3& dire
         reportedNoEdgeTriangles = true;
         return;
     }
-    auto positionOf = [this](int index) {
-        const float* p = vertices[index].position;
-        return Vector3(p[0], p[1], p[2]);
-    };
-    auto extruded = [&](const Vector3& p) {
-        ShadowPoint point;
-        switch (kind) {
-        case Light::Point:
-            point = { (1.0f + k) * p.x - k * light.x, (1.0f + k) * p.y - k * light.y,
-                (1.0f + k) * p.z - k * light.z, 0.0f };
-            break;
-        case Light::Spot: {
-            Vector3 away = normalized(p.subtract(light));
-            Vector3 offset = normalized(Vector3(away.x + direction.x, away.y + direction.y, away.z + direction.z));
-            point = { p.x + k * offset.x, p.y + k * offset.y, p.z + k * offset.z, 1.0f };
-            break;
-        }
-        case Light::Directional:
-            point = { p.x - k * direction.x, p.y - k * direction.y, p.z - k * direction.z, 1.0f };
-            break;
-        }
-        return point;
-    };
-    auto atPosition = [](const Vector3& p) { return ShadowPoint{ p.x, p.y, p.z, 1.0f }; };
-
     for (int i = 0; i < edgeTriangles.getCount(); ++i) {
         EdgeTriangle& entry = edgeTriangles[i];
         const Plane& plane = entry.triangle->plane;
@@ -212,22 +189,110 @@ void EdgeMesh::buildVolume(Light kind, const Vector3& light, const Vector3& dire
         }
         const int* corner = entry.triangle->vertexIndex;
         if (entry.lit) {
-            for (int j = 0; j < 3; ++j) {
-                Vector3 p = positionOf(corner[j]), q = positionOf(corner[(j + 1) % 3]);
-                shadowSides.add(atPosition(p));
-                shadowSides.add(extruded(p));
-                shadowSides.add(extruded(q));
-                shadowSides.add(atPosition(q));
-            }
+            for (int j = 0; j < 3; ++j)
+                addSideQuad(shadowSides, kind, corner[j], corner[(j + 1) % 3], light, direction, k);
         }
         if (!entry.lit) {
             for (int j = 0; j < 3; ++j)
-                shadowCaps.add(extruded(positionOf(corner[j])));
+                shadowCaps.add(extruded(kind, positionOf(corner[j]), light, direction, k));
         } else if (kind == Light::Point) {
             for (int j = 0; j < 3; ++j)
                 shadowCaps.add(atPosition(positionOf(corner[j])));
         }
     }
+    if (silhouetteSidesOn && kind != Light::Spot)
+        buildSilhouetteSides(kind, light, direction, k);
+}
+
+Vector3 EdgeMesh::positionOf(int vertex) const
+{
+    const float* p = vertices[vertex].position;
+    return Vector3(p[0], p[1], p[2]);
+}
+
+ShadowPoint EdgeMesh::atPosition(const Vector3& p)
+{
+    return ShadowPoint{ p.x, p.y, p.z, 1.0f };
+}
+
+ShadowPoint EdgeMesh::extruded(Light kind, const Vector3& p, const Vector3& light, const Vector3& direction, float k)
+{
+    switch (kind) {
+    case Light::Point:
+        return { (1.0f + k) * p.x - k * light.x, (1.0f + k) * p.y - k * light.y, (1.0f + k) * p.z - k * light.z,
+            0.0f };
+    case Light::Spot: {
+        Vector3 away = normalized(p.subtract(light));
+        Vector3 offset = normalized(Vector3(away.x + direction.x, away.y + direction.y, away.z + direction.z));
+        return { p.x + k * offset.x, p.y + k * offset.y, p.z + k * offset.z, 1.0f };
+    }
+    case Light::Directional:
+        break;
+    }
+    return { p.x - k * direction.x, p.y - k * direction.y, p.z - k * direction.z, 1.0f };
+}
+
+void EdgeMesh::addSideQuad(DynArray<ShadowPoint>& sides, Light kind, int from, int to, const Vector3& light,
+                           const Vector3& direction, float k) const
+{
+    const Vector3 p = positionOf(from), q = positionOf(to);
+    sides.add(atPosition(p));
+    sides.add(extruded(kind, p, light, direction, k));
+    sides.add(extruded(kind, q, light, direction, k));
+    sides.add(atPosition(q));
+}
+
+void EdgeMesh::findTwinCorners()
+{
+    const int corners = 3 * edgeTriangles.getCount();
+    twinCorner.assign(size_t(corners), -1);
+    // Corners by the edge they start (lower vertex, higher vertex): a run of
+    // exactly two, one each way, is a pair of twins.
+    struct CornerEdge {
+        uint64_t edge;
+        int corner;
+        bool upward;
+    };
+    std::vector<CornerEdge> byEdge;
+    byEdge.reserve(size_t(corners));
+    for (int c = 0; c < corners; ++c) {
+        const int* vertex = edgeTriangles[c / 3].triangle->vertexIndex;
+        const int a = vertex[c % 3], b = vertex[(c % 3 + 1) % 3];
+        const uint64_t low = uint32_t(std::min(a, b)), high = uint32_t(std::max(a, b));
+        byEdge.push_back({ (low << 32) | high, c, a < b });
+    }
+    std::sort(byEdge.begin(), byEdge.end(),
+              [](const CornerEdge& x, const CornerEdge& y) { return x.edge < y.edge || (x.edge == y.edge && x.corner < y.corner); });
+    for (size_t i = 0; i < byEdge.size();) {
+        size_t end = i + 1;
+        while (end < byEdge.size() && byEdge[end].edge == byEdge[i].edge)
+            ++end;
+        if (end - i == 2 && byEdge[i].upward != byEdge[i + 1].upward) {
+            twinCorner[size_t(byEdge[i].corner)] = byEdge[i + 1].corner;
+            twinCorner[size_t(byEdge[i + 1].corner)] = byEdge[i].corner;
+        }
+        i = end;
+    }
+    silhouetteSides.reserve(shadowSides.getCapacity());
+}
+
+void EdgeMesh::buildSilhouetteSides(Light kind, const Vector3& light, const Vector3& direction, float k)
+{
+    if (twinCorner.size() != size_t(3 * edgeTriangles.getCount()))
+        findTwinCorners();
+    for (int i = 0; i < edgeTriangles.getCount(); ++i) {
+        const EdgeTriangle& entry = edgeTriangles[i];
+        if (!entry.lit)
+            continue;
+        const int* corner = entry.triangle->vertexIndex;
+        for (int j = 0; j < 3; ++j) {
+            const int twin = twinCorner[size_t(3 * i + j)];
+            if (twin >= 0 && edgeTriangles[twin / 3].lit)
+                continue;
+            addSideQuad(silhouetteSides, kind, corner[j], corner[(j + 1) % 3], light, direction, k);
+        }
+    }
+    silhouetteBuilt = true;
 }
 
 void EdgeMesh::buildPointLightVolume(const Vector3& light, float extrusion)
@@ -270,9 +335,17 @@ void EdgeMesh::drawShadowCaps()
     drawPoints(shadowCaps, GL_TRIANGLES);
 }
 
+void EdgeMesh::drawVolumeSides()
+{
+    if (drawsSilhouetteSides())
+        drawPoints(silhouetteSides, GL_QUADS);
+    else
+        drawShadowSides();
+}
+
 void EdgeMesh::drawVolume()
 {
-    drawShadowSides();
+    drawVolumeSides();
     drawShadowCaps();
 }
 

@@ -3,6 +3,8 @@
 #include "math/Vector3.h"
 #include "mesh/Mesh.h"
 
+#include <vector>
+
 // An edge between two vertices and the triangles on either side.
 struct Edge {
     Edge() = default;
@@ -56,18 +58,51 @@ public:
     void drawShadowSides();
     void drawShadowCaps();
 
+    // The volume's sides as the stencil pass and the shadow fill draw them:
+    // all of shadowSides, or, when silhouette sides are on and the last
+    // build was a point or directional one, only silhouetteSides. An edge
+    // that two lit triangles share (wound opposite ways) gives two quads
+    // of the same four points in opposite order: their counts cancel and
+    // they lie inside the volume, so leaving them out changes no count,
+    // and no pixel of the fill as long as the camera's near plane is clear
+    // of the volume (the caller's test). Spot quads are not planar: a spot
+    // build always draws every side.
+    void setSilhouetteSides(bool on) { silhouetteSidesOn = on; }
+    bool drawsSilhouetteSides() const { return silhouetteSidesOn && silhouetteBuilt; }
+    void drawVolumeSides();
+
     DynArray<Edge> edges;
     DynArray<EdgeTriangle> edgeTriangles;
     DynArray<ShadowPoint> shadowSides;
     DynArray<ShadowPoint> shadowCaps;
+    // The side quads of the last point or directional build that have no
+    // lit twin: the silhouette edges (and every edge without a twin).
+    DynArray<ShadowPoint> silhouetteSides;
 
 private:
     enum class Light { Point, Spot, Directional };
     bool isFace(const Triangle& triangle) const;
     void buildVolume(Light kind, const Vector3& light, const Vector3& direction, float extrusion);
+    Vector3 positionOf(int vertex) const;
+    static ShadowPoint atPosition(const Vector3& p);
+    // X(p) of the light kind: the point extruded away from the light.
+    static ShadowPoint extruded(Light kind, const Vector3& p, const Vector3& light, const Vector3& direction,
+                                float extrusion);
+    // The quad of the edge from one vertex to the other: p, X(p), X(q), q.
+    void addSideQuad(DynArray<ShadowPoint>& sides, Light kind, int from, int to, const Vector3& light,
+                     const Vector3& direction, float extrusion) const;
     void drawPoints(DynArray<ShadowPoint>& points, unsigned mode);
     void drawVolume();
+    // For every corner of every edge triangle (3·k + j, the edge from
+    // corner j to corner j + 1), the corner wound the other way along the
+    // same two vertices when exactly those two corners share the edge; −1
+    // otherwise. Found once, at the first silhouette build.
+    void findTwinCorners();
+    void buildSilhouetteSides(Light kind, const Vector3& light, const Vector3& direction, float extrusion);
 
     // The empty-mesh report of the point build is logged once.
     bool reportedNoEdgeTriangles = false;
+    std::vector<int> twinCorner;
+    bool silhouetteSidesOn = false;
+    bool silhouetteBuilt = false;
 };

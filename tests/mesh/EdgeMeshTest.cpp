@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -299,4 +300,107 @@ TEST(EdgeMeshTest, EmptyMeshReportsOnceAndBuildsNothing)
         mesh.buildPointLightVolume(Vector3(1, 2, 3), 10.0f);
     EXPECT_EQ(mesh.shadowSides.getCount(), 0);
     EXPECT_EQ(log.text(), "no edge triangles\n");
+}
+
+namespace {
+using Quad = std::array<ShadowPoint, 4>;
+
+bool samePoint(const ShadowPoint& a, const ShadowPoint& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+std::vector<Quad> quadsOf(DynArray<ShadowPoint>& points)
+{
+    std::vector<Quad> quads;
+    for (int i = 0; i + 3 < points.getCount(); i += 4)
+        quads.push_back({ points[i], points[i + 1], points[i + 2], points[i + 3] });
+    return quads;
+}
+
+// The quads of all sides less every pair of one quad and the same four
+// points the other way round: what counts in the stencil.
+std::vector<Quad> uncancelled(std::vector<Quad> quads)
+{
+    std::vector<bool> gone(quads.size(), false);
+    for (size_t i = 0; i < quads.size(); ++i) {
+        for (size_t j = i + 1; j < quads.size() && !gone[i]; ++j) {
+            if (gone[j])
+                continue;
+            bool reversed = true;
+            for (int k = 0; k < 4; ++k)
+                reversed = reversed && samePoint(quads[i][size_t(k)], quads[j][size_t(3 - k)]);
+            if (reversed)
+                gone[i] = gone[j] = true;
+        }
+    }
+    std::vector<Quad> kept;
+    for (size_t i = 0; i < quads.size(); ++i)
+        if (!gone[i])
+            kept.push_back(quads[i]);
+    return kept;
+}
+
+bool sameQuads(const std::vector<Quad>& a, const std::vector<Quad>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (!samePoint(a[i][size_t(k)], b[i][size_t(k)]))
+                return false;
+    return true;
+}
+}
+
+TEST(EdgeMeshTest, SilhouetteSidesAreTheQuadsThatDoNotCancel)
+{
+    // The cube, the cube with one triangle turned round (its edges' quads
+    // no longer cancel) and the cube with one triangle missing (an open
+    // mesh), each lit from several sides.
+    EdgeMesh cube, turned, open;
+    fillCube(cube);
+    fillCube(turned);
+    std::swap(turned.triangles[4].vertexIndex[1], turned.triangles[4].vertexIndex[2]);
+    turned.computeFacePlanes();
+    open.allocate(8, 11);
+    for (int i = 0; i < 8; ++i)
+        open.addVertex(cube.vertices[i]);
+    for (int i = 0; i < 12; ++i)
+        if (i != 9)
+            open.addTriangle(cube.triangles[i]);
+    open.computeFacePlanes();
+    const Vector3 lights[] = { { 5, 5, 5 }, { -3, 0.5f, 0.25f }, { 0.5f, -4, 2 }, { 0, 0, 9 } };
+    for (EdgeMesh* mesh : { &cube, &turned, &open }) {
+        mesh->buildEdges();
+        mesh->setSilhouetteSides(true);
+        for (const Vector3& light : lights) {
+            Vector3 direction = light;
+            direction.normalize();
+            for (int kind = 0; kind < 2; ++kind) {
+                if (kind == 0)
+                    mesh->buildPointLightVolume(light, 100.0f);
+                else
+                    mesh->buildDirectionalLightVolume(direction, 100.0f);
+                ASSERT_TRUE(mesh->drawsSilhouetteSides());
+                const std::vector<Quad> sides = quadsOf(mesh->silhouetteSides);
+                EXPECT_TRUE(sameQuads(sides, uncancelled(quadsOf(mesh->shadowSides))))
+                    << light.x << " " << light.y << " " << light.z << " kind " << kind;
+            }
+        }
+    }
+    // The closed cube from a corner: three lit faces, six silhouette edges;
+    // the built sides stay as they are.
+    cube.buildPointLightVolume(Vector3(5, 5, 5), 100.0f);
+    EXPECT_EQ(cube.shadowSides.getCount(), 72);
+    EXPECT_EQ(cube.silhouetteSides.getCount(), 24);
+    // Spot quads are not planar: every side is drawn.
+    cube.buildSpotLightVolume(Vector3(5, 5, 5), Vector3(-1, -1, -1), 0.5f, 100.0f);
+    EXPECT_FALSE(cube.drawsSilhouetteSides());
+    EXPECT_EQ(cube.silhouetteSides.getCount(), 0);
+    // Off: nothing but the built sides.
+    cube.setSilhouetteSides(false);
+    cube.buildPointLightVolume(Vector3(5, 5, 5), 100.0f);
+    EXPECT_FALSE(cube.drawsSilhouetteSides());
+    EXPECT_EQ(cube.silhouetteSides.getCount(), 0);
 }

@@ -11,6 +11,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace SG {
 
 namespace {
@@ -38,6 +41,59 @@ Vector3 localDirection(const Group& node, const Vector3& direction)
     return dynamic_cast<::EdgeMesh*>(meshNode->getMesh());
 }
 
+float dot(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The radius of the sphere round the camera through its near plane's corners.
+float nearPlaneReach(const ::Camera& camera)
+{
+    const float aspect =
+        camera.viewportHeight > 0 ? float(camera.viewportWidth) / float(camera.viewportHeight) : 1.0f;
+    const float halfHeight = std::tan(camera.fov * DEGREES_TO_RADIANS * 0.5f);
+    return camera.nearDistance * std::sqrt(1.0f + halfHeight * halfHeight * (1.0f + aspect * aspect));
+}
+
+// Whether the camera's near plane lies clear of the light's volume over the
+// node. A point light's volume lies in the cone from the light round the
+// node's world sphere, a directional light's in the cylinder along its vector
+// through that sphere; the near plane lies in the sphere of nearPlaneReach
+// round the camera. A light inside the node's sphere is never clear.
+bool nearPlaneClearOfVolume(const Group& light, const Group& node, const ::Camera& camera)
+{
+    constexpr float MARGIN = 1.001f;
+    const Vector3 centre = node.worldBoundingSphere.center;
+    const float radius = node.worldBoundingSphere.radius * MARGIN;
+    const float reach = nearPlaneReach(camera) * MARGIN;
+    if (!std::isfinite(radius) || !std::isfinite(reach))
+        return false;
+    switch (light.getNodeType()) {
+    case NODE_POINT_LIGHT: {
+        const Vector3 toNode = centre.subtract(light.worldPosition);
+        const Vector3 toCamera = camera.position.subtract(light.worldPosition);
+        const float nodeDistance = toNode.length(), cameraDistance = toCamera.length();
+        if (!(nodeDistance > radius) || !(cameraDistance > reach))
+            return false;
+        const float cosine = std::max(-1.0f, std::min(1.0f, dot(toNode, toCamera) / (nodeDistance * cameraDistance)));
+        return std::acos(cosine) > std::asin(radius / nodeDistance) + std::asin(reach / cameraDistance) + 1e-3f;
+    }
+    case NODE_DIRECTIONAL_LIGHT: {
+        const DirectionalLight* directional = dynamic_cast<const DirectionalLight*>(&light);
+        if (!directional)
+            return false;
+        Vector3 axis = directional->direction;
+        if (!(axis.length() > 0.0f))
+            return false;
+        axis.normalize();
+        const float fromAxis = camera.position.subtract(centre).cross(axis).length();
+        return fromAxis > radius + reach;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ShadowVolume::ShadowVolume() : Group(NODE_SHADOW_VOLUME) {}
@@ -54,6 +110,7 @@ void ShadowVolume::copyTo(NamedObject& other) const
     if (!volume)
         return;
     volume->extrusion = extrusion;
+    volume->silhouetteSides = silhouetteSides;
     volume->setColor(color[0], color[1], color[2], color[3]);
 }
 
@@ -152,10 +209,16 @@ bool ShadowVolume::buildVolume(Group& light, const Group& node, ::EdgeMesh& mesh
 
 void ShadowVolume::drawVolumes(Group& light, const List& nodes)
 {
+    const ::Camera* camera = CameraMgr::instance ? CameraMgr::instance->current : nullptr;
     for (ListNode* entry = nodes.first; entry; entry = entry->next) {
         Group* node = static_cast<Group*>(entry->value);
         ::EdgeMesh* mesh = edgeMeshOf(*node);
-        if (!mesh || !buildVolume(light, *node, *mesh))
+        if (!mesh)
+            continue;
+        // The twin side quads change nothing drawn while the camera is clear
+        // of the volume: then only the others are drawn.
+        mesh->setSilhouetteSides(silhouetteSides && camera && nearPlaneClearOfVolume(light, *node, *camera));
+        if (!buildVolume(light, *node, *mesh))
             continue;
         node->pushWorldMatrix();
         mesh->renderShadowVolume();
@@ -177,7 +240,7 @@ void ShadowVolume::fillShadow(::EdgeMesh& mesh)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4fv(color);
-    mesh.drawShadowSides();
+    mesh.drawVolumeSides();
     mesh.drawShadowCaps();
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glDisable(GL_STENCIL_TEST);

@@ -42,6 +42,11 @@ public:
     // The volume faces themselves blended in the shadow colour where the
     // count is not zero; the count is zeroed there.
     void fillShadow(EdgeMesh& mesh);
+    // On (the default), a volume whose light is a point or directional one
+    // and whose space the camera's near plane is clear of is drawn with
+    // only the sides that do not cancel (EdgeMesh::setSilhouetteSides): the
+    // same pixels and counts. Off, every side is drawn.
+    void setSilhouetteSides(bool on) { silhouetteSides = on; }
 
 private:
     void renderTree(const Frustum* frustum);
@@ -53,6 +58,7 @@ private:
     List lights;
     float extrusion = 2048.0f;
     float color[4] = {0.0f, 0.0f, 0.0f, 0.25f};
+    bool silhouetteSides = true;
 };
 
 } // namespace SG

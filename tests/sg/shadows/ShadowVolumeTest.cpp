@@ -4,12 +4,17 @@
 
 #include "app/Extensions.h"
 #include "mesh/MshLoader.h"
+#include "mesh/EdgeMesh.h"
+#include "mesh/MeshMgr.h"
 #include "sg/lighting/PerPixelLighting.h"
+#include "sg/mesh/Mesh.h"
 #include "sg/shadows/ShadowVolume.h"
 #include "support/TempDir.h"
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,6 +168,93 @@ TEST_F(ShadowVolumeTest, EdgeMeshWantedAfterAPlainOneOfTheSameFileCasts)
                                       meshNode("file_cube.msh", 0, 0, -2, "EDGEMESH") + pointLight("light", 0, 0, -4, 8));
     frame();
     EXPECT_NEAR(wallAt(1.0f), 255 * 0.734 * 0.5, 8);
+}
+
+TEST_F(ShadowVolumeTest, SilhouetteSidesGiveTheSamePixelsAndCounts)
+{
+    // The show's torus and knot, tilted, between lights and the wall; each
+    // frame drawn with every side and with the sides that do not cancel,
+    // which the volume draws only while the camera's near plane is clear
+    // of the volume (the last case has the camera in the shadow). Every
+    // pixel off the caster and every final count match. On the caster's
+    // lit face, where the near ends of the side quads lie on its surface,
+    // a twin pair drawn with its two diagonals can fail to cancel in a
+    // pixel (a stray count the fill darkens): the only difference allowed,
+    // a few pixels, each darker with every side drawn.
+    MeshMgr::instance->registerDefaults();
+    MeshMgr::instance->addSearchPath(showFolder() + "/data/obj/");
+    struct Case {
+        const char* name;
+        std::string lights;
+        float eyeX, eyeZ;
+        bool clear;
+    } cases[] = {
+        {"point light before the eye", pointLight("light", 0.3f, 0.4f, -6, 14), 0.0f, EYE_Z, true},
+        {"point light to the side", pointLight("light", -2.5f, 1.0f, -5, 14), 1.5f, EYE_Z, true},
+        {"two point lights", pointLight("one", -1.5f, 0.5f, -6, 14) + pointLight("two", 1.0f, -1.0f, -5.5f, 14), 0.5f,
+         EYE_Z, true},
+        {"directional light", "DirectionalLight {\nName \"sun\"\n}\n" + pointLight("fill", -4, 0, -6, 14), 4.5f,
+         EYE_Z, true},
+        {"camera in the shadow", pointLight("light", 0.3f, 0.4f, -6, 14), 0.9f, -1.5f, false},
+    };
+    auto caster = [](const char* object) {
+        return std::string("Mesh {\nName \"caster\"\nType EDGEMESH\nObject \"") + object + "\"\n" +
+               scenetest::lwKeyframer(scenetest::lwChannel(2, -2.5f) + scenetest::lwChannel(3, 0.5f) +
+                                      scenetest::lwChannel(4, 1.1f)) +
+               "}\n";
+    };
+    const std::string shadows = "Shadows yes\nShadowColor 0 0 0 0.5\n";
+    for (const char* object : {"torus.msh", "knot.msh"}) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(object) + ", " + c.name;
+            // The caster's pixels: those it covers drawn alone.
+            makeScene("PerPixelLighting", eye(c.eyeX, c.eyeZ) + caster(object) + c.lights);
+            frame();
+            std::vector<float> depth(size_t(W * H), 1.0f);
+            glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            makeScene("PerPixelLighting", eye(c.eyeX, c.eyeZ) + meshNode("wall.msh", 0, 0, 0) + caster(object) + c.lights);
+            frame();
+            const std::vector<RGBA> unshadowed = readPixels(0, 0, W, H);
+
+            std::vector<RGBA> colour[2];
+            std::vector<uint8_t> stencil[2];
+            for (int silhouette = 0; silhouette < 2; ++silhouette) {
+                makeScene("PerPixelLighting", shadows + eye(c.eyeX, c.eyeZ) + meshNode("wall.msh", 0, 0, 0) +
+                                                  caster(object) + c.lights);
+                auto* root = dynamic_cast<SG::PerPixelLighting*>(scene->getRoot());
+                ASSERT_NE(root, nullptr);
+                root->getShadowVolume()->setSilhouetteSides(silhouette != 0);
+                frame();
+                colour[silhouette] = readPixels(0, 0, W, H);
+                stencil[silhouette].assign(size_t(W * H), 0);
+                glReadPixels(0, 0, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil[silhouette].data());
+                auto* node = scenetest::named<SG::Mesh>(*root, "caster");
+                ASSERT_NE(node, nullptr) << where;
+                auto* mesh = dynamic_cast<::EdgeMesh*>(node->getMesh());
+                ASSERT_NE(mesh, nullptr) << where;
+                EXPECT_EQ(mesh->drawsSilhouetteSides(), silhouette && c.clear) << where;
+                if (mesh->drawsSilhouetteSides())
+                    EXPECT_LT(mesh->silhouetteSides.getCount() * 4, mesh->shadowSides.getCount()) << where;
+            }
+            auto sum = [](const RGBA& p) { return int(p.r) + int(p.g) + int(p.b); };
+            int offCaster = 0, onCaster = 0, casterPixels = 0, lighter = 0, counts = 0, darkened = 0;
+            for (size_t i = 0; i < colour[0].size(); ++i) {
+                const RGBA &every = colour[0][i], &some = colour[1][i];
+                const bool differs = every.r != some.r || every.g != some.g || every.b != some.b || every.a != some.a;
+                const bool onTheCaster = depth[i] < 1.0f;
+                casterPixels += onTheCaster;
+                (onTheCaster ? onCaster : offCaster) += differs;
+                lighter += differs && sum(every) > sum(some);
+                counts += stencil[0][i] != stencil[1][i];
+                darkened += sum(unshadowed[i]) > sum(every) + 10;
+            }
+            EXPECT_EQ(offCaster, 0) << where;
+            EXPECT_LE(onCaster, casterPixels / 500 + 1) << where;
+            EXPECT_EQ(lighter, 0) << where;
+            EXPECT_EQ(counts, 0) << where;
+            EXPECT_GT(darkened, 300) << where;
+        }
+    }
 }
 
 TEST(ShadowVolumeNode, WriterAndCopy)
