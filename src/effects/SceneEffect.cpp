@@ -68,8 +68,8 @@ bool SceneEffect::init()
     Effect::init();
     if (!shaderFile.empty()) {
         ShaderLoader shaders;
-        // An entry missing from the archive is read from disk, as everywhere else.
-        bool loaded = archive ? shaders.loadFromArchive(shaderFile, archive, nullptr)
+        // With an archive, its entry or nothing: the disk is not tried.
+        bool loaded = archive ? shaders.loadFromArchiveOnly(shaderFile, archive, nullptr)
                               : shaders.load(shaderFile, nullptr);
         if (!loaded)
             return false;

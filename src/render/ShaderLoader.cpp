@@ -195,15 +195,26 @@ bool ShaderLoader::load(const std::string& name, ProgressCallback callback)
 
 bool ShaderLoader::loadFromArchive(const std::string& name, DataArchive* source, ProgressCallback callback)
 {
+    return readArchiveEntry(name, source, callback, true);
+}
+
+bool ShaderLoader::loadFromArchiveOnly(const std::string& name, DataArchive* source, ProgressCallback callback)
+{
+    return readArchiveEntry(name, source, callback, false);
+}
+
+bool ShaderLoader::readArchiveEntry(const std::string& name, DataArchive* source, ProgressCallback callback,
+                                    bool diskCopy)
+{
     progress = callback;
     archive = source;
     fileName = name;
 
     FileBytes bytes;
     if (!bytes.readEntry(archive, name)) {
-        // Not in the archive: the disk copy, when there is one.
+        // Not in the archive: the disk copy, when there is one and it may be read.
         std::error_code error;
-        if (!name.empty() && std::filesystem::is_regular_file(platform::resolvePath(name), error))
+        if (diskCopy && !name.empty() && std::filesystem::is_regular_file(platform::resolvePath(name), error))
             return load(name, callback);
         return false;
     }

@@ -30,6 +30,9 @@ public:
     // From an archive entry, always plain text. An entry the archive cannot
     // give is read from disk when the file is there; else false.
     bool loadFromArchive(const std::string& name, DataArchive* archive, ProgressCallback progress);
+    // The archive entry alone: false when the archive cannot give it, even
+    // when the disk has the file. Its includes follow loadFromArchive.
+    bool loadFromArchiveOnly(const std::string& name, DataArchive* archive, ProgressCallback progress);
     // The top-level loop: "Include ", "PBuffer {", "DepthMap {", "Image {",
     // "Shader {", "Program {"; other lines are skipped.
     bool parse(std::istream& in);
@@ -50,6 +53,8 @@ public:
     static void writeScript(std::ostream& out);
 
 private:
+    // Both archive reads; diskCopy: a missing entry is read from disk when the file is there.
+    bool readArchiveEntry(const std::string& name, DataArchive* source, ProgressCallback callback, bool diskCopy);
     bool parseProgramBody(std::istream& in, bool vertex);
     bool include(const std::string& name);
     // The next line into `line`; false when the stream ended without one.

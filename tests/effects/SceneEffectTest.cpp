@@ -205,30 +205,47 @@ TEST_F(SceneEffectTest, SceneThatGivesNoRootLeavesNothingBehind)
     EXPECT_NE(log.find("SceneEffect unable to load \"" + file + "\""), std::string::npos) << log;
 }
 
-TEST_F(SceneEffectTest, ShaderScriptMissingFromTheArchiveIsReadFromDisk)
+TEST_F(SceneEffectTest, WithAnArchiveTheShaderScriptComesFromItsEntryAlone)
 {
     auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
+    // Both scripts are on disk; the archive holds only one of them.
+    dir.write("packed.shader", "Shader {\nName \"packed on disk\"\n}\n");
     dir.write("extra.shader", "Shader {\nName \"from disk\"\n}\n");
     dir.write("a.scene", "DefaultLighting {\n}\n");
+    dir.write("b.scene", "DefaultLighting {\n}\n");
     {
         zipwriter::ZipWriter writer("data.zip");
         zipwriter::EntryOptions options;
-        ASSERT_TRUE(writer.add("other.txt", "x", options, archivePassword(), "0123456789a"));
+        ASSERT_TRUE(writer.add("packed.shader", "Shader {\nName \"packed\"\n}\n", options, archivePassword(),
+                               "0123456789a"));
         ASSERT_TRUE(writer.close());
     }
     DataArchive archive;
     ASSERT_TRUE(archive.open("data.zip", archivePassword()));
-    SceneEffectLoader loader;
-    loader.setArchive(&archive);
-    std::unique_ptr<SceneEffect> effect(static_cast<SceneEffect*>(loader.create()));
-    std::istringstream in("Scene \"a.scene\"\nShaders \"extra.shader\"\n}\n");
-    ASSERT_TRUE(loader.parseBlock(in, effect.get()));
-    EXPECT_TRUE(effect->init());
-    EXPECT_TRUE(ShaderMgr::instance->findShader("from disk"));
-    EXPECT_NE(effect->getScene(), nullptr);
-    Ref shader = ShaderMgr::instance->findShader("from disk");
-    ShaderMgr::instance->releaseShader(shader);
+    auto effectOf = [&](const std::string& scene, const std::string& shaders) {
+        SceneEffectLoader loader;
+        loader.setArchive(&archive);
+        std::unique_ptr<SceneEffect> effect(static_cast<SceneEffect*>(loader.create()));
+        std::istringstream in("Scene \"" + scene + "\"\nShaders \"" + shaders + "\"\n}\n");
+        EXPECT_TRUE(loader.parseBlock(in, effect.get()));
+        return effect;
+    };
+
+    auto packed = effectOf("a.scene", "packed.shader");
+    EXPECT_TRUE(packed->init());
+    EXPECT_TRUE(ShaderMgr::instance->findShader("packed"));
+    EXPECT_FALSE(ShaderMgr::instance->findShader("packed on disk"));
+    EXPECT_NE(packed->getScene(), nullptr);
+
+    // Missing from the archive: not read from disk, and init stops before the scene.
+    auto missing = effectOf("b.scene", "extra.shader");
+    EXPECT_FALSE(missing->init());
+    EXPECT_FALSE(ShaderMgr::instance->findShader("from disk"));
+    EXPECT_EQ(missing->getScene(), nullptr);
+    EXPECT_EQ(SG::SceneMgr::instance->count(), 1);
+
+    ShaderMgr::instance->clear();
     std::filesystem::current_path(cwd);
 }
 
