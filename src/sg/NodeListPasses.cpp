@@ -2,6 +2,7 @@
 
 #include "sg/Group.h"
 #include "sg/mesh/Mesh.h"
+#include "sg/shadows/ShadowPlane.h"
 
 #include <GL/gl.h>
 
@@ -31,11 +32,6 @@ void drawRemainingNodes(const List& nodes)
         int type = node->getNodeType();
         if (type == NODE_OCTREE)
             continue;
-        if (type == NODE_SHADOW_PLANE) {
-            // It draws in world space.
-            node->render();
-            continue;
-        }
         node->pushWorldMatrix();
         Mesh* mesh = type == NODE_MESH ? dynamic_cast<Mesh*>(node) : nullptr;
         if (mesh && mesh->twoPassBlending)
@@ -45,6 +41,17 @@ void drawRemainingNodes(const List& nodes)
         else
             node->draw();
         glPopMatrix();
+    }
+}
+
+void drawShadowPlanes(const List& nodes)
+{
+    for (ListNode* entry = nodes.first; entry; entry = entry->next) {
+        Group* node = static_cast<Group*>(entry->value);
+        if (node->getNodeType() != NODE_SHADOW_PLANE)
+            continue;
+        if (ShadowPlane* plane = dynamic_cast<ShadowPlane*>(node))
+            plane->drawShadow();
     }
 }
 

@@ -77,6 +77,7 @@ void DefaultLighting::drawNodes(const List& nodes)
         drawOpaqueNodes(nodes);
         drawRemainingNodes(nodes);
     }
+    drawShadowPlanes(nodes);
 }
 
 void DefaultLighting::renderCulled(const Frustum& frustum)

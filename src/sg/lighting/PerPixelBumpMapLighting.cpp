@@ -8,6 +8,7 @@
 #include "render/CameraMgr.h"
 #include "render/Shader.h"
 #include "render/ZBufferState.h"
+#include "sg/NodeListPasses.h"
 #include "sg/lighting/LightList.h"
 #include "sg/lighting/PointLight.h"
 #include "sg/mesh/Mesh.h"
@@ -109,6 +110,7 @@ void PerPixelBumpMapLighting::renderLit(const Frustum* frustum)
         else
             shadowVolume->drawShadows(nodes);
     }
+    drawShadowPlanes(nodes);
     nodes.freeNodes();
 }
 

@@ -4,6 +4,7 @@
 #include "math/Frustum.h"
 #include "mesh/Mesh.h"
 #include "render/Shader.h"
+#include "sg/NodeListPasses.h"
 #include "sg/lighting/LightList.h"
 #include "sg/lighting/PointLight.h"
 #include "sg/lighting/SpotLight.h"
@@ -79,6 +80,7 @@ void PerPixelLighting::renderLit(const Frustum* frustum)
 
     if (drawsShadows())
         shadowVolume->drawShadows(nodes);
+    drawShadowPlanes(nodes);
     nodes.freeNodes();
 }
 

@@ -270,11 +270,6 @@ void ShadowMap::drawRemainingPass(const List& nodes)
     for (const ListNode* entry = nodes.first; entry; entry = entry->next) {
         Group* node = nodeOf(entry);
         int type = node->getNodeType();
-        if (type == NODE_SHADOW_PLANE) {
-            // It draws in world space.
-            node->render();
-            continue;
-        }
         Mesh* mesh = asMeshNode(node);
         node->pushWorldMatrix();
         if (mesh && mesh->twoPassBlending)

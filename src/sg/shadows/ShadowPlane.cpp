@@ -101,10 +101,14 @@ void ShadowPlane::drawPlaneQuad() const
     glEnd();
 }
 
-void ShadowPlane::drawShadowed(bool visibleFloor)
+void ShadowPlane::drawShadow()
 {
-    if (!enabled)
-        return;
+    if (enabled)
+        drawStampAndShadow(false);
+}
+
+void ShadowPlane::drawStampAndShadow(bool visibleFloor)
+{
     glPushAttrib(GL_ENABLE_BIT);
     glPushAttrib(GL_STENCIL_BUFFER_BIT);
     glDisable(GL_LIGHTING);
@@ -135,8 +139,7 @@ void ShadowPlane::drawShadowed(bool visibleFloor)
     glDepthMask(GL_FALSE);
     if (visibleFloor)
         glColor3f(0.0f, 0.0f, 0.0f);
-    for (ListNode* node = children.first; node; node = node->next)
-        static_cast<Group*>(node->value)->render();
+    renderChildren();
 
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -144,21 +147,29 @@ void ShadowPlane::drawShadowed(bool visibleFloor)
     glPopMatrix();
     glPopAttrib();
     glPopAttrib();
+}
 
-    if (visibleFloor)
-        glColor3f(1.0f, 1.0f, 1.0f);
+void ShadowPlane::renderChildren()
+{
     for (ListNode* node = children.first; node; node = node->next)
         static_cast<Group*>(node->value)->render();
 }
 
 void ShadowPlane::render()
 {
-    drawShadowed(false);
+    if (!enabled)
+        return;
+    drawStampAndShadow(false);
+    renderChildren();
 }
 
 void ShadowPlane::renderCulled(const Frustum&)
 {
-    drawShadowed(true);
+    if (!enabled)
+        return;
+    drawStampAndShadow(true);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    renderChildren();
 }
 
 Group* ShadowPlane::read(NodeReader& loader, std::istream& in)

@@ -22,6 +22,9 @@ public:
     void render() override;
     // The rectangle is drawn as a grey floor; the frustum is not consulted.
     void renderCulled(const Frustum& frustum) override;
+    // The stamp and the flattened children alone, as render draws them: a
+    // lighting root draws the children itself, in its node lists.
+    void drawShadow();
 
     // The plane a·x + b·y + c·z + d = 0; (a, b, c) is the rectangle's normal.
     void setPlane(float a, float b, float c, float d);
@@ -45,7 +48,11 @@ public:
     Vector3 size{10.0f, 0.0f, 10.0f};
 
 private:
-    void drawShadowed(bool visibleFloor);
+    // Stamps the rectangle (grey when visibleFloor) and draws the children
+    // flattened onto it in black.
+    void drawStampAndShadow(bool visibleFloor);
+    // The children as they are.
+    void renderChildren();
     void updateBounds();
 };
 

@@ -4,8 +4,10 @@
 
 #include "math/Frustum.h"
 #include "mesh/Mesh.h"
+#include "mesh/MeshBatch.h"
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
+#include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "sg/Scene.h"
 #include "sg/lighting/Light.h"
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -123,19 +126,88 @@ TEST_F(ShadowPlaneTest, EnableNoDrawsNothing)
     EXPECT_EQ(onPlane(0, 0).b, 255) << "no children";
 }
 
-TEST_F(ShadowPlaneTest, UnderTheLightingRootTheShadowFallsOnTheFloorBeneath)
+TEST_F(ShadowPlaneTest, UnderEachLightingRootTheShadowFallsOnTheFloorBeneath)
 {
-    SG::Scene scene;
-    scene.setRoot(scenetest::parse("DefaultLighting {\nCamera {\nActive yes\nFOV 60\n" +
-                                   scenetest::lwKeyframer(scenetest::lwChannel(1, 12) + scenetest::lwChannel(4, 1.5707964f)) +
-                                   "}\nMesh {\nObject \"floor.msh\"\n}\n" + planeBlock("Size 6 0 6\n") + "}\n"));
-    ASSERT_NE(scene.getRoot(), nullptr);
-    scene.update(0.0f);
-    clear();
-    scene.render();
-    EXPECT_LE(onPlane(-4, 0).r, 2) << "the floor mesh in the shadow";
-    EXPECT_GT(onPlane(4, 0).r, 200) << "the floor mesh in the light";
-    EXPECT_GT(onPlane(0, 0).r, 200) << "the cube";
+    // The bump-mapped root needs its shader to draw its lists; an empty
+    // one will do, and with no light it draws no mesh at all.
+    std::istringstream shaders("Shader {\nName \"PerPixelBumpMapShader\"\n}\n");
+    ShaderLoader loader;
+    loader.parse(shaders);
+    for (const char* root : {"DefaultLighting", "PerPixelLighting", "PerPixelBumpMapLighting"}) {
+        SCOPED_TRACE(root);
+        SG::Scene scene;
+        scene.setRoot(scenetest::parse(std::string(root) + " {\nCamera {\nActive yes\nFOV 60\n" +
+                                       scenetest::lwKeyframer(scenetest::lwChannel(1, 12) +
+                                                              scenetest::lwChannel(4, 1.5707964f)) +
+                                       "}\nMesh {\nObject \"floor.msh\"\n}\n" + planeBlock("Size 6 0 6\n") + "}\n"));
+        ASSERT_NE(scene.getRoot(), nullptr);
+        scene.update(0.0f);
+        clear();
+        scene.render();
+        // The blue channel: the per-pixel roots multiply the white meshes
+        // onto the blue clear, the bump-mapped one leaves it.
+        EXPECT_LE(onPlane(-4, 0).b, 2) << "the shadow";
+        EXPECT_GT(onPlane(4, 0).b, 200) << "the floor in the light";
+        EXPECT_GT(onPlane(-4, 2).b, 200) << "beside the shadow";
+        EXPECT_GT(onPlane(0, 0).b, 200) << "the cube";
+        EXPECT_EQ(onPlane(-6.5f, 0).b, 255) << "beyond the rectangle";
+        CameraMgr::instance->clear();
+    }
+    ShaderMgr::instance->clear();
+}
+
+TEST_F(ShadowPlaneTest, UnderALightingRootTheChildrenAreDrawnByItsListsAndTheirShadowOnce)
+{
+    // The cube adds (60, 0, 0) wherever it is drawn, unlit and without a
+    // depth test, so a pixel counts its draws.
+    std::istringstream shaders("Shader {\nName \"add\"\nLighting no\nBlend {\nEnable yes\nSrc ONE\nDst ONE\n}\n"
+                               "ZBuffer {\nEnable no\n}\n}\n");
+    ShaderLoader loader;
+    loader.parse(shaders);
+    const float lo[3] = {-0.5f, -0.5f, -0.5f}, hi[3] = {0.5f, 0.5f, 0.5f};
+    ::Mesh* adding = scenetest::boxMesh("adding.msh", lo, hi, MESH_COLOURS);
+    Ref add = ShaderMgr::instance->findShader("add");
+    ASSERT_TRUE(add);
+    for (int i = 0; i < adding->triangles.getCount(); ++i)
+        adding->triangles[i].setShader(add);
+    for (ListNode* batch = adding->batches.first; batch; batch = batch->next)
+        static_cast<MeshBatch*>(batch->value)->shader = add;
+    for (int i = 0; i < adding->vertices.getCount(); ++i) {
+        uint8_t* colour = adding->vertices[i].colour;
+        colour[0] = 60;
+        colour[1] = colour[2] = 0;
+    }
+    addMesh(adding);
+
+    auto scene = std::make_unique<SG::Scene>();
+    scene->setRoot(scenetest::parse(
+        "DefaultLighting {\nCamera {\nActive yes\nFOV 60\n" +
+        scenetest::lwKeyframer(scenetest::lwChannel(1, 12) + scenetest::lwChannel(4, 1.5707964f)) +
+        "}\nShadowPlane {\nName \"plane\"\nLight 4 10 0 1\nSize 6 0 6\nMesh {\nObject \"adding.msh\"\n" +
+        scenetest::lwKeyframer(scenetest::lwChannel(1, 5)) + "}\n}\n}\n"));
+    ASSERT_NE(scene->getRoot(), nullptr);
+    scene->update(0.0f);
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    scene->render();
+    glDisable(GL_CULL_FACE);
+    // A plain mesh is drawn by both of the root's passes, and by nothing else.
+    EXPECT_NEAR(onPlane(0, 0).r, 120, 3) << "the cube";
+    // Flattened once (its shader's blend adds instead of blackening).
+    EXPECT_NEAR(onPlane(-4, 0).r, 60, 3) << "the shadow";
+    EXPECT_EQ(onPlane(4, 0).r, 0) << "away from both";
+    // The meshes give their shader handles back before the shader goes.
+    scene.reset();
+    CameraMgr::instance->clear();
+    MeshMgr::instance->clear();
+    add.reset();
+    ShaderMgr::resetStateLocks();
+    ShaderMgr::instance->clear();
 }
 
 TEST_F(ShadowPlaneTest, BlockBoundsAndRoundTrip)
@@ -152,14 +224,24 @@ TEST_F(ShadowPlaneTest, BlockBoundsAndRoundTrip)
     EXPECT_EQ(plane->light[3], 0.0f);
     EXPECT_EQ(plane->children.count, 1);
 
-    // The bounds sit round the rectangle's centre once, before and after an update.
-    for (int pass = 0; pass < 2; ++pass) {
-        root->update(0.0f);
-        const Vector3& centre = plane->worldBoundingSphere.center;
-        EXPECT_NEAR(centre.x, 2.0f, 1e-5f);
-        EXPECT_NEAR(centre.y, 1.0f, 1e-5f);
-        EXPECT_NEAR(centre.z, 1.0f, 1e-5f);
-        EXPECT_NEAR(plane->worldBoundingSphere.radius, std::sqrt(32.0f), 1e-4f);
+    // The bounds sit round the rectangle's centre once, before and after an
+    // update, whichever of "Position " and "Size " comes first.
+    std::unique_ptr<SG::Group> reversed(scenetest::parse(
+        "DefaultLighting {\nShadowPlane {\nName \"plane\"\nSize 0 4 4\nPosition 2 1 1\n}\n}\n"));
+    ASSERT_NE(reversed, nullptr);
+    for (SG::Group* tree : {root.get(), reversed.get()}) {
+        auto* bounded = dynamic_cast<SG::ShadowPlane*>(tree->find("plane"));
+        ASSERT_NE(bounded, nullptr);
+        EXPECT_NEAR(bounded->boundingSphere.center.x, 2.0f, 1e-5f) << "before an update";
+        EXPECT_NEAR(bounded->boundingSphere.radius, std::sqrt(32.0f), 1e-4f) << "before an update";
+        for (int pass = 0; pass < 2; ++pass) {
+            tree->update(0.0f);
+            const Vector3& centre = bounded->worldBoundingSphere.center;
+            EXPECT_NEAR(centre.x, 2.0f, 1e-5f);
+            EXPECT_NEAR(centre.y, 1.0f, 1e-5f);
+            EXPECT_NEAR(centre.z, 1.0f, 1e-5f);
+            EXPECT_NEAR(bounded->worldBoundingSphere.radius, std::sqrt(32.0f), 1e-4f);
+        }
     }
 
     std::string once = scenetest::written(*root);
@@ -186,6 +268,32 @@ TEST_F(ShadowPlaneTest, BlockBoundsAndRoundTrip)
     EXPECT_EQ(defaults->light[1], 10.0f) << "the Light line lay after the end of the block";
     EXPECT_EQ(defaults->plane[1], 1.0f);
     EXPECT_EQ(defaults->size.x, 10.0f);
+    EXPECT_NEAR(defaults->boundingSphere.radius, std::sqrt(200.0f), 1e-4f) << "round the default rectangle";
+}
+
+TEST_F(ShadowPlaneTest, ACulledRootKeepsAPlaneWhoseRectangleIsInView)
+{
+    // The rectangle round (20, 0, 0) fills the view; the node's origin, and
+    // a sphere of the rectangle's size round it, lie outside. Either order
+    // of the lines bounds the node by the rectangle.
+    for (const char* keys : {"Position 20 0 0\nSize 6 0 6\n", "Size 6 0 6\nPosition 20 0 0\n"}) {
+        SCOPED_TRACE(keys);
+        SG::Scene scene;
+        scene.setRoot(scenetest::parse(
+            "DefaultLighting {\nCamera {\nActive yes\nFOV 60\n" +
+            scenetest::lwKeyframer(scenetest::lwChannel(0, 20) + scenetest::lwChannel(1, 12) +
+                                   scenetest::lwChannel(4, 1.5707964f)) +
+            "}\nShadowPlane {\nName \"plane\"\nLight 24 10 0 1\n" + keys + "Mesh {\nObject \"cube.msh\"\n" +
+            scenetest::lwKeyframer(scenetest::lwChannel(0, 20) + scenetest::lwChannel(1, 5)) + "}\n}\n}\n"));
+        ASSERT_NE(scene.getRoot(), nullptr);
+        scene.update(0.0f);
+        clear();
+        scene.render();
+        // Pixels relative to the camera above (20, 0, 0).
+        EXPECT_LE(onPlane(-4, 0).b, 2) << "the shadow round x = 16";
+        EXPECT_EQ(onPlane(4, 0).b, 255) << "the background in the light";
+        CameraMgr::instance->clear();
+    }
 }
 
 } // namespace
