@@ -131,25 +131,46 @@ void Mirror::drawAttachedMirrored()
     CullState::setLocked(false);
 }
 
+void Mirror::drawPlaneStamp() const
+{
+    // Across the two axes the normal leans on least, lifted along the third
+    // onto the plane through the position.
+    const float n[3] = {plane[0], plane[1], plane[2]};
+    const float lean[3] = {std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2])};
+    int normalAxis = lean[0] >= lean[1] && lean[0] >= lean[2] ? 0 : lean[1] >= lean[2] ? 1 : 2;
+    int u = (normalAxis + 1) % 3, v = (normalAxis + 2) % 3;
+    const float centre[3] = {planePosition.x, planePosition.y, planePosition.z};
+    const float size[3] = {planeSize.x, planeSize.y, planeSize.z};
+    // Counter-clockwise seen from the positive end of the normal's axis;
+    // reversed when the normal points the other way, so that the quad
+    // faces along the normal. Back faces are culled whatever the state:
+    // the mirror is stamped seen from its front only.
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    bool reversed = n[normalAxis] < 0.0f;
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        const float* s = signs[reversed ? 3 - i : i];
+        float du = 0.5f * s[0] * size[u], dv = 0.5f * s[1] * size[v];
+        float corner[3] = {centre[0], centre[1], centre[2]};
+        corner[u] += du;
+        corner[v] += dv;
+        if (n[normalAxis] != 0.0f)
+            corner[normalAxis] -= (n[u] * du + n[v] * dv) / n[normalAxis];
+        glVertex3fv(corner);
+    }
+    glEnd();
+    glPopAttrib();
+}
+
 void Mirror::drawPlaneMirror()
 {
     glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
     stampStencil();
-    // The rectangle lies across the two axes the normal leans on least.
-    const float n[3] = {std::fabs(plane[0]), std::fabs(plane[1]), std::fabs(plane[2])};
-    int normalAxis = n[0] >= n[1] && n[0] >= n[2] ? 0 : n[1] >= n[2] ? 1 : 2;
-    int u = (normalAxis + 1) % 3, v = (normalAxis + 2) % 3;
-    const float centre[3] = {planePosition.x, planePosition.y, planePosition.z};
-    const float size[3] = {planeSize.x, planeSize.y, planeSize.z};
-    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    glBegin(GL_QUADS);
-    for (const auto& s : signs) {
-        float corner[3] = {centre[0], centre[1], centre[2]};
-        corner[u] += 0.5f * s[0] * size[u];
-        corner[v] += 0.5f * s[1] * size[v];
-        glVertex3fv(corner);
-    }
-    glEnd();
+    drawPlaneStamp();
     drawWhereStamped();
     multReflectionMatrix(Vector3(plane[0], plane[1], plane[2]));
     drawAttachedMirrored();

@@ -60,6 +60,9 @@ public:
 
 private:
     void drawPlaneMirror();
+    // The rectangle around the plane position, plane size across, facing
+    // along the plane's normal; its back is culled.
+    void drawPlaneStamp() const;
     void drawMeshMirror();
     void drawAttachedMirrored();
 

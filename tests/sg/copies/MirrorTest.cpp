@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,13 @@ std::vector<std::string> attachedNames(const SG::Mirror& mirror)
     return names;
 }
 
+// Counts its draws.
+class CountingNode : public SG::Group {
+public:
+    void draw() override { ++draws; }
+    int draws = 0;
+};
+
 class MirrorTest : public GLTest {
 protected:
     void SetUp() override
@@ -37,6 +45,8 @@ protected:
         GLTest::SetUp();
         MeshMgr::instance->clear();
         MeshMgr::instance->meshes.pushBack(scenetest::gridMesh("floor.msh", 2, 1.0f));
+        const float lo[3] = {-0.5f, -0.5f, -0.5f}, hi[3] = {0.5f, 0.5f, 0.5f};
+        MeshMgr::instance->meshes.pushBack(scenetest::boxMesh("cube.msh", lo, hi, MESH_COLOURS));
     }
     void TearDown() override
     {
@@ -102,26 +112,139 @@ TEST_F(MirrorTest, WrittenMirrorsReadBack)
     EXPECT_EQ(attachedNames(copy), (std::vector<std::string>{"m"}));
 }
 
-TEST_F(MirrorTest, MirrorsAttachedToEachOtherAndEmptyMeshesEnd)
+TEST_F(MirrorTest, MirrorsAttachedToEachOtherStopTwoLevelsDeepAndEmptyMeshesDrawNothing)
 {
-    // Each shows the other: the nesting stops the draws.
+    // Each shows the other and the subject: a mirror seen in a mirror still
+    // shows its subject, the mirror seen in that one no longer draws.
     auto root = scenetest::parseInRoot("Mirror {\nName \"a\"\nAttach \"b\"\nAttach \"a\"\n}\n"
                                        "Mirror {\nName \"b\"\nAttach \"a\"\n}\n");
     ASSERT_TRUE(root);
+    auto* subject = new CountingNode;
+    subject->setName("subject");
+    root->addChild(subject);
     root->update(0.0f);
     auto* a = static_cast<SG::Mirror*>(root->find("a"));
+    auto* b = static_cast<SG::Mirror*>(root->find("b"));
     EXPECT_EQ(attachedNames(*a), (std::vector<std::string>{"b"}));
+    a->attach(subject);
+    b->attach(subject);
+
+    // a, then b inside a: the subject twice; a inside b inside a is not drawn.
     a->draw();
+    EXPECT_EQ(subject->draws, 2);
+    // The depth is counted per draw: the next one goes as deep again.
+    subject->draws = 0;
+    a->draw();
+    EXPECT_EQ(subject->draws, 2);
+    // The root: the subject itself, then two levels under each mirror.
+    subject->draws = 0;
     root->render();
+    EXPECT_EQ(subject->draws, 5);
 
     // A mesh mirror without a mesh, or on a mesh without triangles, draws nothing.
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ::Mesh empty;
     SG::Mirror mesh;
     mesh.setMirrorType(SG::Mirror::MESH);
+    mesh.attach(subject);
+    subject->draws = 0;
     mesh.draw();
     mesh.setMesh(&empty);
     mesh.draw();
+    EXPECT_EQ(subject->draws, 0);
     EXPECT_EQ(readPixel(W / 2, H / 2).r, 0);
+}
+
+TEST_F(MirrorTest, EveryPlaneOrientationReflectsInsideItsStamp)
+{
+    // A white cube 3 in front of a mirror through the origin and 2 along
+    // one of its rectangle's axes, seen from 10 in front. Its reflection
+    // lies 3 behind the plane; the stamp ends 1.6 along that axis, so the
+    // reflection shows inside it and stops there. Seen from behind, the
+    // mirror stamps nothing, with or without culling.
+    const struct {
+        const char* name;
+        Vector3 normal, along;
+        const char* size;
+    } planes[] = {
+        {"floor", {0, 1, 0}, {1, 0, 0}, "3.2 0 3.2"},
+        {"ceiling", {0, -1, 0}, {0, 0, 1}, "3.2 0 3.2"},
+        {"wall facing +z", {0, 0, 1}, {1, 0, 0}, "3.2 3.2 0"},
+        {"wall facing -z", {0, 0, -1}, {0, 1, 0}, "3.2 3.2 0"},
+        {"wall facing +x", {1, 0, 0}, {0, 0, 1}, "0 3.2 3.2"},
+        {"wall facing -x", {-1, 0, 0}, {0, 1, 0}, "0 3.2 3.2"},
+        // Leaning on y: the rectangle spans x and z seen along y, lifted
+        // onto the plane, so ±1.28 in x is ±1.6 along (0.8, −0.6, 0).
+        {"oblique", {0.6f, 0.8f, 0}, {0.8f, -0.6f, 0}, "2.56 0 3.2"},
+    };
+    auto at = [](const Vector3& n, float a, const Vector3& t, float b) {
+        return Vector3(a * n.x + b * t.x, a * n.y + b * t.y, a * n.z + b * t.z);
+    };
+    for (const auto& p : planes) {
+        SCOPED_TRACE(p.name);
+        const Vector3& n = p.normal;
+        Vector3 subject = at(n, 3, p.along, 2);
+        std::ostringstream body;
+        body << "Mesh {\nName \"subject\"\nObject \"cube.msh\"\n"
+             << scenetest::lwKeyframer(scenetest::lwChannel(0, subject.x) + scenetest::lwChannel(1, subject.y) +
+                                       scenetest::lwChannel(2, subject.z))
+             << "}\nMirror {\nName \"m\"\nPlane " << n.x << ' ' << n.y << ' ' << n.z << " 0\nPlaneSize " << p.size
+             << "\nAttach \"subject\"\n}\n";
+        auto root = scenetest::parseInRoot(body.str());
+        ASSERT_TRUE(root);
+        root->update(0.0f);
+
+        double model[16], projection[16];
+        int viewport[4];
+        // One frame seen from `side` times 10; true when the stencil holds a stamp.
+        auto frame = [&](float side, bool culling) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glDisable(GL_LIGHTING);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            if (culling)
+                glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluPerspective(60, 1, 0.5, 50);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            Vector3 up(n.y * p.along.z - n.z * p.along.y, n.z * p.along.x - n.x * p.along.z,
+                       n.x * p.along.y - n.y * p.along.x);
+            gluLookAt(side * 10 * n.x, side * 10 * n.y, side * 10 * n.z, 0, 0, 0, up.x, up.y, up.z);
+            glGetDoublev(GL_MODELVIEW_MATRIX, model);
+            glGetDoublev(GL_PROJECTION_MATRIX, projection);
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            root->render();
+            glDisable(GL_CULL_FACE);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            std::vector<GLubyte> stencil(W * H);
+            glReadPixels(0, 0, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+            for (GLubyte value : stencil)
+                if (value)
+                    return true;
+            return false;
+        };
+        auto pixelOf = [&](const Vector3& v) {
+            double sx, sy, sz;
+            gluProject(v.x, v.y, v.z, model, projection, viewport, &sx, &sy, &sz);
+            return readPixel(int(sx), int(sy));
+        };
+
+        EXPECT_TRUE(frame(1, true));
+        // Points of the plane, in the line of sight of the reflection.
+        EXPECT_GT(pixelOf(at(n, 0, p.along, 1.35f)).r, 200) << "the reflection inside the stamp";
+        EXPECT_LT(pixelOf(at(n, 0, p.along, 1.85f)).r, 10) << "the reflection beyond the stamp";
+        EXPECT_LT(pixelOf(at(n, 0, p.along, -1.35f)).r, 10) << "the stamp where nothing is reflected";
+        EXPECT_GT(pixelOf(at(n, 3.5f, p.along, 2)).r, 200) << "the cube itself";
+
+        EXPECT_FALSE(frame(-1, true)) << "from behind, culling on";
+        EXPECT_FALSE(frame(-1, false)) << "from behind, culling off";
+    }
 }
 
 TEST_F(MirrorTest, PlaneMirrorShowsTheReflectionOnlyInsideItsStamp)
