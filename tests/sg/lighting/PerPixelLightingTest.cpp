@@ -5,8 +5,10 @@
 #include "sg/lighting/PerPixelLighting.h"
 #include "sg/shadows/ShadowVolume.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,13 +166,36 @@ TEST_F(PerPixelLightingTest, WithoutTheLightShadersTheBasePassStillDrawsAndSaysS
 TEST_F(PerPixelLightingTest, ZeroRadiusLightAddsNoLight)
 {
     loadShowShaders();
+    // The wall's row across the window.
+    auto row = [&] { return readPixels(0, H / 2, W, 1); };
+    auto same = [](const std::vector<RGBA>& a, const std::vector<RGBA>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs(a[i].r - b[i].r) > 1 || std::abs(a[i].g - b[i].g) > 1 || std::abs(a[i].b - b[i].b) > 1)
+                return false;
+        return true;
+    };
+    // On a grey clear, so that a pass drawn for the light shows even when it adds nothing.
+    glClearColor(0.25f, 0.25f, 0.25f, 1.0f);
+    makeWall(pointLight("a", 1, 0, -1, 3));
+    frame();
+    std::vector<RGBA> lit = row();
+    makeWall("");
+    frame();
+    std::vector<RGBA> unlit = row();
     for (const char* radius : {"0 3 3", "3 0 3", "3 3 0"}) {
-        makeWall("PointLight {\nName \"flat\"\nRadius " + std::string(radius) + "\nSize 0\n" + at(0, 0, -1) + "}\n" +
-                 pointLight("a", 1, 0, -1, 3));
+        std::string flat = "PointLight {\nName \"flat\"\nRadius " + std::string(radius) + "\nSize 0\n" + at(0, 0, -1) + "}\n";
+        makeWall(flat + pointLight("a", 1, 0, -1, 3));
         frame();
         EXPECT_LT(mean(columnOf(-1.0f), H / 2), mean(columnOf(1.0f), H / 2) * 0.7) << radius;
         EXPECT_NEAR(mean(columnOf(1.0f), H / 2), 255 * 0.889 * 0.707, 12) << radius;
+        EXPECT_TRUE(same(row(), lit)) << radius << ": the frame of the other light alone";
+        // Alone it has no pass: the frame is the one without lights.
+        makeWall(flat);
+        frame();
+        EXPECT_TRUE(same(row(), unlit)) << radius << ": the frame without lights";
     }
+    EXPECT_NEAR(unlit[W / 2].r, 64, 2) << "the white wall multiplied onto the clear";
+    glClearColor(0, 0, 0, 1);
 }
 
 } // namespace
