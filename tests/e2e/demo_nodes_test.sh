@@ -4,16 +4,17 @@
 # that the show starts at its first second, and a clear that runs on for
 # three seconds after it, so that a screenshot taken too late on a loaded
 # machine can be taken again. Two screenshots a bar apart show
-# the terrain and the tiles lit and moved between them; the octree drew only
-# part of its leaves; the program ends by itself with status 0 and no
-# message box.
+# the terrain and the tiles lit and moved between them, and the mirror's dark
+# surface under the tiles; the octree drew only part of its leaves; the
+# program ends by itself with status 0 and no message box. The stand-in for
+# the third part's clear leaves the stencil to the segment, as the show does.
 # Usage: demo_nodes_test.sh <build dir>   (DISPLAY must name a running X server)
 set -u
 BUILD="$(cd "${1:?build dir}" && pwd)"
 . "$(dirname "$0")/demo_common.sh"
 
 segment_show nodes
-printf 'ClearBuffer {\nName "clear"\nStart 128\nEnd 136\nLayer -100\nClear COLOR DEPTH STENCIL\n}\n' >>"$DIR/data/effect/demo.effect"
+printf 'ClearBuffer {\nName "clear"\nStart 128\nEnd 136\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
 printf 'ClearBuffer {\nStart 128\nEnd 139\nLayer -101\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
 
 # changed <a> <b>: the number of pixels that differ clearly between two pictures.
@@ -32,6 +33,11 @@ for picture in first second; do
     count="$(lit "$WORK/$picture.png")"
     ((count > 20000)) || fail "the $picture screenshot shows $count lit pixels"
     echo "$picture: $count lit pixels"
+    # The mirror is seen as one: its dark slab, in the colour the sun gives
+    # it (the tiles' shaded sides are further from it than the tolerance).
+    surface="$(count_colour "$WORK/$picture.png" "20 23 29" 3%)"
+    ((surface > 5000)) || fail "the $picture screenshot shows $surface pixels of the mirror's surface"
+    echo "$picture: $surface pixels of the mirror's surface"
 done
 moved="$(changed "$WORK/first.png" "$WORK/second.png")"
 ((moved > 5000)) || fail "only $moved pixels changed between the screenshots"

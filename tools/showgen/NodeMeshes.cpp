@@ -58,8 +58,15 @@ bool writeNodeMeshes(const std::string& showDir)
 {
     if (!saveMesh(showDir + "/" + TERRAIN_FILE, buildTerrain))
         return false;
-    return saveMesh(showDir + "/" + TILE_FILE, [](Mesh& tile) {
-        const float lo[3] = {-0.4f, -0.4f, -0.4f}, hi[3] = {0.4f, 0.4f, 0.4f};
-        buildBox(tile, lo, hi, MESH_NEW | MESH_NORMALS, 2, findOrAddShader(TILE_SHADER));
+    if (!saveMesh(showDir + "/" + TILE_FILE, [](Mesh& tile) {
+            const float lo[3] = {-0.4f, -0.4f, -0.4f}, hi[3] = {0.4f, 0.4f, 0.4f};
+            buildBox(tile, lo, hi, MESH_NEW | MESH_NORMALS, 2, findOrAddShader(TILE_SHADER));
+        }))
+        return false;
+    // Fine faces, so that the sun's highlight moves smoothly over the top.
+    return saveMesh(showDir + "/" + MIRROR_FILE, [](Mesh& slab) {
+        const float half = 0.5f * MIRROR_SIZE;
+        const float lo[3] = {-half, -0.3f, -half}, hi[3] = {half, 0.0f, half};
+        buildBox(slab, lo, hi, MESH_NEW | MESH_NORMALS, 16, findOrAddShader(MIRROR_SHADER));
     });
 }
