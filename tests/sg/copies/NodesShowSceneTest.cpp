@@ -2,14 +2,9 @@
 // it: the tile that the array repeats is a node of the scene too, drawn
 // wherever it stands, so it must stand inside none of the copies, where it
 // would show through a copy that turns and swells without it.
-#include "sg/SceneTestSupport.h"
+#include "sg/ShowSceneFixture.h"
 
-#include "mesh/MeshMgr.h"
-#include "render/ShaderLoader.h"
-#include "sg/Scene.h"
-#include "sg/SceneLoader.h"
 #include "sg/copies/Array.h"
-#include "tools/ShowFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +12,17 @@
 
 namespace {
 
-class NodesShowSceneTest : public scenetest::MeshSceneTest {
+class NodesShowSceneTest : public ShowSceneTest {
 protected:
     void SetUp() override
     {
-        MeshSceneTest::SetUp();
-        ShaderLoader shaders;
-        ASSERT_TRUE(shaders.load(showFolder() + "/data/shader/nodes.shader", nullptr));
-        MeshMgr::instance->registerDefaults();
-        MeshMgr::instance->addSearchPath(showFolder() + "/data/obj/");
+        ShowSceneTest::SetUp();
+        loadShowScene("data/shader/nodes.shader", "data/scene/nodes.scene");
     }
-    void TearDown() override
-    {
-        scene.reset();
-        MeshSceneTest::TearDown();
-    }
-    std::unique_ptr<SG::Scene> scene;
 };
 
 TEST_F(NodesShowSceneTest, TheRepeatedTileStandsInsideNoCopy)
 {
-    scene = std::make_unique<SG::Scene>();
-    SceneLoader loader;
-    scene->setRoot(loader.load(showFolder() + "/data/scene/nodes.scene"));
-    ASSERT_NE(scene->getRoot(), nullptr);
     auto* tiles = dynamic_cast<SG::Array*>(scene->getRoot()->find("tiles"));
     ASSERT_NE(tiles, nullptr);
     SG::Group* tile = tiles->getCloneNode();

@@ -2,16 +2,11 @@
 // Scene effect updates it: the generated shapes keep a vertex of their own
 // per face, so a corner or an edge is several vertices at one place, and a
 // deformer that moves them apart opens the shape along its edges.
-#include "sg/SceneTestSupport.h"
+#include "sg/ShowSceneFixture.h"
 
 #include "math/Noise.h"
 #include "mesh/Mesh.h"
-#include "mesh/MeshMgr.h"
-#include "render/ShaderLoader.h"
-#include "sg/Scene.h"
-#include "sg/SceneLoader.h"
 #include "sg/mesh/DeformMesh.h"
-#include "tools/ShowFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +19,15 @@
 
 namespace {
 
-class DeformShowSceneTest : public scenetest::MeshSceneTest {
+class DeformShowSceneTest : public ShowSceneTest {
 protected:
     void SetUp() override
     {
-        MeshSceneTest::SetUp();
-        ShaderLoader shaders;
-        ASSERT_TRUE(shaders.load(showFolder() + "/data/shader/deform.shader", nullptr));
-        MeshMgr::instance->registerDefaults();
-        MeshMgr::instance->addSearchPath(showFolder() + "/data/obj/");
+        ShowSceneTest::SetUp();
         // The show seeds the noise from the clock; any seed roughens the ball.
         Noise::instance->init(1234);
+        loadShowScene("data/shader/deform.shader", "data/scene/deform.scene");
     }
-    void TearDown() override
-    {
-        scene.reset();
-        MeshSceneTest::TearDown();
-    }
-    std::unique_ptr<SG::Scene> scene;
 };
 
 // The vertices of the source that lie at one place, in groups of two or more.
@@ -75,10 +61,6 @@ float widestGap(const Mesh& mesh, const std::vector<std::vector<int>>& groups)
 
 TEST_F(DeformShowSceneTest, EveryShapeStaysClosedOverTheSegment)
 {
-    scene = std::make_unique<SG::Scene>();
-    SceneLoader loader;
-    scene->setRoot(loader.load(showFolder() + "/data/scene/deform.scene"));
-    ASSERT_NE(scene->getRoot(), nullptr);
     struct Shape {
         const char* name;
         SG::DeformMesh* node;
