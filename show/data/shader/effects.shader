@@ -1,6 +1,9 @@
 ; The timeline-effects segment (72-100 s): its pictures, the two render
 ; targets the glow and blur work through (the brushes paint their strokes
 ; into the first, which keeps an alpha channel), and the glow's program.
+; The scratch target is a quarter of the source: only blurred passes go
+; through it, while the sharp copy the filters draw first comes from the
+; source at its full size.
 
 Image {
 	Type	2D
@@ -50,7 +53,7 @@ PBuffer {
 }
 
 PBuffer {
-	Size	512 512
+	Size	256 256
 	Name	"glow.tmp"
 	Alias	"glow.tmp"
 	State {
