@@ -274,7 +274,8 @@ Envelope::~Envelope()
     EnvelopeKey* key = first;
     while (key) {
         EnvelopeKey* next = key->next;
-        delete key;
+        if (key != &ownKey)
+            delete key;
         key = next;
     }
 }
@@ -305,6 +306,18 @@ void Envelope::addKey(EnvelopeKey* key)
     ++keyCount;
 }
 
+void Envelope::addKey(const EnvelopeKey& values)
+{
+    EnvelopeKey* key = &ownKey;
+    if (ownKeyUsed)
+        key = new EnvelopeKey(values);
+    else
+        ownKey = values;
+    ownKeyUsed = true;
+    key->prev = key->next = nullptr;
+    addKey(key);
+}
+
 void Envelope::setBehaviors(unsigned short pre, unsigned short post)
 {
     preBehavior = pre;
@@ -313,11 +326,8 @@ void Envelope::setBehaviors(unsigned short pre, unsigned short post)
 
 void Envelope::copyKeysTo(Envelope& other) const
 {
-    for (const EnvelopeKey* key = first; key; key = key->next) {
-        EnvelopeKey* copy = new EnvelopeKey(*key);
-        copy->prev = copy->next = nullptr;
-        other.addKey(copy);
-    }
+    for (const EnvelopeKey* key = first; key; key = key->next)
+        other.addKey(*key);
     other.channel = channel;
     other.preBehavior = preBehavior;
     other.postBehavior = postBehavior;
@@ -423,14 +433,12 @@ bool Envelope::load(std::istream& in)
         if (line.empty() && in.eof())
             break;
         if (contains(line, "Key ")) {
-            EnvelopeKey* key = new EnvelopeKey();
-            scanLine(line, "%*s %f %f %hu %f %f %f %f %f %f %f", &key->value, &key->time,
-                     &key->shape, &key->tension, &key->continuity, &key->bias, &key->param[0],
-                     &key->param[1], &key->param[2], &key->param[3]);
-            if (key->shape > MAX_SHAPE) {
-                delete key;
+            EnvelopeKey key;
+            scanLine(line, "%*s %f %f %hu %f %f %f %f %f %f %f", &key.value, &key.time, &key.shape,
+                     &key.tension, &key.continuity, &key.bias, &key.param[0], &key.param[1], &key.param[2],
+                     &key.param[3]);
+            if (key.shape > MAX_SHAPE)
                 fail("Found unknown spantype in Envelope");
-            }
             addKey(key);
             if (++found > expected)
                 fail("To many keys in Envelope");

@@ -45,6 +45,8 @@ public:
 
     // Takes ownership; the key goes after every key whose time is <= its own.
     void addKey(EnvelopeKey* key);
+    // Adds a key with the values of the given one, placed as above.
+    void addKey(const EnvelopeKey& values);
     void setBehaviors(unsigned short pre, unsigned short post);
     void setChannel(int number) { channel = number; }
     // Adds copies of all keys to other and copies channel and behaviours.
@@ -61,9 +63,14 @@ private:
     // The span that holds t, found from the one the last evaluation used.
     const EnvelopeKey* findSpan(float t) const;
 
-    EnvelopeKey* last = nullptr;
     // A key time that is not a number breaks the time order the span cache relies on.
     bool timesOrdered = true;
+    bool ownKeyUsed = false;
+    EnvelopeKey* last = nullptr;
+    // The first key added by value is kept here rather than on its own: most
+    // envelopes hold one or two keys, and the channels of a keyframer are made
+    // by the thousand.
+    EnvelopeKey ownKey;
     // The first key of the span the last evaluation used; evaluation times
     // mostly move on a little from frame to frame.
     mutable const EnvelopeKey* lastSpan = nullptr;

@@ -23,6 +23,10 @@ float defaultValue(int channel)
 }
 }
 
+struct KeyframerLW::ChannelBlock {
+    Envelope envelopes[CHANNELS];
+};
+
 KeyframerLW::KeyframerLW() = default;
 
 KeyframerLW::~KeyframerLW()
@@ -32,9 +36,8 @@ KeyframerLW::~KeyframerLW()
 
 void KeyframerLW::deleteChannels()
 {
-    for (int i = 0; i < channelCount; ++i)
-        delete channels[i];
-    delete[] channels;
+    delete channelBlock;
+    channelBlock = nullptr;
     channels = nullptr;
     channelCount = 0;
 }
@@ -42,9 +45,10 @@ void KeyframerLW::deleteChannels()
 void KeyframerLW::makeChannels()
 {
     deleteChannels();
-    channels = new Envelope*[CHANNELS];
+    channelBlock = new ChannelBlock;
     for (int i = 0; i < CHANNELS; ++i)
-        channels[i] = new Envelope();
+        channelPointers[i] = &channelBlock->envelopes[i];
+    channels = channelPointers;
     channelCount = CHANNELS;
 }
 
@@ -71,8 +75,8 @@ void KeyframerLW::fillDefaultKeys()
         Envelope* channel = channels[i];
         if (channel->keyCount > 0)
             continue;
-        EnvelopeKey* key = new EnvelopeKey();
-        key->set(defaultValue(i), 0, 0, 0, 0, 0, 0, 0, 0);
+        EnvelopeKey key;
+        key.set(defaultValue(i), 0, 0, 0, 0, 0, 0, 0, 0);
         channel->addKey(key);
         channel->setBehaviors(Envelope::BEHAVIOR_CONSTANT, Envelope::BEHAVIOR_CONSTANT);
     }
@@ -86,10 +90,9 @@ void KeyframerLW::copyTo(Keyframer& other) const
         return;
     target->deleteChannels();
     if (channels) {
-        target->channels = new Envelope*[channelCount];
+        target->makeChannels();
         for (int i = 0; i < channelCount; ++i)
-            target->channels[i] = channels[i]->clone();
-        target->channelCount = channelCount;
+            channels[i]->copyKeysTo(*target->channels[i]);
     }
     target->heading = heading;
     target->pitch = pitch;

@@ -39,8 +39,14 @@ public:
     float bank = 0.0f;
 
 private:
+    // The nine envelopes, made as one block.
+    struct ChannelBlock;
+
     void deleteChannels();
     void makeChannels();
     // Channel i at t; fallback when the channel is missing or has no keys.
     float channelAt(int i, float t, float fallback) const;
+
+    ChannelBlock* channelBlock = nullptr;
+    Envelope* channelPointers[CHANNELS] = {};
 };
