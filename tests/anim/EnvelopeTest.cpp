@@ -471,6 +471,44 @@ TEST(EnvelopeKeys, AddKeySortsByTimeAndEqualTimesKeepTheirOrder)
     EXPECT_EQ(envelope.keyCount, 5);
 }
 
+TEST(EnvelopeKeys, KeysAddedByValueTakeTheSamePlacesAsKeysAddedByPointer)
+{
+    // The first key added by value lives inside the envelope, the others on
+    // their own: every mix gives the same list, of keys the envelope owns.
+    enum Mode { BY_POINTER, BY_VALUE, ALTERNATING };
+    for (Mode mode : {BY_POINTER, BY_VALUE, ALTERNATING}) {
+        Envelope envelope;
+        const float keys[][2] = {{1, 2}, {2, 0}, {3, 1}, {4, 1}, {5, 2}};
+        for (int i = 0; i < 5; ++i) {
+            std::unique_ptr<EnvelopeKey> key(makeKey(keys[i][0], keys[i][1], 3));
+            if (mode == BY_POINTER || (mode == ALTERNATING && i % 2 == 1)) {
+                envelope.addKey(key.release());
+            } else {
+                // Links of the given key are not taken over.
+                EnvelopeKey linked = *key;
+                linked.prev = linked.next = key.get();
+                envelope.addKey(linked);
+            }
+        }
+        const float order[] = {2, 3, 4, 1, 5};
+        const EnvelopeKey* key = envelope.first;
+        const EnvelopeKey* previous = nullptr;
+        for (float value : order) {
+            ASSERT_NE(key, nullptr) << mode;
+            EXPECT_EQ(key->value, value) << mode;
+            EXPECT_EQ(key->prev, previous) << mode;
+            previous = key;
+            key = key->next;
+        }
+        EXPECT_EQ(key, nullptr) << mode;
+        EXPECT_EQ(envelope.keyCount, 5) << mode;
+        EXPECT_NEAR(envelope.evaluate(1.5f), 2.5f, 1e-5f) << mode;
+        std::unique_ptr<Envelope> copy(envelope.clone());
+        EXPECT_EQ(copy->keyCount, 5) << mode;
+        EXPECT_NEAR(copy->evaluate(1.5f), 2.5f, 1e-5f) << mode;
+    }
+}
+
 TEST(EnvelopeKeys, NullKeyIsRefused)
 {
     Envelope envelope;
