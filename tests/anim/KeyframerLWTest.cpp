@@ -187,6 +187,36 @@ TEST(KeyframerLW, CloneHasIndependentChannels)
     expectVector(source->position, Vector3(5, 0, 0));
 }
 
+TEST(KeyframerLW, CopiesCarryEveryChannelsCurve)
+{
+    // Channels of one, two and three keys of every shape and behaviour, copied
+    // into a new keyframer and over one that had channels of its own.
+    auto source = loaded("Channel 1\n{ Envelope\n3\nKey 0 0 0 0.5 0 0 0 0 0 0\n"
+                         "Key 2.5 1 5 0 0.25 -0.5 0.1 0.3 0.2 0.4\nKey -1 3 1 0 0 0 0.3 0.7 0 0\nBehaviors 3 4\n}\n"
+                         "Channel 5\n{ Envelope\n2\nKey 1 0 3 0 0 0 0 0 0 0\nKey 3 2 4 0 0 0 0 0 0 0\n"
+                         "Behaviors 2 5\n}\n" + constantChannel(7, 4.0f) + "}\n");
+    auto over = loaded(constantChannel(1, 9.0f) + constantChannel(2, 8.0f) + "}\n");
+    source->copyTo(*over);
+    std::unique_ptr<Keyframer> copy(source->clone());
+    const Keyframer* copies[] = {copy.get(), over.get()};
+    for (const Keyframer* made : copies) {
+        const auto* lw = dynamic_cast<const KeyframerLW*>(made);
+        ASSERT_NE(lw, nullptr);
+        for (int i = 0; i < KeyframerLW::CHANNELS; ++i) {
+            const Envelope* mine = source->getChannel(i);
+            const Envelope* theirs = lw->getChannel(i);
+            ASSERT_NE(theirs, nullptr);
+            EXPECT_NE(theirs, mine) << i;
+            EXPECT_EQ(theirs->keyCount, mine->keyCount) << i;
+            EXPECT_EQ(theirs->channel, mine->channel) << i;
+            EXPECT_EQ(theirs->preBehavior, mine->preBehavior) << i;
+            EXPECT_EQ(theirs->postBehavior, mine->postBehavior) << i;
+            for (float t = -4.0f; t <= 7.0f; t += 0.125f)
+                EXPECT_EQ(theirs->evaluate(t), mine->evaluate(t)) << "channel " << i << " at " << t;
+        }
+    }
+}
+
 TEST(KeyframerLW, CanonicalBlockReadsBack)
 {
     // The node writer's form: "Channel " i and the channel's envelope for all nine.
