@@ -1,5 +1,6 @@
 #include "ShowFolders.h"
 
+#include "mesh/Mesh.h"
 #include "render/Image2D.h"
 #include "render/ImageReader.h"
 #include "render/JpegReader.h"
@@ -144,4 +145,55 @@ TEST(ShowAssetsTest, MusicIsA16BitStereoWavOfAMinuteOrMore)
         EXPECT_GT(sum / count, 200.0 * 200.0) << "part " << part;
     }
     EXPECT_LT(peak, 32767);
+}
+
+// The studs of the bump map rise out of the surface in the tangent frame the
+// engine computes: decoded through a plainly mapped quad's tangent, binormal
+// and normal, the map's normal on each flank of a stud leans away from the
+// stud's centre, along u and along v alike.
+TEST(ShowAssetsTest, BumpMapStudsRiseInTheEnginesTangentFrame)
+{
+    Mesh quad;
+    quad.setFlags(MESH_NEW | MESH_NORMALS | MESH_TEXCOORDS0);
+    ASSERT_TRUE(quad.allocate(4, 2));
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& c : corners) {
+        Vertex vertex;
+        vertex.position[0] = c[0];
+        vertex.position[1] = c[1];
+        vertex.normal[2] = 1.0f;
+        quad.addVertex(vertex, TexCoord{c[0], c[1]});
+    }
+    const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const auto& half : halves) {
+        Triangle triangle;
+        for (int k = 0; k < 3; ++k)
+            triangle.vertexIndex[k] = half[k];
+        quad.addTriangle(triangle);
+    }
+    quad.computeTangents();
+    const float* t = quad.tangents[0].tangent;
+    const float* b = quad.tangents[0].binormal;
+
+    PngReader png;
+    std::unique_ptr<Image2D> map = load(png, "data/art/bumps.png", PF_RGB);
+    ASSERT_TRUE(map);
+    // Four studs across the map: the first one's centre and a texel well
+    // inside it on each side.
+    const int cell = map->getWidth() / 4, centre = cell / 2, off = cell / 5;
+    struct Flank {
+        int dx, dy;
+        int axis; // 0: u (the quad's x), 1: v (its y)
+        float sign;
+    };
+    const Flank flanks[] = {{off, 0, 0, 1}, {-off, 0, 0, -1}, {0, off, 1, 1}, {0, -off, 1, -1}};
+    for (const Flank& f : flanks) {
+        const uint8_t* texel = map->getPixels() + 3 * size_t((centre + f.dx) + (centre + f.dy) * map->getWidth());
+        float n[3];
+        for (int k = 0; k < 3; ++k)
+            n[k] = texel[k] / 127.5f - 1.0f;
+        // The quad's normal is +z: the decoded normal's lean in the plane.
+        const float lean[2] = {n[0] * t[0] + n[1] * b[0], n[0] * t[1] + n[1] * b[1]};
+        EXPECT_GT(lean[f.axis] * f.sign, 0.05f) << "flank " << f.dx << ", " << f.dy;
+    }
 }

@@ -73,8 +73,9 @@ void drawBumpNormals(Picture& p)
             float h = cells * step;
             float du = (studHeight(u + h, v) - studHeight(u - h, v)) / (2.0f * h);
             float dv = (studHeight(u, v + h) - studHeight(u, v - h)) / (2.0f * h);
-            // Slopes per cell, flattened so the studs read as relief.
-            float nx = -du * 0.25f, ny = -dv * 0.25f, nz = 1.0f;
+            // Slopes per cell, flattened so the studs read as relief. The
+            // engine's tangent runs against u and its binormal along v.
+            float nx = du * 0.25f, ny = -dv * 0.25f, nz = 1.0f;
             float length = std::sqrt(nx * nx + ny * ny + nz * nz);
             p.set(x, y, 0.5f + 0.5f * nx / length, 0.5f + 0.5f * ny / length, 0.5f + 0.5f * nz / length);
         }
