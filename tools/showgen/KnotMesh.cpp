@@ -9,12 +9,13 @@
 
 namespace {
 constexpr float PI = 3.14159265358979f;
-constexpr float TUBE_RADIUS = 0.28f;
+constexpr float TUBE_RADIUS = 0.17f;
+constexpr float KNOT_SIZE = 0.6f;
 
 Vector3 knotPoint(float t)
 {
-    float ring = 1.0f + 0.45f * std::cos(3.0f * t);
-    return Vector3(ring * std::cos(2.0f * t), 0.45f * std::sin(3.0f * t), ring * std::sin(2.0f * t));
+    float ring = KNOT_SIZE * (1.0f + 0.45f * std::cos(3.0f * t));
+    return Vector3(ring * std::cos(2.0f * t), KNOT_SIZE * 0.45f * std::sin(3.0f * t), ring * std::sin(2.0f * t));
 }
 
 Vector3 scaled(const Vector3& v, float k)
@@ -56,7 +57,7 @@ void buildKnot(Mesh& mesh)
             vertex.colour[0] = uint8_t(190 + 60 * std::cos(t));
             vertex.colour[1] = uint8_t(170 + 60 * std::sin(2.0f * t));
             vertex.colour[2] = uint8_t(160 + 80 * std::sin(t));
-            mesh.addVertex(vertex, TexCoord{ mirrored(s, KNOT_SEGMENTS) * 12.0f, mirrored(r, KNOT_RINGS) });
+            mesh.addVertex(vertex, TexCoord{ mirrored(s, KNOT_SEGMENTS) * 8.0f, mirrored(r, KNOT_RINGS) });
         }
     }
     Ref shader = findOrAddShader(KNOT_SHADER);

@@ -48,6 +48,41 @@ TEST_F(PerPixelBumpMapLightingTest, BrightnessFollowsTheLight)
     EXPECT_NEAR(brightness(1.0f), rightA + rightB, 6);
 }
 
+TEST_F(PerPixelBumpMapLightingTest, EveryNodeIsLitFromWhereTheLightIsInItsOwnFrame)
+{
+    // Two halves of the wall, each a node of its own, placed and turned:
+    // the light's and the eye's place in each node's frame reach the
+    // programs for that node, whichever node comes first.
+    loadShowShaders();
+    scenetest::registerMesh(scenetest::squareMesh("half.msh", 1.0f, 8, false, true));
+    const std::string dim = "0.3 0.3 0.3 1";
+    // One of them static, drawn from a vertex buffer.
+    scenetest::registerMesh(scenetest::squareMesh("static half.msh", 1.0f, 8, false, true));
+    auto half = [](const char* name, float x, float bank) {
+        const bool fixed = x < 0.0f;
+        return std::string("Mesh {\nName \"") + name + "\"\nType BUMPMAP" + (fixed ? " STATIC" : "") +
+               "\nObject \"" + (fixed ? "static half.msh" : "half.msh") + "\"\n" +
+               scenetest::lwKeyframer(scenetest::lwChannel(0, x) + scenetest::lwChannel(5, bank)) + "}\n";
+    };
+    for (float lightX : {-1.0f, 1.0f}) {
+        double lit[2][2];
+        for (int order = 0; order < 2; ++order) {
+            const std::string left = half("left", -1.0f, 0.0f), right = half("right", 1.0f, 1.5708f);
+            makeScene("PerPixelBumpMapLighting",
+                      eye(0, EYE_Z) + (order ? right + left : left + right) + pointLight("a", lightX, 0, -1, 3, dim));
+            frame();
+            lit[order][0] = brightness(-1.0f);
+            lit[order][1] = brightness(1.0f);
+        }
+        const int near = lightX < 0 ? 0 : 1;
+        for (int order = 0; order < 2; ++order) {
+            EXPECT_GT(lit[order][near], 40) << "light at " << lightX << ", order " << order;
+            EXPECT_GT(lit[order][near], lit[order][1 - near] * 2.0) << "light at " << lightX << ", order " << order;
+        }
+        EXPECT_NEAR(lit[0][near], lit[1][near], 4) << "light at " << lightX;
+    }
+}
+
 TEST_F(PerPixelBumpMapLightingTest, OctreeIsLitWhereTheLightReaches)
 {
     loadShowShaders();

@@ -69,4 +69,43 @@ TEST_F(PerPixelShowScenesTest, BothScenesLightTheirFloor)
     lit.reset();
 }
 
+// The knot as the camera sees it, the floor switched off so that the depth
+// buffer marks the knot's own pixels: through both halves of the segment
+// the lights reach the side the camera looks at, so the knot never shows as
+// a dark shape.
+TEST_F(PerPixelShowScenesTest, KnotIsLitOnTheSideTheCameraSees)
+{
+    struct Half {
+        const char* file;
+        const char* floor;
+        const char* camera;
+        float from;
+    };
+    const Half halves[] = {{"perpixel.scene", "perpixel.floor", "perpixel.view", 144.0f},
+                           {"perpixel_bump.scene", "bumpmap.floor", "bumpmap.view", 148.0f}};
+    for (const Half& half : halves) {
+        std::unique_ptr<SG::Scene> scene = load("data/scene/" + std::string(half.file));
+        ASSERT_NE(scene->getRoot(), nullptr);
+        SG::Group* floor = scene->getRoot()->find(half.floor);
+        ASSERT_NE(floor, nullptr) << half.floor;
+        floor->enabled = false;
+        for (float t = half.from + 0.25f; t < half.from + 4.0f; t += 0.5f) {
+            litPixels(*scene, half.camera, t);
+            std::vector<float> depth(size_t(W * H));
+            glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            const std::vector<RGBA> colour = readPixels(0, 0, W, H);
+            double sum = 0.0;
+            int knot = 0;
+            for (size_t i = 0; i < depth.size(); ++i) {
+                if (depth[i] < 1.0f) {
+                    sum += (colour[i].r + colour[i].g + colour[i].b) / 3.0;
+                    ++knot;
+                }
+            }
+            ASSERT_GT(knot, W * H / 200) << half.file << " at " << t;
+            EXPECT_GT(sum / knot, 25.0) << half.file << " at " << t;
+        }
+    }
+}
+
 } // namespace

@@ -197,10 +197,13 @@ TEST_F(ShadowVolumeTest, SilhouetteSidesGiveTheSamePixelsAndCounts)
          EYE_Z, true},
         {"camera in the shadow", pointLight("light", 0.3f, 0.4f, -6, 14), 0.9f, -1.5f, false},
     };
+    // The knot is the show's small one, scaled up to the torus's size.
     auto caster = [](const char* object) {
+        const float size = std::string(object) == "knot.msh" ? 1.7f : 1.0f;
         return std::string("Mesh {\nName \"caster\"\nType EDGEMESH\nObject \"") + object + "\"\n" +
                scenetest::lwKeyframer(scenetest::lwChannel(2, -2.5f) + scenetest::lwChannel(3, 0.5f) +
-                                      scenetest::lwChannel(4, 1.1f)) +
+                                      scenetest::lwChannel(4, 1.1f) + scenetest::lwChannel(6, size) +
+                                      scenetest::lwChannel(7, size) + scenetest::lwChannel(8, size)) +
                "}\n";
     };
     const std::string shadows = "Shadows yes\nShadowColor 0 0 0 0.5\n";
