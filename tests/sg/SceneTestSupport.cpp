@@ -294,6 +294,8 @@ std::string parseError(const std::string& body)
 
 void MeshSceneTest::TearDown()
 {
+    // Registered meshes hold their shaders: they go first.
+    MeshMgr::instance->clear();
     ShaderMgr::instance->clear();
     SceneGLTest::TearDown();
 }
