@@ -275,21 +275,36 @@ shot() {
     fail "screenshot of the window failed: $(head -c 300 "$WORK/import.err")"
 }
 
-# shot_still <file>: the show window's picture with the show time held
-# still while it is taken: Left held turns the show back as fast as the
-# clock runs on, so a screenshot that takes seconds on a loaded machine
-# still shows the frame of its show time; sets SHOT_TIME.
+# stood <n>: more than n frames ran and the last one kept the show time of
+# the one before (moved by less than half its frame time, which a running
+# or seeking clock moves at least): the show clock stands, as Left held
+# turns the show back as fast as the clock runs on.
+stood() {
+    (($(frames) >= $1 + 2)) &&
+        tail -n 2 "$RUNDIR/frames.log" 2>/dev/null |
+        awk 'NF == 3 { t[n++] = $2; ft = $3 } END { d = t[1] - t[0]; if (d < 0) d = -d; exit !(n == 2 && d < ft / 2) }'
+}
+
+# stand_still: holds Left down until the show clock stands, so that what the
+# test looks at next (a screenshot, a key's effect) keeps its show time
+# however long a loaded machine takes; sets SHOT_TIME. let_go releases it.
 SHOT_TIME=""
-shot_still() {
+stand_still() {
     local start
     focus
     start="$(frames)"
     xdotool keydown Left
-    # The frame that first sees the key keeps the time of the frame before.
-    wait_until 0 frames_after "$start" 2
+    wait_until 0 stood "$start" || fail "Left did not stand the show clock (at $(show_time) s)"
     SHOT_TIME="$(show_time)"
+}
+let_go() { xdotool keyup Left; }
+
+# shot_still <file>: the show window's picture with the show time held
+# still while it is taken; sets SHOT_TIME.
+shot_still() {
+    stand_still
     shot "$1"
-    xdotool keyup Left
+    let_go
 }
 # shot_time_below <t>: the last still screenshot shows a time before t.
 shot_time_below() { awk -v t="$SHOT_TIME" -v limit="$1" 'BEGIN { exit !(t != "" && t + 0 < limit + 0) }'; }
@@ -301,26 +316,37 @@ later_of() { awk -v t="$1" -v shot="${SHOT_TIME:-0}" -v gap="$2" 'BEGIN { s = sh
 # frame_time: the frame time of the last frame run (0 before the first).
 frame_time() { tail -n 1 "$RUNDIR/frames.log" 2>/dev/null | awk 'NF == 3 { t = $3 } END { print t + 0 }'; }
 
-# shot_between <start> <end> <file>: a still screenshot of a show time from
-# start to end. The show is held from a frame time before start (the key
-# acts a frame or two late); one that a loaded machine took too late is
-# taken again after seeking back before start (Shift+Left), three times at
-# most, and one too early once the show has reached start.
-shot_between() {
+# stand_between <start> <end>: the show clock stood still (Left held, see
+# stand_still) at a show time from start to end. The show is held from a
+# frame time before start (the key acts a frame or two late); a time that a
+# loaded machine stood at too late is left by seeking back before start
+# (Shift+Left), three times at most, and one too early once the show has
+# reached start. On success Left stays held until let_go.
+stand_between() {
     local attempt lead
     for attempt in 1 2 3; do
         lead="$(awk -v ft="$(frame_time)" -v s="$1" -v e="$2" 'BEGIN { w = (e - s) / 3; print (ft < w ? ft : w) }')"
         wait_show_time_above "$(awk -v s="$1" -v l="$lead" 'BEGIN { print s - l }')" || fail "the show did not reach $1 s"
-        shot_still "$3"
+        stand_still
         if ! awk -v t="$SHOT_TIME" -v s="$1" 'BEGIN { exit !(t + 0 >= s + 0) }'; then
+            let_go
             wait_show_time_above "$1" || fail "the show did not reach $1 s"
-            shot_still "$3"
+            stand_still
         fi
         shot_time_below "$2" && return 0
-        echo "the screenshot for $1 to $2 s showed $SHOT_TIME s: seeking back"
+        let_go
+        echo "the show stood at $SHOT_TIME s, after $1 to $2 s: seeking back"
         hold_until show_time_below "$1" -- Shift_L Left || fail "Shift+Left did not go back before $1 s"
     done
     return 1
+}
+
+# shot_between <start> <end> <file>: a still screenshot of a show time from
+# start to end (see stand_between); sets SHOT_TIME.
+shot_between() {
+    stand_between "$1" "$2" || return 1
+    shot "$3"
+    let_go
 }
 
 # pixel_near <x> <y> <"r g b"> <tolerance>: a new screenshot has that colour there.

@@ -22,7 +22,9 @@ play() {
     wait_until 60 show_started "$dir" || fail "$name: start-up did not end"
     wait_show_time_above 0.5 || fail "$name: no show frames"
 
-    # The overlay: white text at the top left on '1', gone on '2'.
+    # The overlay: white text at the top left on '1', gone on '2', the show
+    # clock stood still meanwhile.
+    stand_still
     shot "$WORK/$name-plain.png"
     hold 0.3 1
     local white=0
@@ -34,6 +36,7 @@ play() {
     }
     wait_until 10 overlay_text || fail "$name: '1' shows no overlay text ($white white pixels)"
     hold 0.3 2
+    let_go
 
     # Shift+Right: fifty-one times real speed, past the last effect.
     focus

@@ -21,9 +21,12 @@ Image {
 	Alias "7zo_viruzev-font"
 }
 SHADER
-# Red until 15 s, then green until the end at 45 s (far enough that a slow
-# frame seeking at eleven times real speed does not jump past it).
-EFFECTS='ChangeDrawBuffer {
+# Red until 15 s, then green until the end at 600 s: far enough that a
+# Right key a loaded machine lets go of late (the show runs on at eleven
+# times real speed until the program sees it) does not end the show.
+END=600
+EFFECTS="$(cat <<EFFECTS
+ChangeDrawBuffer {
 	Name "red"
 	Start 0
 	End 15
@@ -35,10 +38,12 @@ ChangeDrawBuffer {
 	Name "green"
 	RenderTarget "Screen"
 	Start 15.001
-	End 45
+	End $END
 	Color 0 1 0 1
 	Clear COLOR_BUFFER DEPTH_BUFFER
-}'
+}
+EFFECTS
+)"
 mkfifo "$SHOW/data/effect/demo.effect" || fail "no pipe"
 
 RED="255 0 0"
@@ -71,32 +76,36 @@ GREY_PIXELS="$(count_colour "$WORK/loading.png" "$GREY" 3%)"
 printf '%s\n' "$EFFECTS" >&7
 exec 7>&-
 
+# The show clock stands (Left held) wherever a step looks, so that a loaded
+# machine's slow screenshots and keys see the show time the step chose.
 # ---- the first frames: red at the start ----
-wait_show_time_above 0.2 || fail "start: no show frames"
-shot "$WORK/start.png"
+shot_between 0.2 15 "$WORK/start.png" || fail "start: the screenshot came too late ($SHOT_TIME s)"
 near "$(pixel "$WORK/start.png" 320 240)" "$RED" 8 || fail "start: centre is $(pixel "$WORK/start.png" 320 240), red expected"
 
 # ---- still in the red: '1' shows the overlay (white glyphs top left), '2' hides it ----
+stand_between 0.2 15 || fail "'1': the show did not stand in the red ($SHOT_TIME s)"
 hold 0.3 1
 wait_until 10 pixel_near 4 20 "255 255 255" 8 || fail "'1': no overlay at the top left ($(pixel "$WORK/probe.png" 4 20))"
 hold 0.3 2
 wait_until 10 pixel_near 4 20 "$RED" 8 || fail "'2': the overlay is still shown ($(pixel "$WORK/probe.png" 4 20))"
+let_go
 
 # ---- Right: eleven times real speed, past 15 s into green ----
 hold_until show_time_above 18 -- Right || fail "Right: the show time stayed at $(show_time)"
-shot "$WORK/right.png"
+shot_between 18 "$END" "$WORK/right.png" || fail "Right: the screenshot came too late ($SHOT_TIME s)"
 near "$(pixel "$WORK/right.png" 320 240)" "$GREEN" 8 || fail "Right: centre is $(pixel "$WORK/right.png" 320 240), green expected"
 
 # ---- Shift+Left: back at nine times real speed, into red again ----
 hold_until show_time_below 12 -- Shift_L Left || fail "Shift+Left: the show time stayed at $(show_time)"
-shot "$WORK/left.png"
+shot_between 0.2 15 "$WORK/left.png" || fail "Shift+Left: the screenshot came too late ($SHOT_TIME s)"
 near "$(pixel "$WORK/left.png" 320 240)" "$RED" 8 || fail "Shift+Left: centre is $(pixel "$WORK/left.png" 320 240), red expected"
 
-# ---- the end: Right until the show passes 45 s; the program ends by itself ----
+# ---- the end: Shift+Right (fifty-one times real speed) until the show
+# passes its end; the program ends by itself ----
 focus
-xdotool keydown Right
-wait_until 20 not_running
-xdotool keyup Right
+xdotool keydown Shift_L Right
+wait_until "$(awk -v now="$(show_time)" -v end="$END" 'BEGIN { print int((end - now) / 51) + 1 }')" not_running
+xdotool keyup Right Shift_L
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 
