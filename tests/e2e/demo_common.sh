@@ -83,8 +83,16 @@ wait_for() {
 # progress while its log, its frame log or its CPU time grow. E2E_STALL
 # (default 60) is how long it may show none.
 E2E_STALL="${E2E_STALL:-60}"
+# waiting_on_pipe: the program sleeps opening or reading a pipe (a test's
+# FIFO that the test feeds once it has seen the program get there).
+waiting_on_pipe() {
+    [ -n "$PID" ] && grep -qE "^(wait_for_partner|pipe_read|pipe_wait|fifo_open)$" "/proc/$PID/wchan" 2>/dev/null
+}
+# progress_mark: what changes while the program goes on; a program waiting
+# on a pipe goes on by the test, so that its wait counts as progress.
 progress_mark() {
     local stat="" f
+    waiting_on_pipe && { echo "pipe $SECONDS"; return; }
     [ -n "$PID" ] && stat="$(awk '{ print $14 + $15 }' "/proc/$PID/stat" 2>/dev/null)"
     for f in application.log frames.log stderr; do
         stat="$stat $(stat -c %s "$RUNDIR/$f" 2>/dev/null)"
@@ -285,17 +293,39 @@ stood() {
         awk 'NF == 3 { t[n++] = $2; ft = $3 } END { d = t[1] - t[0]; if (d < 0) d = -d; exit !(n == 2 && d < ft / 2) }'
 }
 
-# stand_still: holds Left down until the show clock stands, so that what the
-# test looks at next (a screenshot, a key's effect) keeps its show time
-# however long a loaded machine takes; sets SHOT_TIME. let_go releases it.
+# press_left_at <t>: presses Left at the first frame logged at show time t
+# or later, or at once without t: a reader of the frame log presses it as
+# soon as that frame is written, with no polling gap for a loaded machine to
+# stretch. Bounded by the show time to go and E2E_STALL; prints the time of
+# the frame it pressed at, nothing when the show never got there.
+press_left_at() {
+    local now bound
+    now="$(show_time)"
+    if [ -z "$1" ]; then
+        xdotool keydown Left && echo "${now:-0}"
+        return
+    fi
+    bound="$(awk -v t="$1" -v now="${now:-0}" -v stall="$E2E_STALL" 'BEGIN { d = t - now; print (d > 0 ? int(d) + 1 : 0) + stall }')"
+    timeout "$bound" tail -n 1 --pid="$PID" -F "$RUNDIR/frames.log" 2>/dev/null |
+        awk -v t="$1" 'NF == 3 && $2 + 0 >= t + 0 { system("xdotool keydown Left"); print $2; exit }'
+}
+
+# stand_still [t]: holds Left down (from show time t, see press_left_at)
+# until the show clock stands, so that what the test looks at next (a
+# screenshot, a key's effect) keeps its show time however long a loaded
+# machine takes; sets SHOT_TIME, and KEY_LAG to the show seconds that ran
+# from the press to the stand. let_go releases it.
 SHOT_TIME=""
+KEY_LAG=""
 stand_still() {
-    local start
+    local start pressed
     focus
     start="$(frames)"
-    xdotool keydown Left
+    pressed="$(press_left_at "${1:-}")"
+    [ -n "$pressed" ] || fail "the show did not reach $1 s"
     wait_until 0 stood "$start" || fail "Left did not stand the show clock (at $(show_time) s)"
     SHOT_TIME="$(show_time)"
+    KEY_LAG="$(awk -v t="$SHOT_TIME" -v p="$pressed" 'BEGIN { d = t - p; print (d > 0 ? d : 0) }')"
 }
 let_go() { xdotool keyup Left; }
 
@@ -317,26 +347,28 @@ later_of() { awk -v t="$1" -v shot="${SHOT_TIME:-0}" -v gap="$2" 'BEGIN { s = sh
 frame_time() { tail -n 1 "$RUNDIR/frames.log" 2>/dev/null | awk 'NF == 3 { t = $3 } END { print t + 0 }'; }
 
 # stand_between <start> <end>: the show clock stood still (Left held, see
-# stand_still) at a show time from start to end. The show is held from a
-# frame time before start (the key acts a frame or two late); a time that a
-# loaded machine stood at too late is left by seeking back before start
-# (Shift+Left), three times at most, and one too early once the show has
-# reached start. On success Left stays held until let_go.
+# stand_still) at a show time from start to end. Left is pressed as far
+# before start as the last press took to act (KEY_LAG, at first a frame
+# time), plus a margin of as much again, at most half the span. A stand too
+# early is let go and tried again; one too late seeks back before start
+# (Shift with Left held, so that the clock never runs on past the span)
+# and tries again, five times at most. On success Left stays held until
+# let_go.
 stand_between() {
-    local attempt lead
-    for attempt in 1 2 3; do
-        lead="$(awk -v ft="$(frame_time)" -v s="$1" -v e="$2" 'BEGIN { w = (e - s) / 3; print (ft < w ? ft : w) }')"
-        wait_show_time_above "$(awk -v s="$1" -v l="$lead" 'BEGIN { print s - l }')" || fail "the show did not reach $1 s"
-        stand_still
+    local attempt aim
+    for attempt in 1 2 3 4 5; do
+        aim="$(awk -v s="$1" -v e="$2" -v lag="${KEY_LAG:-$(frame_time)}" -v ft="$(frame_time)" \
+            'BEGIN { m = lag + ft; if (m > (e - s) / 2) m = (e - s) / 2; print s - lag + m }')"
+        stand_still "$aim"
         if ! awk -v t="$SHOT_TIME" -v s="$1" 'BEGIN { exit !(t + 0 >= s + 0) }'; then
+            echo "the show stood at $SHOT_TIME s, before $1 to $2 s: again"
             let_go
-            wait_show_time_above "$1" || fail "the show did not reach $1 s"
-            stand_still
+            continue
         fi
         shot_time_below "$2" && return 0
-        let_go
         echo "the show stood at $SHOT_TIME s, after $1 to $2 s: seeking back"
-        hold_until show_time_below "$1" -- Shift_L Left || fail "Shift+Left did not go back before $1 s"
+        hold_until show_time_below "$1" -- Shift_L || fail "Shift+Left did not go back before $1 s"
+        let_go
     done
     return 1
 }
