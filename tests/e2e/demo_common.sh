@@ -200,20 +200,26 @@ start_demo() {
     click_button "$DIALOG" "$WINDOWED_X" "$WINDOWED_Y"
 }
 
-# visible_windows: the program's visible windows with their sizes, for a
-# failure message.
+# visible_windows <search...>: the sizes of the visible windows that
+# xdotool's search finds (--pid <pid>: the program's; "": all on the
+# display, the root among them), for a failure message.
 visible_windows() {
     local id
-    for id in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
+    for id in $(xdotool search --onlyvisible "$@" 2>/dev/null); do
         printf '%s ' "$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')"
     done
 }
+# sleeping_in: where the program sleeps (its kernel wait channel), for a
+# failure message.
+sleeping_in() { cat "/proc/$PID/wchan" 2>/dev/null || echo "nowhere: it has ended"; }
 
 # wait_window: the 640x480 show window; sets GLWIN and focuses it. A
 # sanitizer build on a loaded machine can take long to open it.
 GLWIN=""
 wait_window() {
-    wait_until 30 find_window 640 480 || fail "no 640x480 window (visible: $(visible_windows)none else)"
+    wait_until 30 find_window 640 480 ||
+        fail "no 640x480 window (the program's visible ones: $(visible_windows --pid "$PID")none else;" \
+            "all visible ones on the display: $(visible_windows "")none else; the program sleeps in $(sleeping_in))"
     GLWIN="$FOUND"
     focus
 }
