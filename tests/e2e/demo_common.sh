@@ -312,24 +312,13 @@ press_left_at() {
         return
     fi
     bound="$(awk -v t="$1" -v now="${now:-0}" -v stall="$E2E_STALL" 'BEGIN { d = t - now; print (d > 0 ? int(d) + 1 : 0) + stall }')"
-    # Read by the shell, a line at a time (awk would wait for a block), in
-    # microseconds as the frame log writes them.
-    local aim wall shown frame
-    aim="$(micros "$(awk -v t="$1" 'BEGIN { printf "%.6f", t }')")"
-    timeout -s KILL "$bound" tail -n 1 -s 0.1 --pid="$PID" -F "$RUNDIR/frames.log" 2>/dev/null | {
-        while read -r wall shown frame; do
-            [ -n "$frame" ] && (($(micros "$shown") >= aim)) || continue
-            xdotool keydown Left && echo "$shown"
-            break
-        done
-    }
+    timeout -s KILL "$bound" tail -n 1 -s 0.1 --pid="$PID" -F "$RUNDIR/frames.log" 2>/dev/null |
+        "${AWK_LINES[@]}" -v t="$1" 'NF == 3 && $2 + 0 >= t + 0 { system("xdotool keydown Left"); print $2; exit }'
 }
-# micros <"-12.345678">: the frame log's six decimals as whole microseconds.
-micros() {
-    local v="${1/./}" sign=""
-    [[ "$v" == -* ]] && sign="-" v="${v#-}"
-    echo "$sign$((10#$v))"
-}
+# An awk that acts on each line of a pipe as it comes (mawk waits for a
+# block unless it is told otherwise).
+AWK_LINES=(awk)
+awk -W version 2>/dev/null | grep -q mawk && AWK_LINES=(awk -W interactive)
 
 # stand_still [t]: holds Left down (from show time t, see press_left_at)
 # until the show clock stands, so that what the test looks at next (a
