@@ -185,14 +185,33 @@ inline std::string mixedObject()
     return w.bytes();
 }
 
+// "<prefix>0" to "<prefix><count - 1>".
+inline std::vector<std::string> numberedNames(const std::string& prefix, int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+// One surface per name, each with the single image map `mapOf(index)`.
+template <class MapOf>
+void writeOneMapSurfaces(LwoWriter& w, const std::vector<std::string>& names, MapOf mapOf)
+{
+    for (std::size_t s = 0; s < names.size(); ++s) {
+        Surface surface;
+        surface.name = names[s];
+        surface.blocks.push_back(mapOf(int(s)));
+        w.surface(surface);
+    }
+}
+
 // `points` points in a row and `surfaces` surfaces, each with one planar
 // colour image map and one triangle of its own on the first points.
 inline std::string manyProjectionsObject(int surfaces, int points)
 {
     LwoWriter w;
-    std::vector<std::string> names;
-    for (int s = 0; s < surfaces; ++s)
-        names.push_back("s" + std::to_string(s));
+    const std::vector<std::string> names = numberedNames("s", surfaces);
     w.tags(names);
     w.layer(0);
     std::vector<Point> row;
@@ -208,16 +227,13 @@ inline std::string manyProjectionsObject(int surfaces, int points)
     }
     w.polygons(triangles);
     w.polyTags(tags);
-    for (int s = 0; s < surfaces; ++s) {
-        Surface surface;
-        surface.name = names[std::size_t(s)];
+    writeOneMapSurfaces(w, names, [](int) {
         ImageMap map;
         map.projection = 1;
         map.axis = 3;
         map.size = { 4, 4, 4 };
-        surface.blocks.push_back(map);
-        w.surface(surface);
-    }
+        return map;
+    });
     return w.bytes();
 }
 
@@ -227,9 +243,7 @@ inline std::string manyProjectionsObject(int surfaces, int points)
 inline std::string manyPerPolygonMapsObject(int surfaces, int polygons)
 {
     LwoWriter w;
-    std::vector<std::string> names;
-    for (int s = 0; s < surfaces; ++s)
-        names.push_back("s" + std::to_string(s));
+    const std::vector<std::string> names = numberedNames("s", surfaces);
     w.tags(names);
     w.layer(0);
     w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0 } });
@@ -243,14 +257,11 @@ inline std::string manyPerPolygonMapsObject(int surfaces, int polygons)
     }
     w.polygons(triangles);
     w.polyTags(tags);
-    for (int s = 0; s < surfaces; ++s) {
-        Surface surface;
-        surface.name = names[std::size_t(s)];
+    writeOneMapSurfaces(w, names, [](int s) {
         ImageMap map;
         map.vmapName = "m" + std::to_string(s);
-        surface.blocks.push_back(map);
-        w.surface(surface);
-    }
+        return map;
+    });
     return w.bytes();
 }
 
