@@ -438,6 +438,20 @@ segment_show() {
     printf 'Include "data\\effect\\%s.effect"\n' "$1" >"$DIR/data/effect/demo.effect"
 }
 
+# run_on_after <t>: the segment show runs on for E2E_TAIL seconds (default
+# 60) of cleared frames after show time t, so that a test that a loaded
+# machine made late can still stand the clock and seek back before the show
+# ends; run_out skips the tail.
+E2E_TAIL="${E2E_TAIL:-60}"
+run_on_after() {
+    printf 'ClearBuffer {\nStart %s\nEnd %s\nLayer -1000\nClear COLOR DEPTH\n}\n' "$1" \
+        "$(awk -v t="$1" -v tail="$E2E_TAIL" 'BEGIN { print t + tail }')" >>"$DIR/data/effect/demo.effect"
+}
+# run_out: holds Shift+Right (fast forward) until the program has ended by itself.
+run_out() {
+    hold_until not_running -- Shift_L Right || fail "the show did not run out"
+}
+
 # lit <file>: the number of pixels that are not close to black.
 lit() {
     convert "$1" -colorspace gray -threshold 12% -format "%[fx:int(mean*w*h+0.5)]" info:

@@ -13,6 +13,7 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 
 segment_show deform
 printf 'ClearBuffer {\nStart 136\nEnd 147\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
+run_on_after 147
 
 # changed <a> <b>: the number of pixels that differ clearly between two pictures.
 changed() {
@@ -35,7 +36,8 @@ moved="$(changed "$WORK/first.png" "$WORK/second.png")"
 ((moved > 3000)) || fail "only $moved pixels changed between the screenshots"
 echo "changed: $moved pixels"
 
-finish 30
+run_out
+finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX" "$DIR/stderr"; then
     fail "a message box: $(grep MESSAGEBOX "$DIR/stderr" | head -3)"

@@ -10,6 +10,7 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 . "$(dirname "$0")/demo_common.sh"
 
 segment_show motion
+run_on_after 176
 printf 'Include "data\\effect\\ending.effect"\n' >>"$DIR/data/effect/demo.effect"
 # changed <a> <b>: the number of pixels that differ clearly between two pictures.
 changed() {
@@ -33,8 +34,7 @@ moved="$(changed "$WORK/first.png" "$WORK/second.png")"
 echo "moved: $moved pixels"
 [ -n "${DEMO_E2E_SHOTS:-}" ] && cp "$WORK/first.png" "$WORK/second.png" "$DEMO_E2E_SHOTS/"
 
-hold 0.2 Shift_L Right
-wait_until 30 not_running || fail "the show did not end"
+run_out
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX \[SCRIPTING ERROR\]" "$DIR/stderr"; then

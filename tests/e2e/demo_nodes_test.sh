@@ -16,6 +16,7 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 segment_show nodes
 printf 'ClearBuffer {\nName "clear"\nStart 128\nEnd 136\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
 printf 'ClearBuffer {\nStart 128\nEnd 139\nLayer -101\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
+run_on_after 139
 
 # changed <a> <b>: the number of pixels that differ clearly between two pictures.
 changed() {
@@ -44,7 +45,8 @@ moved="$(changed "$WORK/first.png" "$WORK/second.png")"
 echo "changed: $moved pixels"
 [ -n "${KEEP_SHOTS:-}" ] && cp "$WORK/first.png" "$WORK/second.png" "$KEEP_SHOTS/"
 
-finish 30
+run_out
+finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX" "$DIR/stderr"; then
     fail "a message box: $(grep MESSAGEBOX "$DIR/stderr" | head -3)"

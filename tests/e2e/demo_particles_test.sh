@@ -13,6 +13,7 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 
 segment_show particles
 printf 'ClearBuffer {\nName "clear"\nStart 160\nEnd 171\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
+run_on_after 171
 
 loaded() { grep -q 'Scene loaded "data\\scene\\particles.scene"' "$DIR/application.log" 2>/dev/null; }
 
@@ -29,7 +30,7 @@ done
 difference="$(compare -metric AE -fuzz 10% "$WORK/early.png" "$WORK/late.png" null: 2>&1 | cut -d' ' -f1)"
 ((${difference%.*} > 2000)) || fail "the particles did not move ($difference pixels differ)"
 
-wait_until 60 not_running || fail "the show did not end"
+run_out
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX" "$DIR/stderr"; then

@@ -13,6 +13,7 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 
 segment_show perpixel
 printf 'ClearBuffer {\nStart 144\nEnd 153\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
+run_on_after 153
 
 loaded() { grep -q 'Scene loaded "data\\scene\\perpixel_bump.scene"' "$DIR/application.log" 2>/dev/null; }
 
@@ -40,7 +41,8 @@ for half in "${shots[@]}"; do
 done
 [ -n "${DEMO_E2E_SHOTS:-}" ] && cp "$WORK"/*.png "$DEMO_E2E_SHOTS/"
 
-finish 30
+run_out
+finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX" "$DIR/stderr"; then
     fail "a message box: $(grep MESSAGEBOX "$DIR/stderr" | head -3)"

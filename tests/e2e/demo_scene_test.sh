@@ -10,6 +10,7 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 . "$(dirname "$0")/demo_common.sh"
 
 segment_show scene
+run_on_after 128
 
 loaded() { grep -q 'Scene loaded "data\\scene\\demo.scene"' "$DIR/application.log" 2>/dev/null; }
 
@@ -25,9 +26,7 @@ for corner in "2 2" "637 2" "2 477" "637 477"; do
 done
 echo "scene: $count lit pixels"
 
-# Shift+Right into the fade: the last seconds are close to black.
-hold 0.2 Shift_L Right
-wait_until 20 not_running || { shot "$WORK/fade.png"; fail "the show did not end"; }
+run_out
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX \[SCRIPTING ERROR\]" "$DIR/stderr"; then

@@ -11,6 +11,7 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 
 segment_show shadows
 printf 'ClearBuffer {\nStart 152\nEnd 166\nLayer -100\nClear COLOR DEPTH\n}\n' >>"$DIR/data/effect/demo.effect"
+run_on_after 166
 
 # share <file> <low%> <high%>: the number of pixels whose grey lies between.
 share() {
@@ -52,8 +53,7 @@ for half in "${shots[@]}"; do check_shot "$half"; done
 grep -q 'found shadow caster "sun"' "$DIR/application.log" || fail "the caster was not found"
 
 # Shift+Right to the end.
-hold 0.2 Shift_L Right
-wait_until 30 not_running || fail "the show did not end"
+run_out
 finish 5
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 if grep -q "MESSAGEBOX" "$DIR/stderr"; then
