@@ -140,6 +140,10 @@ frames() { wc -l <"$RUNDIR/frames.log" 2>/dev/null || echo 0; }
 frames_after() { (($(frames) >= $1 + $2)); }
 
 FOUND=""
+# find_window <width> <height>: a visible window of the program of that
+# size; sets FOUND, or MISSED to every window of the program (size, and
+# whether visible) for a failure message.
+MISSED=""
 find_window() {
     local width="$1" height="$2" id geometry
     FOUND=""
@@ -150,7 +154,17 @@ find_window() {
             return 0
         fi
     done
+    MISSED="$(program_windows)"
     return 1
+}
+# program_windows: the size of every window of the program, and whether it is visible.
+program_windows() {
+    local id visible
+    visible=" $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | tr '\n' ' ') "
+    for id in $(xdotool search --pid "$PID" 2>/dev/null); do
+        printf '%s %s, ' "$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')" \
+            "$([[ "$visible" == *" $id "* ]] && echo visible || echo hidden)"
+    done
 }
 
 DIALOG_W=$((185 * 6 / 4))
@@ -217,8 +231,10 @@ sleeping_in() { cat "/proc/$PID/wchan" 2>/dev/null || echo "nowhere: it has ende
 # sanitizer build on a loaded machine can take long to open it.
 GLWIN=""
 wait_window() {
+    local start=$SECONDS
     wait_until 30 find_window 640 480 ||
-        fail "no 640x480 window (the program's visible ones: $(visible_windows --pid "$PID")none else;" \
+        fail "no 640x480 window in $((SECONDS - start)) s (the program's windows at the last look: ${MISSED:-none};" \
+            "its visible ones now: $(visible_windows --pid "$PID")none else;" \
             "all visible ones on the display: $(visible_windows "")none else; the program sleeps in $(sleeping_in))"
     GLWIN="$FOUND"
     focus
