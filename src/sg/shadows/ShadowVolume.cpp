@@ -111,6 +111,7 @@ void ShadowVolume::copyTo(NamedObject& other) const
         return;
     volume->extrusion = extrusion;
     volume->silhouetteSides = silhouetteSides;
+    volume->frontFacesFill = frontFacesFill;
     volume->setColor(color[0], color[1], color[2], color[3]);
 }
 
@@ -215,23 +216,41 @@ void ShadowVolume::drawVolumes(Group& light, const List& nodes)
         ::EdgeMesh* mesh = edgeMeshOf(*node);
         if (!mesh)
             continue;
-        // The twin side quads change nothing drawn while the camera is clear
-        // of the volume: then only the others are drawn.
-        mesh->setSilhouetteSides(silhouetteSides && camera && nearPlaneClearOfVolume(light, *node, *camera));
+        // The twin side quads, and in the fill the faces turned away, change
+        // nothing drawn while the camera is clear of the volume.
+        const bool clear = camera && nearPlaneClearOfVolume(light, *node, *camera);
+        mesh->setSilhouetteSides(silhouetteSides && clear);
         if (!buildVolume(light, *node, *mesh))
             continue;
         node->pushWorldMatrix();
         mesh->renderShadowVolume();
-        fillShadow(*mesh);
+        fill(*mesh, frontFacesFill && clear);
         glPopMatrix();
     }
 }
 
 void ShadowVolume::fillShadow(::EdgeMesh& mesh)
 {
-    glPushAttrib(GL_ENABLE_BIT);
+    fill(mesh, false);
+}
+
+void ShadowVolume::fill(::EdgeMesh& mesh, bool facingOnly)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
     glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
+    if (facingOnly) {
+        // The volume winds counter-clockwise seen from outside; a mirroring
+        // modelview turns that round on the screen.
+        GLfloat m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                          m[8] * (m[1] * m[6] - m[5] * m[2]);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(det < 0.0f ? GL_CW : GL_CCW);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);

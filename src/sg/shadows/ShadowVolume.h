@@ -47,6 +47,13 @@ public:
     // only the sides that do not cancel (EdgeMesh::setSilhouetteSides): the
     // same pixels and counts. Off, every side is drawn.
     void setSilhouetteSides(bool on) { silhouetteSides = on; }
+    // On (the default), the fill of such a volume draws only the faces that
+    // face the camera: with the camera outside a volume, a pixel whose count
+    // is not zero lies inside it, so the ray to it enters through a facing
+    // face in front of it. The same pixels and counts, but for a rare pixel
+    // of the caster's own surface where the sides start and a rounding lets
+    // only a back face reach it (it keeps its count). Off, every face.
+    void setFrontFacesFill(bool on) { frontFacesFill = on; }
 
 private:
     void renderTree(const Frustum* frustum);
@@ -54,11 +61,14 @@ private:
     // Builds the volume of one light in the node's frame; false when the
     // light kind casts none.
     bool buildVolume(Group& light, const Group& node, EdgeMesh& mesh);
+    // fillShadow, drawing every face or only those facing the camera.
+    void fill(EdgeMesh& mesh, bool facingOnly);
 
     List lights;
     float extrusion = 2048.0f;
     float color[4] = {0.0f, 0.0f, 0.0f, 0.25f};
     bool silhouetteSides = true;
+    bool frontFacesFill = true;
 };
 
 } // namespace SG

@@ -6,7 +6,9 @@
 #include "mesh/MshLoader.h"
 #include "mesh/EdgeMesh.h"
 #include "mesh/MeshMgr.h"
+#include "sg/lighting/DirectionalLight.h"
 #include "sg/lighting/PerPixelLighting.h"
+#include "sg/lighting/PerPixelRoot.h"
 #include "sg/mesh/Mesh.h"
 #include "sg/shadows/ShadowVolume.h"
 #include "support/TempDir.h"
@@ -53,6 +55,41 @@ protected:
     {
         return shadowKeys + eye(0, EYE_Z) + meshNode("wall.msh", 0, 0, 0) + meshNode("cube.msh", 0, 0, -2, cubeType) +
                pointLight("light", 0, 0, -4, 8);
+    }
+
+    // The show's torus or knot, tilted, at z = -2.5; the knot is the show's
+    // small one, scaled up to the torus's size. A negative mirror scale
+    // flips it along x.
+    static std::string caster(const char* object, float mirror = 1.0f)
+    {
+        const float size = std::string(object) == "knot.msh" ? 1.7f : 1.0f;
+        return std::string("Mesh {\nName \"caster\"\nType EDGEMESH\nObject \"") + object + "\"\n" +
+               scenetest::lwKeyframer(scenetest::lwChannel(2, -2.5f) + scenetest::lwChannel(3, 0.5f) +
+                                      scenetest::lwChannel(4, 1.1f) + scenetest::lwChannel(6, size * mirror) +
+                                      scenetest::lwChannel(7, size) + scenetest::lwChannel(8, size)) +
+               "}\n";
+    }
+    void useShowMeshes()
+    {
+        MeshMgr::instance->registerDefaults();
+        MeshMgr::instance->addSearchPath(showFolder() + "/data/obj/");
+    }
+    // The caster's edge mesh in the current scene.
+    ::EdgeMesh* casterMesh()
+    {
+        auto* node = scenetest::named<SG::Mesh>(*scene->getRoot(), "caster");
+        return node ? dynamic_cast<::EdgeMesh*>(node->getMesh()) : nullptr;
+    }
+    static SG::ShadowVolume* volumeOf(SG::Group* root)
+    {
+        auto* perPixel = dynamic_cast<SG::PerPixelRoot*>(root);
+        return perPixel ? perPixel->getShadowVolume() : nullptr;
+    }
+    std::vector<uint8_t> readStencil()
+    {
+        std::vector<uint8_t> stencil(size_t(W * H), 0);
+        glReadPixels(0, 0, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+        return stencil;
     }
 
     unsigned char separate = 0, twoSided = 0;
@@ -181,8 +218,7 @@ TEST_F(ShadowVolumeTest, SilhouetteSidesGiveTheSamePixelsAndCounts)
     // a twin pair drawn with its two diagonals can fail to cancel in a
     // pixel (a stray count the fill darkens): the only difference allowed,
     // a few pixels, each darker with every side drawn.
-    MeshMgr::instance->registerDefaults();
-    MeshMgr::instance->addSearchPath(showFolder() + "/data/obj/");
+    useShowMeshes();
     struct Case {
         const char* name;
         std::string lights;
@@ -196,15 +232,6 @@ TEST_F(ShadowVolumeTest, SilhouetteSidesGiveTheSamePixelsAndCounts)
         {"directional light", "DirectionalLight {\nName \"sun\"\n}\n" + pointLight("fill", -4, 0, -6, 14), 4.5f,
          EYE_Z, true},
         {"camera in the shadow", pointLight("light", 0.3f, 0.4f, -6, 14), 0.9f, -1.5f, false},
-    };
-    // The knot is the show's small one, scaled up to the torus's size.
-    auto caster = [](const char* object) {
-        const float size = std::string(object) == "knot.msh" ? 1.7f : 1.0f;
-        return std::string("Mesh {\nName \"caster\"\nType EDGEMESH\nObject \"") + object + "\"\n" +
-               scenetest::lwKeyframer(scenetest::lwChannel(2, -2.5f) + scenetest::lwChannel(3, 0.5f) +
-                                      scenetest::lwChannel(4, 1.1f) + scenetest::lwChannel(6, size) +
-                                      scenetest::lwChannel(7, size) + scenetest::lwChannel(8, size)) +
-               "}\n";
     };
     const std::string shadows = "Shadows yes\nShadowColor 0 0 0 0.5\n";
     for (const char* object : {"torus.msh", "knot.msh"}) {
@@ -224,16 +251,14 @@ TEST_F(ShadowVolumeTest, SilhouetteSidesGiveTheSamePixelsAndCounts)
             for (int silhouette = 0; silhouette < 2; ++silhouette) {
                 makeScene("PerPixelLighting", shadows + eye(c.eyeX, c.eyeZ) + meshNode("wall.msh", 0, 0, 0) +
                                                   caster(object) + c.lights);
-                auto* root = dynamic_cast<SG::PerPixelLighting*>(scene->getRoot());
-                ASSERT_NE(root, nullptr);
-                root->getShadowVolume()->setSilhouetteSides(silhouette != 0);
+                SG::ShadowVolume* volume = volumeOf(scene->getRoot());
+                ASSERT_NE(volume, nullptr);
+                volume->setSilhouetteSides(silhouette != 0);
+                volume->setFrontFacesFill(false);
                 frame();
                 colour[silhouette] = readPixels(0, 0, W, H);
-                stencil[silhouette].assign(size_t(W * H), 0);
-                glReadPixels(0, 0, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil[silhouette].data());
-                auto* node = scenetest::named<SG::Mesh>(*root, "caster");
-                ASSERT_NE(node, nullptr) << where;
-                auto* mesh = dynamic_cast<::EdgeMesh*>(node->getMesh());
+                stencil[silhouette] = readStencil();
+                auto* mesh = casterMesh();
                 ASSERT_NE(mesh, nullptr) << where;
                 EXPECT_EQ(mesh->drawsSilhouetteSides(), silhouette && c.clear) << where;
                 if (mesh->drawsSilhouetteSides())
@@ -256,6 +281,107 @@ TEST_F(ShadowVolumeTest, SilhouetteSidesGiveTheSamePixelsAndCounts)
             EXPECT_EQ(lighter, 0) << where;
             EXPECT_EQ(counts, 0) << where;
             EXPECT_GT(darkened, 300) << where;
+        }
+    }
+}
+
+TEST_F(ShadowVolumeTest, FillOfTheFacingFacesGivesTheSamePixelsAndCounts)
+{
+    // Each frame drawn with the fill over every face of the volume and over
+    // the faces that face the camera only, which the volume does only while
+    // the camera's near plane is clear of the volume. Lights before, beside
+    // and behind the caster, point and directional, a mirrored caster (its
+    // faces wind the other way on the screen), both roots, and the camera
+    // inside the shadow. Every pixel off the caster and every count there
+    // match. On the caster, where the sides start on its surface, a pixel
+    // that a back face reaches but the front face beside it misses by a
+    // rounding can keep its count (the full fill darkens it): the only
+    // difference allowed, a few pixels, each darker with every face.
+    useShowMeshes();
+    scenetest::registerMesh(scenetest::squareMesh("bumpwall.msh", 4.0f, 32, false, true));
+    const std::string fill = pointLight("fill", -4, 0, -6, 14);
+    // Turned by heading and pitch (radians); unturned it shines along +Z.
+    auto sun = [](float heading, float pitch) {
+        return "DirectionalLight {\nName \"sun\"\n" +
+               scenetest::lwKeyframer(scenetest::lwChannel(3, heading) + scenetest::lwChannel(4, pitch)) + "}\n";
+    };
+    struct Case {
+        const char* name;
+        std::string lights; // the last one's volume is clear of the camera or not
+        float eyeX, eyeZ;
+        bool clear;
+        float mirror;
+        const char* root;
+    } cases[] = {
+        {"point light before the caster", pointLight("light", 0.3f, 0.4f, -6, 14), 0.0f, EYE_Z, true, 1.0f,
+         "PerPixelLighting"},
+        {"point light beside the caster", pointLight("light", -2.5f, 1.0f, -5, 14), 1.5f, EYE_Z, true, 1.0f,
+         "PerPixelLighting"},
+        {"point light behind the caster", fill + pointLight("light", 4.5f, 0.0f, 0.5f, 14), 2.5f, EYE_Z, true, 1.0f,
+         "PerPixelLighting"},
+        {"two point lights", pointLight("one", -1.5f, 0.5f, -6, 14) + pointLight("two", 1.0f, -1.0f, -5.5f, 14), 0.5f,
+         EYE_Z, true, 1.0f, "PerPixelLighting"},
+        {"directional light before the caster", fill + sun(0.0f, 0.0f), 4.5f, EYE_Z, true, 1.0f, "PerPixelLighting"},
+        {"directional light beside the caster", fill + sun(1.0f, 0.3f), 2.5f, EYE_Z, true, 1.0f, "PerPixelLighting"},
+        {"directional light behind the caster", fill + sun(3.0f, 0.8f), 0.0f, EYE_Z, true, 1.0f,
+         "PerPixelLighting"},
+        {"mirrored caster", pointLight("light", -1.0f, 0.4f, -6, 14), 0.5f, EYE_Z, true, -1.0f, "PerPixelLighting"},
+        {"bump-mapped root", pointLight("light", 0.3f, 0.4f, -6, 14), 0.0f, EYE_Z, true, 1.0f,
+         "PerPixelBumpMapLighting"},
+        {"camera in the shadow", pointLight("light", 0.3f, 0.4f, -6, 14), 0.9f, -1.5f, false, 1.0f,
+         "PerPixelLighting"},
+    };
+    const std::string shadows = "Shadows yes\nShadowColor 0 0 0 0.5\n";
+    for (const char* object : {"torus.msh", "knot.msh"}) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(object) + ", " + c.name;
+            const bool bump = std::string(c.root) == "PerPixelBumpMapLighting";
+            const std::string wall = bump ? meshNode("bumpwall.msh", 0, 0, 0, "BUMPMAP") : meshNode("wall.msh", 0, 0, 0);
+            const std::string stage = eye(c.eyeX, c.eyeZ) + caster(object, c.mirror) + c.lights;
+            // The caster's pixels: those it covers drawn alone.
+            makeScene(c.root, stage);
+            frame();
+            std::vector<float> depth(size_t(W * H), 1.0f);
+            glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            makeScene(c.root, wall + stage);
+            frame();
+            const std::vector<RGBA> unshadowed = readPixels(0, 0, W, H);
+
+            std::vector<RGBA> colour[2];
+            std::vector<uint8_t> stencil[2];
+            for (int facing = 0; facing < 2; ++facing) {
+                makeScene(c.root, shadows + wall + stage);
+                SG::ShadowVolume* volume = volumeOf(scene->getRoot());
+                ASSERT_NE(volume, nullptr) << where;
+                volume->setFrontFacesFill(facing != 0);
+                // A directional light takes its direction from the update before.
+                scene->update(0.0f);
+                frame();
+                colour[facing] = readPixels(0, 0, W, H);
+                stencil[facing] = readStencil();
+                auto* mesh = casterMesh();
+                ASSERT_NE(mesh, nullptr) << where;
+                EXPECT_EQ(mesh->drawsSilhouetteSides(), c.clear) << where;
+            }
+            auto sum = [](const RGBA& p) { return int(p.r) + int(p.g) + int(p.b); };
+            int offCaster = 0, onCaster = 0, casterPixels = 0, darker = 0, countsOff = 0, countsOn = 0, shadowed = 0;
+            for (size_t i = 0; i < colour[0].size(); ++i) {
+                const RGBA &every = colour[0][i], &facing = colour[1][i];
+                const bool differs =
+                    every.r != facing.r || every.g != facing.g || every.b != facing.b || every.a != facing.a;
+                const bool onTheCaster = depth[i] < 1.0f;
+                casterPixels += onTheCaster;
+                (onTheCaster ? onCaster : offCaster) += differs;
+                darker += differs && sum(facing) < sum(every);
+                (onTheCaster ? countsOn : countsOff) += stencil[0][i] != stencil[1][i];
+                shadowed += sum(unshadowed[i]) > sum(every) + 10;
+            }
+            EXPECT_EQ(offCaster, 0) << where;
+            EXPECT_EQ(countsOff, 0) << where;
+            EXPECT_LE(onCaster, casterPixels / 500 + 1) << where;
+            EXPECT_LE(countsOn, casterPixels / 500 + 1) << where;
+            EXPECT_EQ(darker, 0) << where;
+            EXPECT_GT(shadowed, 300) << where;
         }
     }
 }
