@@ -1,9 +1,11 @@
 #include "anim/Envelope.h"
 
+#include "anim/BezierTimeCurve.h"
 #include "core/LineScan.h"
 #include "core/WriteIndent.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -11,12 +13,6 @@ namespace {
 
 constexpr unsigned short MAX_SHAPE = 6;
 constexpr unsigned short MAX_BEHAVIOR = 5;
-// The 2-D Bezier time search: X(u) within this of t ends it; the halvings
-// are bounded (a float u stops changing long before), and so are the Newton
-// steps that stand in for them where the time curve cannot fold back.
-constexpr float TIME_TOLERANCE = 0.0001f;
-constexpr int MAX_BISECTIONS = 64;
-constexpr int MAX_NEWTON_STEPS = 8;
 
 // Wraps v into [lo, hi) and counts the whole cycles it was moved by (positive
 // after the range, negative before it). The cycle count stays a float so that
@@ -109,108 +105,12 @@ float bezier(float v0, float v1, float v2, float v3, float u)
     return w * w * w * v0 + 3.0f * w * w * u * v1 + 3.0f * w * u * u * v2 + u * u * u * v3;
 }
 
-// The time curve X(u) of a 2-D Bezier span, and the u where it reaches t.
-struct TimeCurve {
-    float x0, x1, x2, x3;
-    // X(u) = ((a u + b) u + c) u + x0, the same curve in the power basis.
-    float a, b, c;
-
-    TimeCurve(float x0, float x1, float x2, float x3) : x0(x0), x1(x1), x2(x2), x3(x3)
-    {
-        c = 3.0f * (x1 - x0);
-        b = 3.0f * (x2 - x1) - c;
-        a = x3 - x0 - c - b;
-    }
-
-    // X(u) as the halving search computes it.
-    float at(float u) const { return bezier(x0, x1, x2, x3, u); }
-    // X(u) and dX/du in fewer dependent steps, for the Newton steps.
-    float quickAt(float u) const { return (x0 + c * u) + (b + a * u) * (u * u); }
-    float slope(float u) const { return (c + 2.0f * b * u) + 3.0f * a * (u * u); }
-    bool reached(float x, float t) const { return !(std::fabs(t - x) > TIME_TOLERANCE); }
-
-    // The halving search: u0 and u1 close in on t until X(u) is within the
-    // tolerance of it, or the halvings run out.
-    float bisect(float t) const
-    {
-        float u0 = 0.0f, u1 = 1.0f, u = 0.5f;
-        for (int i = 0; i < MAX_BISECTIONS; ++i) {
-            const float x = at(u);
-            if (reached(x, t))
-                break;
-            if (x > t)
-                u1 = u;
-            else
-                u0 = u;
-            u = u0 + (u1 - u0) / 2.0f;
-        }
-        return u;
-    }
-
-    // True when X rises all through [u0, u1]: the slope, a quadratic, is
-    // above 0 at both ends and so is the middle coefficient of its Bezier
-    // form over the interval, which bounds it from below there.
-    bool risesOver(float u0, float u1) const
-    {
-        const float d0 = slope(u0);
-        return d0 > 0.0f && slope(u1) > 0.0f && d0 + 0.5f * (u1 - u0) * (6.0f * a * u0 + 2.0f * b) > 0.0f;
-    }
-
-    // Newton steps inside [u0, u1], where X rises from x(u0) <= t to
-    // x(u1) > t, from where a straight line between the two would reach t;
-    // false when they do not reach the tolerance.
-    bool newton(float t, float u0, float u1, float xLow, float xHigh, float& u) const
-    {
-        u = xHigh > xLow ? u0 + (u1 - u0) * (t - xLow) / (xHigh - xLow) : u0 + (u1 - u0) / 2.0f;
-        for (int i = 0; i < MAX_NEWTON_STEPS; ++i) {
-            if (!(u > u0 && u < u1))
-                u = u0 + (u1 - u0) / 2.0f;
-            const float x = quickAt(u);
-            if (reached(x, t))
-                return true;
-            if (x > t)
-                u1 = u;
-            else
-                u0 = u;
-            u -= (x - t) / slope(u);
-        }
-        return false;
-    }
-
-    // The u the halving search finds, in fewer steps: it halves as long as X
-    // may fold back inside the bracket, and once X only rises there, the one
-    // root inside is the one the halving closes in on, which Newton steps
-    // reach in a few. When they do not, the halving search itself decides.
-    float solve(float t) const
-    {
-        float u0 = 0.0f, u1 = 1.0f, u = 0.5f;
-        float xLow = x0, xHigh = x3;
-        for (int i = 0; i < MAX_BISECTIONS; ++i) {
-            float found = 0.0f;
-            if (risesOver(u0, u1))
-                return newton(t, u0, u1, xLow, xHigh, found) ? found : bisect(t);
-            const float x = at(u);
-            if (reached(x, t))
-                return u;
-            if (x > t) {
-                u1 = u;
-                xHigh = x;
-            } else {
-                u0 = u;
-                xLow = x;
-            }
-            u = u0 + (u1 - u0) / 2.0f;
-        }
-        return u;
-    }
-};
-
-float bezier2(const EnvelopeKey* key0, const EnvelopeKey* key1, float t)
+float bezier2(const EnvelopeKey* key0, const EnvelopeKey* key1, float t, BezierTimeCurves& curves)
 {
     bool handles = key0->shape == Envelope::SHAPE_BEZIER2D;
     float x1 = handles ? key0->time + key0->param[2] : key0->time + (key1->time - key0->time) / 3.0f;
     float x2 = key1->time + key1->param[0];
-    float u = TimeCurve(key0->time, x1, x2, key1->time).solve(t);
+    float u = curves.prepared(key0->time, x1, x2, key1->time).solve(t);
 
     float y1 = handles ? key0->value + key0->param[3] : key0->value + key0->param[1] / 3.0f;
     float y2 = key1->value + key1->param[1];
@@ -411,7 +311,9 @@ float Envelope::evaluate(float t) const
     case SHAPE_STEPPED:
         return key0->value + offset;
     case SHAPE_BEZIER2D:
-        return bezier2(key0, key1, t) + offset;
+        if (!timeCurves)
+            timeCurves = std::make_unique<BezierTimeCurves>();
+        return bezier2(key0, key1, t, *timeCurves) + offset;
     default:
         return offset;
     }

@@ -213,6 +213,9 @@ TEST(EnvelopeShapes, TwoDimensionalBezierGivesTheHalvingSearchsValue)
         {0, 0, 1, 1, {-0.4f, 1}, {-0.2f, 0}},           // back before the start
         {0, 0, 1, 10, {3, 1}, {-3, -1}},                // past both ends
         {0, 0, 1, 10, {0.5f, 3}, {-0.5f, 3}},           // nearly stops in the middle
+        {0, 0, 1, 10, {-0.4f, 2}, {0.3f, -2}},          // back before the start and past the end
+        {0, 0, 1, 10, {1.2f, 2}, {-1.2f, -2}},          // past the end, back before the start, on
+        {0, 0, 1, 10, {0.0001f, 2}, {-0.0001f, -2}},    // all but flat at both keys
         {0, -3, 1, 3, {0, 0}, {0, 0}},                  // no handles
         {1000, 1, 1001, 2, {0.3f, 1}, {-0.3f, 1}},
         {-5000, 0, -4990, 100, {2, 50}, {-4, 0}},
@@ -237,6 +240,56 @@ TEST(EnvelopeShapes, TwoDimensionalBezierGivesTheHalvingSearchsValue)
                 << low << " .. " << high;
         }
     }
+}
+
+TEST(EnvelopeShapes, TwoDimensionalBezierSpansGiveTheSameValuesInAnyOrder)
+{
+    // More spans than an envelope keeps prepared, with handles that keep the
+    // time curve rising and that fold it back: each value, asked in sweeps
+    // forwards, backwards and at random, is the one a fresh envelope gives.
+    auto fill = [](Envelope& envelope) {
+        const float handles[][4] = {{0.1f, 1, 0.2f, -1}, {0.3f, -2, -0.4f, 2}, {-0.2f, 1, 0.6f, 0},
+                                    {0.9f, 3, -0.9f, -3}, {0.0f, 0, 0.0f, 0}};
+        for (int i = 0; i < 13; ++i) {
+            const float* h = handles[i % 5];
+            envelope.addKey(makeKey(float((i * 5) % 7) - 3, 0.5f * i, 5, h[2], h[3], h[0], h[1]));
+        }
+    };
+    std::vector<float> times;
+    for (float t = -0.5f; t <= 6.5f; t += 0.0390625f)
+        times.push_back(t);
+    std::vector<float> asked = times;
+    asked.insert(asked.end(), times.rbegin(), times.rend());
+    std::vector<float> shuffled = times;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+    asked.insert(asked.end(), shuffled.begin(), shuffled.end());
+
+    Envelope envelope;
+    fill(envelope);
+    for (float t : asked) {
+        Envelope fresh;
+        fill(fresh);
+        EXPECT_EQ(envelope.evaluate(t), fresh.evaluate(t)) << "t " << t;
+    }
+}
+
+TEST(EnvelopeShapes, TwoDimensionalBezierHandleChangedInPlaceIsFollowed)
+{
+    // A span evaluated, then its keys' time handles changed where they are:
+    // the next values are those of the changed curve.
+    Envelope envelope;
+    EnvelopeKey* start = makeKey(0, 0, 5, 0, 0, 0.1f, 2);
+    EnvelopeKey* end = makeKey(10, 1, 5, -0.1f, -2);
+    envelope.addKey(start);
+    envelope.addKey(end);
+    const float before = envelope.evaluate(0.3f);
+    start->param[2] = 0.8f;
+    end->param[0] = 0.4f;
+    Envelope changed;
+    changed.addKey(makeKey(0, 0, 5, 0, 0, 0.8f, 2));
+    changed.addKey(makeKey(10, 1, 5, 0.4f, -2));
+    EXPECT_EQ(envelope.evaluate(0.3f), changed.evaluate(0.3f));
+    EXPECT_GT(std::fabs(envelope.evaluate(0.3f) - before), 0.1f);
 }
 
 TEST(EnvelopeEvaluate, AnyOrderOfTimesGivesTheSameValues)
