@@ -3,6 +3,7 @@
 // A hidden window with a current OpenGL context and the extensions loaded,
 // made once per bench program, and the timing loop every GL bench uses.
 #include "app/Extensions.h"
+#include "platform/FreedMemory.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
 
@@ -17,6 +18,8 @@ inline intptr_t benchWindowProc(platform::Window* w, unsigned id, uintptr_t wp, 
 inline bool haveBenchContext(int width, int height)
 {
     static bool ok = [width, height] {
+        // As the program does: the driver's per-frame memory stays for reuse.
+        platform::keepFreedMemory();
         platform::WindowDesc desc;
         desc.clientWidth = width;
         desc.clientHeight = height;

@@ -1,7 +1,9 @@
 #include "demo/DemoApp.h"
+#include "platform/FreedMemory.h"
 
 int main(int, char**)
 {
+    platform::keepFreedMemory();
     int result;
     bool failed;
     {
