@@ -121,6 +121,45 @@ DiffusionEffect::~DiffusionEffect()
     image.reset();
 }
 
+bool DiffusionEffect::bindGridBuffers()
+{
+    if (!GL_ARB_vertex_buffer_object_Flag)
+        return false;
+    if (!positionBuffer) {
+        glGenBuffersARB(1, &positionBuffer);
+        glGenBuffersARB(1, &cornerBuffer);
+        glGenBuffersARB(1, &coordBuffer);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, positionBuffer);
+        glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(positions.size() * sizeof(float)), positions.data(),
+            GL_STATIC_DRAW_ARB);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, cornerBuffer);
+        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLsizeiptrARB(quadCorners.size() * sizeof(unsigned)),
+            quadCorners.data(), GL_STATIC_DRAW_ARB);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, coordBuffer);
+        glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(grid.size() * sizeof(float)), grid.data(),
+            GL_DYNAMIC_DRAW_ARB);
+        coordsChanged = false;
+    }
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, coordBuffer);
+    if (coordsChanged)
+        glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, GLsizeiptrARB(grid.size() * sizeof(float)), grid.data());
+    coordsChanged = false;
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, positionBuffer);
+    glVertexPointer(2, GL_FLOAT, 0, nullptr);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, cornerBuffer);
+    return true;
+}
+
+void DiffusionEffect::deleteGridBuffers()
+{
+    if (positionBuffer && glDeleteBuffersARB) {
+        const GLuint buffers[3] = {positionBuffer, cornerBuffer, coordBuffer};
+        glDeleteBuffersARB(3, buffers);
+    }
+    positionBuffer = cornerBuffer = coordBuffer = 0;
+}
+
 void DiffusionEffect::setImage(const Ref& handle)
 {
     if (handle)
@@ -168,6 +207,7 @@ bool DiffusionEffect::release()
 
 void DiffusionEffect::buildQuads()
 {
+    deleteGridBuffers();
     positions.clear();
     quadCorners.clear();
     if (grid.empty())
@@ -216,6 +256,7 @@ void DiffusionEffect::computeGrid()
             point[1] = texRect[1] + (texRect[3] - texRect[1]) * t;
         }
     }
+    coordsChanged = true;
 }
 
 void DiffusionEffect::update(float time)
@@ -247,10 +288,16 @@ void DiffusionEffect::render()
         if (GL_ARB_multitexture_Flag)
             glClientActiveTextureARB(GL_TEXTURE0_ARB);
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(2, GL_FLOAT, 0, positions.data());
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0, grid.data());
-        glDrawElements(GL_TRIANGLES, GLsizei(quadCorners.size()), GL_UNSIGNED_INT, quadCorners.data());
+        if (bindGridBuffers()) {
+            glDrawElements(GL_TRIANGLES, GLsizei(quadCorners.size()), GL_UNSIGNED_INT, nullptr);
+            glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+            glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        } else {
+            glVertexPointer(2, GL_FLOAT, 0, positions.data());
+            glTexCoordPointer(2, GL_FLOAT, 0, grid.data());
+            glDrawElements(GL_TRIANGLES, GLsizei(quadCorners.size()), GL_UNSIGNED_INT, quadCorners.data());
+        }
         glPopClientAttrib();
     }
     if (picture)

@@ -54,6 +54,11 @@ public:
 private:
     // The positions and quad corners of the grid's points, from the resolution.
     void buildQuads();
+    // The grid in buffer objects: positions and corners made once, the
+    // texture coordinates written over in place when the grid has changed.
+    // False without buffer objects (the arrays are drawn from memory then).
+    bool bindGridBuffers();
+    void deleteGridBuffers();
 
     Ref image;
     // alpha, scale x, scale y
@@ -61,6 +66,8 @@ private:
     std::vector<float> grid; // (N + 1) by (N + 1) pairs, i along x
     std::vector<float> positions; // (i / N, j / N), laid out as the grid
     std::vector<unsigned> quadCorners; // six grid indices per quad
+    unsigned positionBuffer = 0, cornerBuffer = 0, coordBuffer = 0;
+    bool coordsChanged = true; // since the coordinate buffer was written
 };
 
 // Reads "Diffusion {" blocks; an unknown line throws.

@@ -310,7 +310,9 @@ TEST_F(ImageEffectGLTest, DiffusionMovesThePictureByTheGridOffset)
 
 // The grid drawn in one call gives the pixels of the grid drawn quad by
 // quad, corner by corner: a folding swirl, half transparent, over a
-// background, so that the order of overlapping quads shows too.
+// background, so that the order of overlapping quads shows too. An animated
+// grid is drawn at a first time and compared at a later one, whose texture
+// coordinates are new.
 TEST_F(ImageEffectGLTest, DiffusionDrawsThePixelsOfItsQuadsOneByOne)
 {
     uint8_t* pixels = new uint8_t[16 * 16 * 4];
@@ -323,14 +325,28 @@ TEST_F(ImageEffectGLTest, DiffusionDrawsThePixelsOfItsQuadsOneByOne)
             p[3] = 255;
         }
     addPicture("pattern", "pattern", 16, 16, pixels);
-    for (const char* mode : {"NORMAL", "ADDITIVE"}) {
-        SCOPED_TRACE(mode);
-        clearTo(0.2f, 0.1f, 0.3f);
-        DiffusionEffect* effect = static_cast<DiffusionEffect*>(
-            add(DiffusionEffectLoader(), std::string("Start 0\nEnd 10\nImage \"pattern\"\nDeformType DEFORM_5\n"
-                                                     "Resolution 37\nScale 9 7\nColor 1 0.9 0.8 0.6\nDrawMode ") +
-                                             mode + "\n}\n"));
-        frame(1.0f);
+    const std::string swirl = "Start 0\nEnd 10\nImage \"pattern\"\nDeformType DEFORM_5\nResolution 37\n"
+                              "Scale 9 7\nColor 1 0.9 0.8 0.6\n";
+    struct Case {
+        const char* title;
+        std::string lines;
+        std::vector<float> times; // the last one is compared
+    };
+    const Case cases[] = {
+        {"normal", "DrawMode NORMAL\n", {1.0f}},
+        {"additive", "DrawMode ADDITIVE\n", {1.0f}},
+        {"animated scale", "ScaleX {\n{ Envelope\n2\nKey 1 0 3 0 0 0 0 0 0 0\nKey 12 4 3 0 0 0 0 0 0 0\n"
+                           "Behaviors 1 1\n}\n}\n",
+         {1.0f, 3.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        DiffusionEffect* effect =
+            static_cast<DiffusionEffect*>(add(DiffusionEffectLoader(), swirl + c.lines + "}\n"));
+        for (float time : c.times) {
+            clearTo(0.2f, 0.1f, 0.3f);
+            frame(time);
+        }
         const std::vector<RGBA> drawn = readPixels(0, 0, W, H);
 
         clearTo(0.2f, 0.1f, 0.3f);
