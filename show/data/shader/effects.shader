@@ -63,4 +63,15 @@ PBuffer {
 	}
 }
 
+PBuffer {
+	Size	256 256
+	Name	"blur.src"
+	Alias	"blur.src"
+	State {
+		Wrap	CLAMP_EDGE_S_CLAMP_EDGE_T
+		Filter	LINEAR
+		Mipmap	LINEAR
+	}
+}
+
 Include	"data\shader\glow.shader"
