@@ -1,8 +1,9 @@
 // The meshes that LightWave objects convert into, every stream of them,
-// against digests taken from the reader before it was reworked: the show's
-// crate, the bench's grid and an object with every kind of map under each
-// projection.
+// and the reader's layers, every record of them, against digests taken from
+// the reader before it was reworked: the show's crate, the bench's grid and
+// an object with every kind of map under each projection.
 #include "mesh/LwoLoader.h"
+#include "mesh/LwoObject.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshBatch.h"
 #include "render/Shader.h"
@@ -92,6 +93,101 @@ struct Case {
     const char* fromFile;   // digest of the file load
 };
 
+void mapDigest(Digest& d, const LwoVMap& map)
+{
+    d.of(map.type);
+    d.of(map.dimension);
+    d.text(map.name);
+    d.of(map.count());
+    d.bytes(map.points.data(), sizeof(uint32_t) * map.points.size());
+    d.bytes(map.values.data(), sizeof(float) * map.values.size());
+    d.bytes(map.polygons.data(), sizeof(uint32_t) * map.polygons.size());
+}
+
+// Every layer of the chain: points, normals, bounds, maps, and per polygon
+// in list order its corners with their links, plane, surface, tags and
+// sequence; the object's surfaces with the map names their blocks hold.
+std::string chainDigest(const LwoLayer* chain)
+{
+    Digest d;
+    for (const LwoLayer* l = chain; l; l = l->next) {
+        d.text(l->name);
+        d.of(l->number);
+        d.of(l->flags);
+        d.of(l->pivot);
+        d.of(l->parent);
+        d.of(l->pointCount());
+        d.bytes(l->positions.data(), sizeof(float) * l->positions.size());
+        d.bytes(l->normals.data(), sizeof(float) * l->normals.size());
+        d.of(l->boundsMin);
+        d.of(l->boundsMax);
+        for (const std::vector<LwoVMap*>* maps : { &l->vmaps, &l->vmads }) {
+            d.of(maps->size());
+            for (const LwoVMap* map : *maps)
+                mapDigest(d, *map);
+        }
+        for (const LwoVMap* link : { l->txuv, l->rgb, l->rgba })
+            d.text(link ? link->name : std::string("-"));
+        d.of(l->polygons.size());
+        for (const LwoPolygon& polygon : l->polygons) {
+            d.of(polygon.count);
+            for (uint32_t c = 0; c < polygon.count; ++c) {
+                d.of(l->cornersOf(polygon)[c]);
+                d.of(l->linkOf(polygon, c));
+            }
+            d.text(polygon.vmad ? polygon.vmad->name : std::string("-"));
+            d.of(polygon.normal);
+            d.of(polygon.d);
+            d.of(polygon.part);
+            d.of(polygon.smoothingGroup);
+            d.of(polygon.surface ? polygon.surface->index : -1);
+            d.of(polygon.surfaceTag);
+            d.of(polygon.sequence);
+        }
+    }
+    const LwoObject& object = *chain->object;
+    d.of(object.layerCount);
+    for (const std::string& tag : object.tags)
+        d.text(tag);
+    for (const LwoSurface* surface : object.surfaces) {
+        d.text(surface->name);
+        for (const LwoImageMap& map : surface->imageMaps) {
+            d.of(map.channel);
+            d.of(map.projection);
+            d.text(map.vmapName);
+        }
+    }
+    return d.hex();
+}
+
+// A hexagon that holds point 0 twice, both corners with entries of their
+// own, beside a triangle and a segment that share its points.
+std::string repeatedCornersObject()
+{
+    lwo::LwoWriter w;
+    w.tags({ "Seams" });
+    w.layer(0);
+    w.points({ { 0, 0, 0 }, { 2, 0, 0 }, { 3, 1, 0.5f }, { 1, 3, 0 }, { -1, 1, 1 }, { 0, -2, 2 } });
+    w.vmap("TXUV", 2, "uv", { { 0, { 0, 0 } }, { 1, { 1, 0 } }, { 3, { 0.5f, 1 } } });
+    w.vmad("TXUV", 2, "uv", { { 0, 0, { 0.1f, 0.2f } }, { 0, 0, { 0.3f, 0.4f } }, { 2, 0, { 0.5f, 0.6f } },
+                              { 0, 1, { 0.7f, 0.8f } }, { 4, 2, { 0.9f, 1.0f } } });
+    w.polygons({ { 0, 1, 2, 0, 3, 4 }, { 1, 0, 5 }, { 4, 3 } });
+    w.polyTags({ { 0, 0 }, { 1, 0 }, { 2, 0 } });
+    lwo::Surface seams{ "Seams" };
+    lwo::ImageMap map;
+    map.vmapName = "uv";
+    seams.blocks.push_back(map);
+    w.surface(seams);
+    return w.bytes();
+}
+
+struct ChainCase {
+    std::string name;
+    std::function<std::string()> bytes;
+    const char* fromMemory;
+    const char* fromFile;
+};
+
 std::string feature(uint16_t projection, uint16_t axis)
 {
     return lwo::featureObject(projection, axis);
@@ -143,11 +239,45 @@ TEST_F(LwoSameMeshTest, ConvertedMeshesKeepEveryStream)
         { "sphere x", [] { return feature(4, 1); }, "fe1ee5bd837a365c", "fe1ee5bd837a365c" },
         { "sphere y", [] { return feature(4, 2); }, "7c5a39141d9fbc0b", "7c5a39141d9fbc0b" },
         { "sphere z", [] { return feature(4, 3); }, "089ded559b372abd", "089ded559b372abd" },
+        { "repeated corners", repeatedCornersObject, "f4b40e2ae85f1228", "7fb9f2d0ce02a33a" },
     };
     for (const Case& c : cases) {
         const std::string bytes = c.bytes();
         ASSERT_FALSE(bytes.empty()) << c.name;
         EXPECT_EQ(convert(bytes, false), c.fromMemory) << c.name << " from memory";
         EXPECT_EQ(convert(bytes, true), c.fromFile) << c.name << " from a file";
+    }
+}
+
+TEST_F(LwoSameMeshTest, ReadLayersKeepEveryRecord)
+{
+    const ChainCase cases[] = {
+        { "crate", [] { return readWholeFile(showFolder() + "/data/obj/crate.lwo"); }, "8ffaadd4cd8cc793", "8ffaadd4cd8cc793" },
+        { "grid 224", [] { return lwo::gridObject(224); }, "6f94102f2c79555a", "963b3c6c1ada4a30" },
+        { "grid 17", [] { return lwo::gridObject(17); }, "3c7e27eb5f7440f0", "712ca835ba170ad2" },
+        { "mixed", [] { return lwo::mixedObject(); }, "370e568d73d7d4c6", "a133a70c2865dd01" },
+        { "maps", [] { return feature(0, 0); }, "760527bc8c3dfd1c", "8fb6c6179bb35076" },
+        { "planar x", [] { return feature(1, 1); }, "61048e7adb869b00", "61048e7adb869b00" },
+        { "cubic", [] { return feature(2, 0); }, "7be29ff87ae8bc2b", "7be29ff87ae8bc2b" },
+        { "cylinder y", [] { return feature(3, 2); }, "c0deacdd74563a6d", "c0deacdd74563a6d" },
+        { "sphere z", [] { return feature(4, 3); }, "69a439f77f3aea3a", "69a439f77f3aea3a" },
+        { "repeated corners", repeatedCornersObject, "8ddc34f39d943bfc", "cfa979de16459e7a" },
+    };
+    for (const ChainCase& c : cases) {
+        const std::string bytes = c.bytes();
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        LwoLayer* buffered = lwo2LoadBuffer("buffered", bytes.data(), bytes.size());
+        ASSERT_TRUE(buffered) << c.name;
+        EXPECT_EQ(chainDigest(buffered), c.fromMemory) << c.name << " from memory";
+        lwo2Free(buffered);
+        // The file's path names its layers; the same path every run.
+        LwoLayer* read = lwo2Load(dir.write("object.lwo", bytes));
+        ASSERT_TRUE(read) << c.name;
+        for (LwoLayer* l = read; l; l = l->next) {
+            if (l->name.compare(0, dir.path().size(), dir.path()) == 0)
+                l->name.erase(0, dir.path().size());
+        }
+        EXPECT_EQ(chainDigest(read), c.fromFile) << c.name << " from a file";
+        lwo2Free(read);
     }
 }
