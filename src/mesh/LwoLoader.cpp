@@ -72,14 +72,15 @@ void copyVmadUVs(DynArray<TexCoord>& set, const LwoLayer& layer, const LwoPolygo
     const PointEntries& entries)
 {
     const uint32_t* corners = layer.cornersOf(polygon);
+    const LwoVMap* vmad = layer.vmadOf(polygon);
     for (uint32_t c = 0; c < polygon.count; ++c) {
         const uint32_t point = corners[c];
         TexCoord tc;
         const int link = layer.linkOf(polygon, c);
-        if (link >= 0 && polygon.vmad && polygon.vmad->dimension >= 2) {
-            const float* value = polygon.vmad->entry(link);
+        if (link >= 0 && vmad && vmad->dimension >= 2) {
+            const float* value = vmad->entry(link);
             tc = TexCoord{ -value[0], -value[1] };
-            const uint32_t entryPoint = polygon.vmad->points[std::size_t(link)];
+            const uint32_t entryPoint = vmad->points[std::size_t(link)];
             if (entryPoint != point && Logger::instance)
                 Logger::instance->printf("ERROR! %d => VMAD %d POLY %d", int(c), int(entryPoint), int(point));
         } else {
@@ -190,9 +191,10 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
     std::unordered_map<int, Ref> tagShaders;
     static const std::string NO_NAME;
     for (const LwoPolygon& polygon : layer->polygons) {
-        const LwoSurface* surface = polygon.surface;
+        const LwoFace& face = layer->faceOf(polygon);
+        const LwoSurface* surface = face.surface;
         const std::string& shaderName = surface ? surface->name
-            : polygon.surfaceTag >= 0            ? object.tags[std::size_t(polygon.surfaceTag)]
+            : face.surfaceTag >= 0               ? object.tags[std::size_t(face.surfaceTag)]
                                                  : NO_NAME;
         if (shaderName.empty())
             continue; // no surface at all: nothing to draw it with
@@ -208,19 +210,19 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
         }
         if (polygon.count < 3)
             continue;
-        if (!surface && !tagShaders.count(polygon.surfaceTag))
-            tagShaders.emplace(polygon.surfaceTag, findOrAddShader(shaderName));
-        const Ref& shader = surface ? surfaceShaders[std::size_t(surface->index)] : tagShaders[polygon.surfaceTag];
+        if (!surface && !tagShaders.count(face.surfaceTag))
+            tagShaders.emplace(face.surfaceTag, findOrAddShader(shaderName));
+        const Ref& shader = surface ? surfaceShaders[std::size_t(surface->index)] : tagShaders[face.surfaceTag];
         const uint32_t* corners = layer->cornersOf(polygon);
         for (uint32_t i = 1; i + 1 < polygon.count; ++i) {
             Triangle triangle;
             triangle.vertexIndex[0] = int(corners[0]);
             triangle.vertexIndex[1] = int(corners[i]);
             triangle.vertexIndex[2] = int(corners[i + 1]);
-            triangle.plane.a = polygon.normal[0];
-            triangle.plane.b = polygon.normal[1];
-            triangle.plane.c = polygon.normal[2];
-            triangle.plane.d = polygon.d;
+            triangle.plane.a = face.normal[0];
+            triangle.plane.b = face.normal[1];
+            triangle.plane.c = face.normal[2];
+            triangle.plane.d = face.d;
             triangle.setShader(shader);
             mesh->addTriangle(triangle);
         }

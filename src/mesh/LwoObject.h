@@ -26,19 +26,39 @@ struct LwoVMap {
     const float* entry(int i) const { return values.data() + std::size_t(i) * std::size_t(dimension); }
 };
 
-// A polygon's corners are corners[first, first + count) of its layer, and
-// so are their links to entries of the polygon's per-polygon map.
-struct LwoPolygon {
+// A polygon of the file. Its corners are read straight into the fan its
+// triangles take, corners[first, first + fanCorners(count)) of its layer:
+// (c0, c1, c2), (c0, c2, c3), ... (a polygon of three corners or fewer
+// keeps its own).
+struct LwoFace {
     uint32_t first = 0;
-    uint32_t count = 0;
-    LwoVMap* vmad = nullptr;
+    uint32_t count = 0; // corners in the file
     float normal[3] = { 0, 0, 0 };
     float d = 0.0f;
-    int part = 0;
-    int smoothingGroup = 0;
     LwoSurface* surface = nullptr;
     // The object's tag of the SURF tag when no surface has its name, or -1.
     int surfaceTag = -1;
+    uint16_t part = 0;
+    uint16_t smoothingGroup = 0;
+};
+
+// The corners of a face's fan, and where its k-th corner of the file is in it.
+inline uint32_t lwoFanCorners(uint32_t count)
+{
+    return count <= 3 ? count : 3 * (count - 2);
+}
+inline uint32_t lwoFanPlace(uint32_t k)
+{
+    return k < 3 ? k : 3 * (k - 2) + 2;
+}
+
+// A triangle of a face's fan, or a face of fewer than three corners: its
+// corners are corners[first, first + count) of its layer, and so are their
+// links to entries of its surface's per-polygon map.
+struct LwoPolygon {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint32_t face = 0;
     int sequence = 0;
 };
 
@@ -82,8 +102,12 @@ struct LwoLayer {
     // The first map of each name in those lists.
     std::unordered_map<std::string, LwoVMap*> vmapByName;
     std::unordered_map<std::string, LwoVMap*> vmadByName;
+    std::vector<LwoFace> faces; // in file order
     std::vector<LwoPolygon> polygons;
     std::vector<uint32_t> corners; // of every polygon, in its range
+    // Per surface index, the per-polygon map its polygons' corners link to;
+    // empty when the layer has no per-polygon map.
+    std::vector<LwoVMap*> vmadOfSurface;
     // Per corner: the index of its linked entry in the polygon's vmad, or -1;
     // empty when the layer has no per-polygon map.
     std::vector<int> links;
@@ -96,6 +120,12 @@ struct LwoLayer {
 
     int pointCount() const { return int(positions.size() / 3); }
     const uint32_t* cornersOf(const LwoPolygon& polygon) const { return corners.data() + polygon.first; }
+    const LwoFace& faceOf(const LwoPolygon& polygon) const { return faces[polygon.face]; }
+    const LwoVMap* vmadOf(const LwoPolygon& polygon) const
+    {
+        const LwoSurface* surface = faceOf(polygon).surface;
+        return surface && !vmadOfSurface.empty() ? vmadOfSurface[std::size_t(surface->index)] : nullptr;
+    }
     int linkOf(const LwoPolygon& polygon, uint32_t corner) const
     {
         return links.empty() ? -1 : links[std::size_t(polygon.first) + corner];

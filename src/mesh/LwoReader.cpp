@@ -118,11 +118,11 @@ struct Cursor {
 };
 
 // A polygon chunk's faces: each a U2 whose low 10 bits count its corners,
-// then the corners as VX. Decodes the corners one face after another to
-// `out` (when given) and calls face(corner count) after each face; false
-// when the bytes end inside a face.
-template <class Face>
-bool walkFaces(const uint8_t* bytes, std::size_t size, uint32_t* out, Face face)
+// then the corners as VX. Calls corner(k, point) for the k-th corner of each
+// face and face(corner count) after each face; false when the bytes end
+// inside a face.
+template <class Corner, class Face>
+bool walkFaces(const uint8_t* bytes, std::size_t size, Corner corner, Face face)
 {
     std::size_t at = 0;
     while (at < size) {
@@ -133,18 +133,15 @@ bool walkFaces(const uint8_t* bytes, std::size_t size, uint32_t* out, Face face)
         for (uint32_t i = 0; i < count; ++i) {
             if (at + 2 > size)
                 return false;
-            uint32_t corner;
             if (bytes[at] == 0xFF) {
                 if (at + 4 > size)
                     return false;
-                corner = uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+                corner(i, uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3]);
                 at += 4;
             } else {
-                corner = uint32_t(bytes[at]) << 8 | bytes[at + 1];
+                corner(i, uint32_t(bytes[at]) << 8 | bytes[at + 1]);
                 at += 2;
             }
-            if (out)
-                *out++ = corner;
         }
         face(count);
     }
@@ -261,30 +258,51 @@ struct Reader {
             tagBase = -1;
             return true;
         }
-        tagBase = int(l->polygons.size());
-        // Counted first, so that the lists are sized once, with room for the
-        // triangles the faces become (the bytes bound every count).
-        std::size_t corners = 0, fanPolygons = 0, fanCorners = 0;
-        const bool whole = walkFaces(c.at, c.left(), nullptr, [&](uint32_t count) {
-            const std::size_t fan = count <= 3 ? 1 : count - 2;
-            corners += count;
-            fanPolygons += fan;
-            fanCorners += count <= 3 ? count : 3 * fan;
+        tagBase = int(l->faces.size());
+        // Counted first, so that the lists are sized once (the bytes bound
+        // every count); then each face's corners are decoded into its fan.
+        std::size_t faces = 0, polygons = 0, corners = 0;
+        const bool whole = walkFaces(c.at, c.left(), [](uint32_t, uint32_t) {}, [&](uint32_t count) {
+            ++faces;
+            polygons += count <= 3 ? 1 : count - 2;
+            corners += lwoFanCorners(count);
         });
         if (!whole)
             return false;
         const std::size_t firstCorner = l->corners.size();
-        l->polygons.reserve(l->polygons.size() + fanPolygons);
-        l->corners.reserve(firstCorner + fanCorners);
+        l->faces.reserve(l->faces.size() + faces);
+        l->polygons.reserve(l->polygons.size() + polygons);
         l->corners.resize(firstCorner + corners);
-        std::size_t next = firstCorner;
-        return walkFaces(c.at, c.left(), l->corners.data() + firstCorner, [&](uint32_t count) {
+        uint32_t* const fans = l->corners.data();
+        uint32_t next = uint32_t(firstCorner), first = 0, previous = 0;
+        const auto corner = [&](uint32_t k, uint32_t point) {
+            if (k < 3) {
+                fans[next + k] = point;
+            } else {
+                uint32_t* triangle = fans + next + 3 * (k - 2);
+                triangle[0] = first;
+                triangle[1] = previous;
+                triangle[2] = point;
+            }
+            if (k == 0)
+                first = point;
+            previous = point;
+        };
+        return walkFaces(c.at, c.left(), corner, [&](uint32_t count) {
+            LwoFace face;
+            face.first = next;
+            face.count = count;
+            const uint32_t faceIndex = uint32_t(l->faces.size());
+            l->faces.push_back(face);
             LwoPolygon polygon;
-            polygon.first = uint32_t(next);
-            polygon.count = count;
-            polygon.sequence = int(l->polygons.size());
-            next += count;
-            l->polygons.push_back(polygon);
+            polygon.face = faceIndex;
+            polygon.count = count <= 3 ? count : 3;
+            for (uint32_t t = 0; t < (count <= 3 ? 1 : count - 2); ++t) {
+                polygon.first = next + 3 * t;
+                polygon.sequence = int(l->polygons.size());
+                l->polygons.push_back(polygon);
+            }
+            next += lwoFanCorners(count);
         });
     }
     bool ptag(Cursor c)
@@ -490,32 +508,31 @@ void crossOf(const float* p0, const float* p1, const float* p2, float* n)
     n[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-void polygonNormals(LwoLayer& l)
-{
-    for (LwoPolygon& polygon : l.polygons) {
-        if (polygon.count <= 2)
-            continue;
-        const uint32_t* corners = l.cornersOf(polygon);
-        const float* p0 = positionOf(l, corners[0]);
-        crossOf(p0, positionOf(l, corners[1]), positionOf(l, corners[polygon.count - 1]), polygon.normal);
-        normalize(polygon.normal);
-        polygon.d = -(polygon.normal[0] * p0[0] + polygon.normal[1] * p0[1] + polygon.normal[2] * p0[2]);
-    }
-}
-
-void pointNormals(LwoLayer& l)
+// Each face's normal and plane from its first, second and last corners;
+// each point's normal the normalised sum of its faces' normals, added in
+// face order once per corner.
+void normals(LwoLayer& l)
 {
     l.normals.assign(l.positions.size(), 0.0f);
-    for (const LwoPolygon& polygon : l.polygons) {
-        const uint32_t* corners = l.cornersOf(polygon);
-        for (uint32_t c = 0; c < polygon.count; ++c) {
-            float* normal = &l.normals[std::size_t(corners[c]) * 3];
-            for (int axis = 0; axis < 3; ++axis)
-                normal[axis] += polygon.normal[axis];
+    const uint32_t* corners = l.corners.data();
+    float* sums = l.normals.data();
+    for (LwoFace& face : l.faces) {
+        const uint32_t* fan = corners + face.first;
+        if (face.count > 2) {
+            const float* p0 = positionOf(l, fan[0]);
+            crossOf(p0, positionOf(l, fan[1]), positionOf(l, fan[lwoFanCorners(face.count) - 1]), face.normal);
+            normalize(face.normal);
+            face.d = -(face.normal[0] * p0[0] + face.normal[1] * p0[1] + face.normal[2] * p0[2]);
+        }
+        for (uint32_t k = 0; k < face.count; ++k) {
+            float* sum = sums + std::size_t(fan[lwoFanPlace(k)]) * 3;
+            sum[0] += face.normal[0];
+            sum[1] += face.normal[1];
+            sum[2] += face.normal[2];
         }
     }
     for (std::size_t i = 0; i < l.normals.size(); i += 3)
-        normalize(&l.normals[i]);
+        normalize(sums + i);
 }
 
 // Per tag string, the first surface of that name, or none.
@@ -536,16 +553,16 @@ std::vector<LwoSurface*> surfacesOfTags(const LwoObject& object)
 void applyTags(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<LwoSurface*>& surfaceOfTag)
 {
     for (const Tag& tag : tags) {
-        if (tag.polygon >= l.polygons.size() || tag.tag >= surfaceOfTag.size())
+        if (tag.polygon >= l.faces.size() || tag.tag >= surfaceOfTag.size())
             continue;
-        LwoPolygon& polygon = l.polygons[tag.polygon];
+        LwoFace& face = l.faces[tag.polygon];
         if (tag.type == lwoId("SURF")) {
-            polygon.surface = surfaceOfTag[tag.tag];
-            polygon.surfaceTag = polygon.surface ? -1 : int(tag.tag);
+            face.surface = surfaceOfTag[tag.tag];
+            face.surfaceTag = face.surface ? -1 : int(tag.tag);
         } else if (tag.type == lwoId("SMGP")) {
-            polygon.smoothingGroup = tag.tag;
+            face.smoothingGroup = tag.tag;
         } else if (tag.type == lwoId("PART")) {
-            polygon.part = tag.tag;
+            face.part = tag.tag;
         }
     }
 }
@@ -582,7 +599,7 @@ void planar(int axis, const float* scaled, float* uv)
     }
 }
 
-void projectPoint(const LwoImageMap& map, const float* p, const LwoPolygon* polygon, const LwoLayer& l, float* uv)
+void projectPoint(const LwoImageMap& map, const float* p, const LwoFace* face, const LwoLayer& l, float* uv)
 {
     float size[3], offset[3], scaled[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -598,8 +615,8 @@ void projectPoint(const LwoImageMap& map, const float* p, const LwoPolygon* poly
         break;
     case 2: {
         float n[3] = { 0, 0, 0 };
-        if (polygon->count >= 3) {
-            const uint32_t* corners = l.cornersOf(*polygon);
+        if (face->count >= 3) {
+            const uint32_t* corners = l.corners.data() + face->first;
             crossOf(positionOf(l, corners[0]), positionOf(l, corners[1]), positionOf(l, corners[2]), n);
             normalize(n);
         }
@@ -655,34 +672,34 @@ void projectPoint(const LwoImageMap& map, const float* p, const LwoPolygon* poly
     }
 }
 
-// The polygons of each surface, in list order: offsets by surface index into one list.
-struct PolygonsBySurface {
+// The faces of each surface, in file order: offsets by surface index into one list.
+struct FacesBySurface {
     std::vector<uint32_t> start; // surfaces + 1
-    std::vector<uint32_t> polygons;
+    std::vector<uint32_t> faces;
 
-    explicit PolygonsBySurface(const LwoLayer& l)
+    explicit FacesBySurface(const LwoLayer& l)
     {
         start.assign(l.object->surfaces.size() + 1, 0);
-        for (const LwoPolygon& polygon : l.polygons) {
-            if (polygon.surface)
-                ++start[std::size_t(polygon.surface->index) + 1];
+        for (const LwoFace& face : l.faces) {
+            if (face.surface)
+                ++start[std::size_t(face.surface->index) + 1];
         }
         for (std::size_t s = 1; s < start.size(); ++s)
             start[s] += start[s - 1];
-        polygons.resize(start.back());
+        faces.resize(start.back());
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (std::size_t p = 0; p < l.polygons.size(); ++p) {
-            if (const LwoSurface* surface = l.polygons[p].surface)
-                polygons[next[std::size_t(surface->index)]++] = uint32_t(p);
+        for (std::size_t f = 0; f < l.faces.size(); ++f) {
+            if (const LwoSurface* surface = l.faces[f].surface)
+                faces[next[std::size_t(surface->index)]++] = uint32_t(f);
         }
     }
 };
 
 // Each surface's first block with a projection gets a vertex map of its own,
 // which the block names from then on. Its entries are the points of the
-// polygons whose surfaces read the map (the conversion's channel maps), each
+// faces whose surfaces read the map (the conversion's channel maps), each
 // mapped by its position or, for the kinds that need a face, by the last
-// polygon in the list that has the point.
+// face in the file that has the point.
 void projectionCoordinates(LwoLayer& l)
 {
     static const char* const KINDS[] = { "", "planar_uv_%d", "cubic_uv_%d", "cylinder_uv_%d", "sphere_uv_%d" };
@@ -721,16 +738,16 @@ void projectionCoordinates(LwoLayer& l)
                 readers[maps[c]].push_back(surface);
         }
     }
-    std::vector<int> lastPolygon;
+    std::vector<int> lastFace;
     if (needFaces) {
-        lastPolygon.assign(std::size_t(l.pointCount()), -1);
-        for (std::size_t p = 0; p < l.polygons.size(); ++p) {
-            const uint32_t* corners = l.cornersOf(l.polygons[p]);
-            for (uint32_t c = 0; c < l.polygons[p].count; ++c)
-                lastPolygon[corners[c]] = int(p);
+        lastFace.assign(std::size_t(l.pointCount()), -1);
+        for (std::size_t f = 0; f < l.faces.size(); ++f) {
+            const uint32_t* corners = l.corners.data() + l.faces[f].first;
+            for (uint32_t c = 0; c < lwoFanCorners(l.faces[f].count); ++c)
+                lastFace[corners[c]] = int(f);
         }
     }
-    const PolygonsBySurface bySurface(l);
+    const FacesBySurface bySurface(l);
     std::vector<int> stamp(std::size_t(l.pointCount()), -1);
     for (std::size_t m = 0; m < madeInOrder.size(); ++m) {
         LwoVMap& vmap = *madeInOrder[m];
@@ -738,9 +755,9 @@ void projectionCoordinates(LwoLayer& l)
         for (const LwoSurface* surface : readers[&vmap]) {
             for (uint32_t i = bySurface.start[std::size_t(surface->index)];
                  i < bySurface.start[std::size_t(surface->index) + 1]; ++i) {
-                const LwoPolygon& polygon = l.polygons[bySurface.polygons[i]];
-                const uint32_t* corners = l.cornersOf(polygon);
-                for (uint32_t c = 0; c < polygon.count; ++c) {
+                const LwoFace& face = l.faces[bySurface.faces[i]];
+                const uint32_t* corners = l.corners.data() + face.first;
+                for (uint32_t c = 0; c < lwoFanCorners(face.count); ++c) {
                     if (stamp[corners[c]] != int(m)) {
                         stamp[corners[c]] = int(m);
                         vmap.points.push_back(corners[c]);
@@ -752,7 +769,7 @@ void projectionCoordinates(LwoLayer& l)
         vmap.values.resize(vmap.points.size() * 2);
         for (std::size_t e = 0; e < vmap.points.size(); ++e) {
             const uint32_t point = vmap.points[e];
-            const LwoPolygon* face = map.projection == 1 ? nullptr : &l.polygons[std::size_t(lastPolygon[point])];
+            const LwoFace* face = map.projection == 1 ? nullptr : &l.faces[std::size_t(lastFace[point])];
             projectPoint(map, positionOf(l, point), face, l, &vmap.values[e * 2]);
         }
     }
@@ -771,14 +788,16 @@ void linkVertexMaps(LwoLayer& l)
 }
 
 // Each surface selects the map of its first image map that names a
-// per-polygon map; each entry of a selected map whose polygon selected it is
-// linked to the polygon's first unlinked corner of the entry's point.
+// per-polygon map; each entry of a selected map whose face selected it is
+// linked to the face's first unlinked corner of the entry's point, and so
+// are that corner's copies in the face's fan.
 void linkPerPolygonMaps(LwoLayer& l)
 {
     if (l.vmads.empty())
         return;
     const std::vector<LwoSurface*>& surfaces = l.object->surfaces;
-    std::vector<LwoVMap*> selected(surfaces.size(), nullptr);
+    std::vector<LwoVMap*>& selected = l.vmadOfSurface;
+    selected.assign(surfaces.size(), nullptr);
     for (std::size_t s = 0; s < surfaces.size(); ++s) {
         for (const LwoImageMap& map : surfaces[s]->imageMaps) {
             auto found = l.vmadByName.find(map.vmapName);
@@ -788,90 +807,38 @@ void linkPerPolygonMaps(LwoLayer& l)
             }
         }
     }
-    for (LwoPolygon& polygon : l.polygons) {
-        if (polygon.surface)
-            polygon.vmad = selected[std::size_t(polygon.surface->index)];
-    }
-    l.links.reserve(l.corners.capacity()); // room for the triangles' corners
     l.links.assign(l.corners.size(), -1);
-    std::sort(selected.begin(), selected.end());
-    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
-    for (const LwoVMap* vmad : selected) {
+    std::vector<LwoVMap*> maps(selected);
+    std::sort(maps.begin(), maps.end());
+    maps.erase(std::unique(maps.begin(), maps.end()), maps.end());
+    for (const LwoVMap* vmad : maps) {
         if (!vmad)
             continue;
         for (int e = 0; e < vmad->count(); ++e) {
-            const LwoPolygon& polygon = l.polygons[vmad->polygons[std::size_t(e)]];
-            if (polygon.vmad != vmad)
+            const LwoFace& face = l.faces[vmad->polygons[std::size_t(e)]];
+            if (!face.surface || selected[std::size_t(face.surface->index)] != vmad)
                 continue;
             const uint32_t point = vmad->points[std::size_t(e)];
-            for (uint32_t c = polygon.first; c < polygon.first + polygon.count; ++c) {
-                if (l.links[c] < 0 && l.corners[c] == point) {
-                    l.links[c] = e;
-                    break;
+            int* links = l.links.data() + face.first;
+            const uint32_t* corners = l.corners.data() + face.first;
+            for (uint32_t k = 0; k < face.count; ++k) {
+                const uint32_t place = lwoFanPlace(k);
+                if (links[place] >= 0 || corners[place] != point)
+                    continue;
+                if (face.count <= 3) {
+                    links[place] = e;
+                } else if (k == 0) {
+                    for (uint32_t t = 0; t + 2 < face.count; ++t)
+                        links[3 * t] = e;
+                } else {
+                    // The second corner of triangle k - 1, the third of triangle k - 2.
+                    if (k + 1 < face.count)
+                        links[3 * (k - 1) + 1] = e;
+                    if (k >= 2)
+                        links[place] = e;
                 }
+                break;
             }
-        }
-    }
-}
-
-// Every polygon of more than three corners becomes the fan of its first
-// corner, in its place in the list. Done in place from the back: a polygon's
-// triangles never start before its corners, so nothing is overwritten before
-// it is read.
-void triangulate(LwoLayer& l)
-{
-    std::size_t polygons = 0, corners = 0;
-    for (const LwoPolygon& polygon : l.polygons) {
-        const std::size_t fan = polygon.count <= 3 ? 1 : polygon.count - 2;
-        polygons += fan;
-        corners += polygon.count <= 3 ? polygon.count : 3 * fan;
-    }
-    const std::size_t given = l.polygons.size();
-    if (polygons == given)
-        return; // nothing but triangles and smaller
-    const bool linked = !l.links.empty();
-    l.polygons.resize(polygons);
-    l.corners.resize(corners);
-    if (linked)
-        l.links.resize(corners);
-    std::size_t nextPolygon = polygons, nextCorner = corners;
-    for (std::size_t p = given; p-- > 0;) {
-        LwoPolygon polygon = l.polygons[p];
-        const std::size_t first = polygon.first;
-        if (polygon.count <= 3) {
-            nextCorner -= polygon.count;
-            std::copy_backward(l.corners.begin() + std::ptrdiff_t(first),
-                l.corners.begin() + std::ptrdiff_t(first + polygon.count),
-                l.corners.begin() + std::ptrdiff_t(nextCorner + polygon.count));
-            if (linked) {
-                std::copy_backward(l.links.begin() + std::ptrdiff_t(first),
-                    l.links.begin() + std::ptrdiff_t(first + polygon.count),
-                    l.links.begin() + std::ptrdiff_t(nextCorner + polygon.count));
-            }
-            polygon.first = uint32_t(nextCorner);
-            polygon.sequence = int(--nextPolygon);
-            l.polygons[nextPolygon] = polygon;
-            continue;
-        }
-        const uint32_t corner0 = l.corners[first];
-        const int link0 = linked ? l.links[first] : -1;
-        for (std::size_t i = polygon.count - 2; i >= 1; --i) {
-            const uint32_t a = l.corners[first + i], b = l.corners[first + i + 1];
-            nextCorner -= 3;
-            l.corners[nextCorner] = corner0;
-            l.corners[nextCorner + 1] = a;
-            l.corners[nextCorner + 2] = b;
-            if (linked) {
-                const int linkA = l.links[first + i], linkB = l.links[first + i + 1];
-                l.links[nextCorner] = link0;
-                l.links[nextCorner + 1] = linkA;
-                l.links[nextCorner + 2] = linkB;
-            }
-            LwoPolygon& triangle = l.polygons[--nextPolygon];
-            triangle = polygon;
-            triangle.first = uint32_t(nextCorner);
-            triangle.count = 3;
-            triangle.sequence = int(nextPolygon);
         }
     }
 }
@@ -897,7 +864,7 @@ void splitVertices(LwoLayer& l)
             }
             seen.push_back(true);
             l.corners[c] = made;
-            polygon.vmad->points[std::size_t(l.links[c])] = made;
+            l.vmadOfSurface[std::size_t(l.faceOf(polygon).surface->index)]->points[std::size_t(l.links[c])] = made;
         }
     }
 }
@@ -930,7 +897,7 @@ void orderBySurface(LwoLayer& l)
     std::vector<uint32_t> groupOf(surfaces + 1, NONE);
     uint32_t clear = 0, transparent = 0;
     for (const LwoPolygon& polygon : l.polygons) {
-        const LwoSurface* s = polygon.surface;
+        const LwoSurface* s = l.faceOf(polygon).surface;
         uint32_t& group = groupOf[s ? std::size_t(s->index) : surfaces];
         if (group != NONE)
             continue;
@@ -944,7 +911,8 @@ void orderBySurface(LwoLayer& l)
             group = clear + (group - TRANSPARENT);
     }
     auto groupOfPolygon = [&](const LwoPolygon& polygon) {
-        return groupOf[polygon.surface ? std::size_t(polygon.surface->index) : surfaces];
+        const LwoSurface* s = l.faceOf(polygon).surface;
+        return groupOf[s ? std::size_t(s->index) : surfaces];
     };
     // Each group's first place, then each polygon's place; the places are
     // followed round their cycles.
@@ -979,7 +947,7 @@ void dropEntriesOutside(LwoLayer& l)
 {
     // Entries whose point (or polygon) is not in the layer are dropped.
     const uint32_t points = uint32_t(l.pointCount());
-    const uint32_t polygons = uint32_t(l.polygons.size());
+    const uint32_t polygons = uint32_t(l.faces.size());
     for (std::vector<LwoVMap*>* maps : { &l.vmaps, &l.vmads }) {
         for (LwoVMap* map : *maps) {
             auto outside = [&](int e) {
@@ -1024,13 +992,11 @@ bool postProcess(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<Lw
         return false;
     indexMaps(l);
     dropEntriesOutside(l);
-    polygonNormals(l);
-    pointNormals(l);
+    normals(l);
     applyTags(l, tags, surfaceOfTag);
     projectionCoordinates(l);
     linkVertexMaps(l);
     linkPerPolygonMaps(l);
-    triangulate(l);
     splitVertices(l);
     computeBounds(l);
     orderBySurface(l);

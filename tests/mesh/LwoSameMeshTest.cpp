@@ -135,13 +135,15 @@ std::string chainDigest(const LwoLayer* chain)
                 d.of(l->cornersOf(polygon)[c]);
                 d.of(l->linkOf(polygon, c));
             }
-            d.text(polygon.vmad ? polygon.vmad->name : std::string("-"));
-            d.of(polygon.normal);
-            d.of(polygon.d);
-            d.of(polygon.part);
-            d.of(polygon.smoothingGroup);
-            d.of(polygon.surface ? polygon.surface->index : -1);
-            d.of(polygon.surfaceTag);
+            const LwoVMap* vmad = l->vmadOf(polygon);
+            d.text(vmad ? vmad->name : std::string("-"));
+            const LwoFace& face = l->faceOf(polygon);
+            d.of(face.normal);
+            d.of(face.d);
+            d.of(int(face.part));
+            d.of(int(face.smoothingGroup));
+            d.of(face.surface ? face.surface->index : -1);
+            d.of(face.surfaceTag);
             d.of(polygon.sequence);
         }
     }

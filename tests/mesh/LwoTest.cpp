@@ -157,9 +157,9 @@ TEST_F(LwoTest, ReaderPostProcessing)
     for (int t = 0; t < 3; ++t) {
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(chain->cornersOf(chain->polygons[size_t(t)])[j], fans[t][j]) << t;
-        EXPECT_FLOAT_EQ(chain->polygons[size_t(t)].normal[2], 1.0f);
+        EXPECT_FLOAT_EQ(chain->faceOf(chain->polygons[size_t(t)]).normal[2], 1.0f);
     }
-    EXPECT_EQ(chain->polygons[0].surface, nullptr) << "the tags of the skipped chunk do not apply";
+    EXPECT_EQ(chain->faceOf(chain->polygons[0]).surface, nullptr) << "the tags of the skipped chunk do not apply";
 }
 
 TEST_F(LwoTest, PerPolygonEntriesSplitSharedPoints)
