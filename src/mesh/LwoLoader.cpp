@@ -66,17 +66,19 @@ void logLine(const char* text)
         Logger::instance->line(text);
 }
 
-// A polygon's corners' coordinates into a set, negated: from the corner's
+// The corners' coordinates of one triangle of a polygon's fan (or of a
+// polygon of fewer corners) into a set, negated: from the corner's
 // per-polygon entry, else from the vertex map's entry of its point, else (0, 0).
-void copyVmadUVs(DynArray<TexCoord>& set, const LwoLayer& layer, const LwoPolygon& polygon, const LwoVMap& vmap,
-    const PointEntries& entries)
+void copyVmadUVs(DynArray<TexCoord>& set, const LwoLayer& layer, const LwoPolygon& polygon, uint32_t triangle,
+    const LwoVMap& vmap, const PointEntries& entries)
 {
-    const uint32_t* corners = layer.cornersOf(polygon);
+    const uint32_t first = triangle * polygon.fanStep();
+    const uint32_t* corners = layer.cornersOf(polygon) + first;
     const LwoVMap* vmad = layer.vmadOf(polygon);
-    for (uint32_t c = 0; c < polygon.count; ++c) {
+    for (uint32_t c = 0; c < polygon.fanStep(); ++c) {
         const uint32_t point = corners[c];
         TexCoord tc;
-        const int link = layer.linkOf(polygon, c);
+        const int link = layer.linkOf(polygon, first + c);
         if (link >= 0 && vmad && vmad->dimension >= 2) {
             const float* value = vmad->entry(link);
             tc = TexCoord{ -value[0], -value[1] };
@@ -147,7 +149,7 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
         flags |= MESH_COLOURS;
     mesh->setFlags(flags);
     const int points = layer->pointCount();
-    if (!mesh->allocate(points, int(layer->polygons.size())))
+    if (!mesh->allocate(points, int(layer->triangulatedCount)))
         return false;
 
     const bool rgba = colours && colours == layer->rgba;
@@ -191,39 +193,38 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
     std::unordered_map<int, Ref> tagShaders;
     static const std::string NO_NAME;
     for (const LwoPolygon& polygon : layer->polygons) {
-        const LwoFace& face = layer->faceOf(polygon);
-        const LwoSurface* surface = face.surface;
+        const LwoSurface* surface = polygon.surface;
         const std::string& shaderName = surface ? surface->name
-            : face.surfaceTag >= 0               ? object.tags[std::size_t(face.surfaceTag)]
+            : polygon.surfaceTag >= 0            ? object.tags[std::size_t(polygon.surfaceTag)]
                                                  : NO_NAME;
         if (shaderName.empty())
             continue; // no surface at all: nothing to draw it with
-        if (surface) {
-            const SurfaceSets& mapped = surfaceSets[std::size_t(surface->index)];
-            for (int set = 0; set < mapped.count; ++set) {
-                const LwoVMap* vmap = mapped.maps[set];
+        const SurfaceSets* mapped = surface ? &surfaceSets[std::size_t(surface->index)] : nullptr;
+        const Ref* shader = nullptr;
+        for (uint32_t t = 0; t < polygon.fanLength(); ++t) {
+            for (int set = 0; mapped && set < mapped->count; ++set) {
+                const LwoVMap* vmap = mapped->maps[set];
                 auto cached = entriesOfMap.find(vmap);
                 if (cached == entriesOfMap.end())
                     cached = entriesOfMap.emplace(vmap, PointEntries(vmap, 2)).first;
-                copyVmadUVs(mesh->texCoords[set], *layer, polygon, *vmap, cached->second);
+                copyVmadUVs(mesh->texCoords[set], *layer, polygon, t, *vmap, cached->second);
             }
-        }
-        if (polygon.count < 3)
-            continue;
-        if (!surface && !tagShaders.count(face.surfaceTag))
-            tagShaders.emplace(face.surfaceTag, findOrAddShader(shaderName));
-        const Ref& shader = surface ? surfaceShaders[std::size_t(surface->index)] : tagShaders[face.surfaceTag];
-        const uint32_t* corners = layer->cornersOf(polygon);
-        for (uint32_t i = 1; i + 1 < polygon.count; ++i) {
+            if (polygon.count < 3)
+                continue;
+            if (!shader) {
+                if (!surface && !tagShaders.count(polygon.surfaceTag))
+                    tagShaders.emplace(polygon.surfaceTag, findOrAddShader(shaderName));
+                shader = surface ? &surfaceShaders[std::size_t(surface->index)] : &tagShaders[polygon.surfaceTag];
+            }
+            const uint32_t* corners = layer->cornersOf(polygon) + 3 * t;
             Triangle triangle;
-            triangle.vertexIndex[0] = int(corners[0]);
-            triangle.vertexIndex[1] = int(corners[i]);
-            triangle.vertexIndex[2] = int(corners[i + 1]);
-            triangle.plane.a = face.normal[0];
-            triangle.plane.b = face.normal[1];
-            triangle.plane.c = face.normal[2];
-            triangle.plane.d = face.d;
-            triangle.setShader(shader);
+            for (int j = 0; j < 3; ++j)
+                triangle.vertexIndex[j] = int(corners[j]);
+            triangle.plane.a = polygon.normal[0];
+            triangle.plane.b = polygon.normal[1];
+            triangle.plane.c = polygon.normal[2];
+            triangle.plane.d = polygon.d;
+            triangle.setShader(*shader);
             mesh->addTriangle(triangle);
         }
     }

@@ -26,11 +26,13 @@ struct LwoVMap {
     const float* entry(int i) const { return values.data() + std::size_t(i) * std::size_t(dimension); }
 };
 
-// A polygon of the file. Its corners are read straight into the fan its
-// triangles take, corners[first, first + fanCorners(count)) of its layer:
-// (c0, c1, c2), (c0, c2, c3), ... (a polygon of three corners or fewer
-// keeps its own).
-struct LwoFace {
+// A polygon of the file, triangulated where it stands: its corners are read
+// straight into its fan, corners[first, first + fanCorners()) of its layer,
+// (c0, c1, c2), (c0, c2, c3), ..., and so are their links to entries of its
+// surface's per-polygon map. A polygon of three corners or fewer keeps its
+// own. In the layer's list it stands for fanLength() entries of fanStep()
+// corners each, the first of them numbered `sequence`.
+struct LwoPolygon {
     uint32_t first = 0;
     uint32_t count = 0; // corners in the file
     float normal[3] = { 0, 0, 0 };
@@ -40,26 +42,13 @@ struct LwoFace {
     int surfaceTag = -1;
     uint16_t part = 0;
     uint16_t smoothingGroup = 0;
-};
-
-// The corners of a face's fan, and where its k-th corner of the file is in it.
-inline uint32_t lwoFanCorners(uint32_t count)
-{
-    return count <= 3 ? count : 3 * (count - 2);
-}
-inline uint32_t lwoFanPlace(uint32_t k)
-{
-    return k < 3 ? k : 3 * (k - 2) + 2;
-}
-
-// A triangle of a face's fan, or a face of fewer than three corners: its
-// corners are corners[first, first + count) of its layer, and so are their
-// links to entries of its surface's per-polygon map.
-struct LwoPolygon {
-    uint32_t first = 0;
-    uint32_t count = 0;
-    uint32_t face = 0;
     int sequence = 0;
+
+    uint32_t fanLength() const { return count <= 3 ? 1 : count - 2; }
+    uint32_t fanStep() const { return count <= 3 ? count : 3; }
+    uint32_t fanCorners() const { return fanLength() * fanStep(); }
+    // Where the file's k-th corner is in the fan (its first place).
+    static uint32_t fanPlace(uint32_t k) { return k < 3 ? k : 3 * (k - 2) + 2; }
 };
 
 struct LwoImageMap {
@@ -102,8 +91,10 @@ struct LwoLayer {
     // The first map of each name in those lists.
     std::unordered_map<std::string, LwoVMap*> vmapByName;
     std::unordered_map<std::string, LwoVMap*> vmadByName;
-    std::vector<LwoFace> faces; // in file order
     std::vector<LwoPolygon> polygons;
+    // The entries of the polygon list once triangulated: a triangle per fan
+    // triangle, one per polygon of fewer than three corners.
+    std::size_t triangulatedCount = 0;
     std::vector<uint32_t> corners; // of every polygon, in its range
     // Per surface index, the per-polygon map its polygons' corners link to;
     // empty when the layer has no per-polygon map.
@@ -120,11 +111,10 @@ struct LwoLayer {
 
     int pointCount() const { return int(positions.size() / 3); }
     const uint32_t* cornersOf(const LwoPolygon& polygon) const { return corners.data() + polygon.first; }
-    const LwoFace& faceOf(const LwoPolygon& polygon) const { return faces[polygon.face]; }
-    const LwoVMap* vmadOf(const LwoPolygon& polygon) const
+    LwoVMap* vmadOf(const LwoPolygon& polygon) const
     {
-        const LwoSurface* surface = faceOf(polygon).surface;
-        return surface && !vmadOfSurface.empty() ? vmadOfSurface[std::size_t(surface->index)] : nullptr;
+        return polygon.surface && !vmadOfSurface.empty() ? vmadOfSurface[std::size_t(polygon.surface->index)]
+                                                         : nullptr;
     }
     int linkOf(const LwoPolygon& polygon, uint32_t corner) const
     {

@@ -258,19 +258,19 @@ struct Reader {
             tagBase = -1;
             return true;
         }
-        tagBase = int(l->faces.size());
+        tagBase = int(l->polygons.size());
         // Counted first, so that the lists are sized once (the bytes bound
-        // every count); then each face's corners are decoded into its fan.
-        std::size_t faces = 0, polygons = 0, corners = 0;
+        // every count); then each polygon's corners are decoded into its fan.
+        std::size_t polygons = 0, corners = 0;
         const bool whole = walkFaces(c.at, c.left(), [](uint32_t, uint32_t) {}, [&](uint32_t count) {
-            ++faces;
-            polygons += count <= 3 ? 1 : count - 2;
-            corners += lwoFanCorners(count);
+            LwoPolygon polygon;
+            polygon.count = count;
+            ++polygons;
+            corners += polygon.fanCorners();
         });
         if (!whole)
             return false;
         const std::size_t firstCorner = l->corners.size();
-        l->faces.reserve(l->faces.size() + faces);
         l->polygons.reserve(l->polygons.size() + polygons);
         l->corners.resize(firstCorner + corners);
         uint32_t* const fans = l->corners.data();
@@ -289,20 +289,12 @@ struct Reader {
             previous = point;
         };
         return walkFaces(c.at, c.left(), corner, [&](uint32_t count) {
-            LwoFace face;
-            face.first = next;
-            face.count = count;
-            const uint32_t faceIndex = uint32_t(l->faces.size());
-            l->faces.push_back(face);
-            LwoPolygon polygon;
-            polygon.face = faceIndex;
-            polygon.count = count <= 3 ? count : 3;
-            for (uint32_t t = 0; t < (count <= 3 ? 1 : count - 2); ++t) {
-                polygon.first = next + 3 * t;
-                polygon.sequence = int(l->polygons.size());
-                l->polygons.push_back(polygon);
-            }
-            next += lwoFanCorners(count);
+            LwoPolygon& polygon = l->polygons.emplace_back();
+            polygon.first = next;
+            polygon.count = count;
+            polygon.sequence = int(l->triangulatedCount);
+            l->triangulatedCount += polygon.fanLength();
+            next += polygon.fanCorners();
         });
     }
     bool ptag(Cursor c)
@@ -508,27 +500,27 @@ void crossOf(const float* p0, const float* p1, const float* p2, float* n)
     n[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-// Each face's normal and plane from its first, second and last corners;
-// each point's normal the normalised sum of its faces' normals, added in
-// face order once per corner.
+// Each polygon's normal and plane from its first, second and last corners;
+// each point's normal the normalised sum of its polygons' normals, added in
+// list order once per corner.
 void normals(LwoLayer& l)
 {
     l.normals.assign(l.positions.size(), 0.0f);
     const uint32_t* corners = l.corners.data();
     float* sums = l.normals.data();
-    for (LwoFace& face : l.faces) {
-        const uint32_t* fan = corners + face.first;
-        if (face.count > 2) {
+    for (LwoPolygon& polygon : l.polygons) {
+        const uint32_t* fan = corners + polygon.first;
+        if (polygon.count > 2) {
             const float* p0 = positionOf(l, fan[0]);
-            crossOf(p0, positionOf(l, fan[1]), positionOf(l, fan[lwoFanCorners(face.count) - 1]), face.normal);
-            normalize(face.normal);
-            face.d = -(face.normal[0] * p0[0] + face.normal[1] * p0[1] + face.normal[2] * p0[2]);
+            crossOf(p0, positionOf(l, fan[1]), positionOf(l, fan[polygon.fanCorners() - 1]), polygon.normal);
+            normalize(polygon.normal);
+            polygon.d = -(polygon.normal[0] * p0[0] + polygon.normal[1] * p0[1] + polygon.normal[2] * p0[2]);
         }
-        for (uint32_t k = 0; k < face.count; ++k) {
-            float* sum = sums + std::size_t(fan[lwoFanPlace(k)]) * 3;
-            sum[0] += face.normal[0];
-            sum[1] += face.normal[1];
-            sum[2] += face.normal[2];
+        for (uint32_t k = 0; k < polygon.count; ++k) {
+            float* sum = sums + std::size_t(fan[LwoPolygon::fanPlace(k)]) * 3;
+            sum[0] += polygon.normal[0];
+            sum[1] += polygon.normal[1];
+            sum[2] += polygon.normal[2];
         }
     }
     for (std::size_t i = 0; i < l.normals.size(); i += 3)
@@ -553,16 +545,16 @@ std::vector<LwoSurface*> surfacesOfTags(const LwoObject& object)
 void applyTags(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<LwoSurface*>& surfaceOfTag)
 {
     for (const Tag& tag : tags) {
-        if (tag.polygon >= l.faces.size() || tag.tag >= surfaceOfTag.size())
+        if (tag.polygon >= l.polygons.size() || tag.tag >= surfaceOfTag.size())
             continue;
-        LwoFace& face = l.faces[tag.polygon];
+        LwoPolygon& polygon = l.polygons[tag.polygon];
         if (tag.type == lwoId("SURF")) {
-            face.surface = surfaceOfTag[tag.tag];
-            face.surfaceTag = face.surface ? -1 : int(tag.tag);
+            polygon.surface = surfaceOfTag[tag.tag];
+            polygon.surfaceTag = polygon.surface ? -1 : int(tag.tag);
         } else if (tag.type == lwoId("SMGP")) {
-            face.smoothingGroup = tag.tag;
+            polygon.smoothingGroup = tag.tag;
         } else if (tag.type == lwoId("PART")) {
-            face.part = tag.tag;
+            polygon.part = tag.tag;
         }
     }
 }
@@ -599,7 +591,7 @@ void planar(int axis, const float* scaled, float* uv)
     }
 }
 
-void projectPoint(const LwoImageMap& map, const float* p, const LwoFace* face, const LwoLayer& l, float* uv)
+void projectPoint(const LwoImageMap& map, const float* p, const LwoPolygon* polygon, const LwoLayer& l, float* uv)
 {
     float size[3], offset[3], scaled[3];
     for (int axis = 0; axis < 3; ++axis) {
@@ -615,8 +607,8 @@ void projectPoint(const LwoImageMap& map, const float* p, const LwoFace* face, c
         break;
     case 2: {
         float n[3] = { 0, 0, 0 };
-        if (face->count >= 3) {
-            const uint32_t* corners = l.corners.data() + face->first;
+        if (polygon->count >= 3) {
+            const uint32_t* corners = l.cornersOf(*polygon);
             crossOf(positionOf(l, corners[0]), positionOf(l, corners[1]), positionOf(l, corners[2]), n);
             normalize(n);
         }
@@ -672,34 +664,34 @@ void projectPoint(const LwoImageMap& map, const float* p, const LwoFace* face, c
     }
 }
 
-// The faces of each surface, in file order: offsets by surface index into one list.
-struct FacesBySurface {
+// The polygons of each surface, in list order: offsets by surface index into one list.
+struct PolygonsBySurface {
     std::vector<uint32_t> start; // surfaces + 1
-    std::vector<uint32_t> faces;
+    std::vector<uint32_t> polygons;
 
-    explicit FacesBySurface(const LwoLayer& l)
+    explicit PolygonsBySurface(const LwoLayer& l)
     {
         start.assign(l.object->surfaces.size() + 1, 0);
-        for (const LwoFace& face : l.faces) {
-            if (face.surface)
-                ++start[std::size_t(face.surface->index) + 1];
+        for (const LwoPolygon& polygon : l.polygons) {
+            if (polygon.surface)
+                ++start[std::size_t(polygon.surface->index) + 1];
         }
         for (std::size_t s = 1; s < start.size(); ++s)
             start[s] += start[s - 1];
-        faces.resize(start.back());
+        polygons.resize(start.back());
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
-        for (std::size_t f = 0; f < l.faces.size(); ++f) {
-            if (const LwoSurface* surface = l.faces[f].surface)
-                faces[next[std::size_t(surface->index)]++] = uint32_t(f);
+        for (std::size_t p = 0; p < l.polygons.size(); ++p) {
+            if (const LwoSurface* surface = l.polygons[p].surface)
+                polygons[next[std::size_t(surface->index)]++] = uint32_t(p);
         }
     }
 };
 
 // Each surface's first block with a projection gets a vertex map of its own,
 // which the block names from then on. Its entries are the points of the
-// faces whose surfaces read the map (the conversion's channel maps), each
+// polygons whose surfaces read the map (the conversion's channel maps), each
 // mapped by its position or, for the kinds that need a face, by the last
-// face in the file that has the point.
+// polygon in the list that has the point.
 void projectionCoordinates(LwoLayer& l)
 {
     static const char* const KINDS[] = { "", "planar_uv_%d", "cubic_uv_%d", "cylinder_uv_%d", "sphere_uv_%d" };
@@ -738,16 +730,16 @@ void projectionCoordinates(LwoLayer& l)
                 readers[maps[c]].push_back(surface);
         }
     }
-    std::vector<int> lastFace;
+    std::vector<int> lastPolygon;
     if (needFaces) {
-        lastFace.assign(std::size_t(l.pointCount()), -1);
-        for (std::size_t f = 0; f < l.faces.size(); ++f) {
-            const uint32_t* corners = l.corners.data() + l.faces[f].first;
-            for (uint32_t c = 0; c < lwoFanCorners(l.faces[f].count); ++c)
-                lastFace[corners[c]] = int(f);
+        lastPolygon.assign(std::size_t(l.pointCount()), -1);
+        for (std::size_t p = 0; p < l.polygons.size(); ++p) {
+            const uint32_t* corners = l.cornersOf(l.polygons[p]);
+            for (uint32_t c = 0; c < l.polygons[p].fanCorners(); ++c)
+                lastPolygon[corners[c]] = int(p);
         }
     }
-    const FacesBySurface bySurface(l);
+    const PolygonsBySurface bySurface(l);
     std::vector<int> stamp(std::size_t(l.pointCount()), -1);
     for (std::size_t m = 0; m < madeInOrder.size(); ++m) {
         LwoVMap& vmap = *madeInOrder[m];
@@ -755,9 +747,9 @@ void projectionCoordinates(LwoLayer& l)
         for (const LwoSurface* surface : readers[&vmap]) {
             for (uint32_t i = bySurface.start[std::size_t(surface->index)];
                  i < bySurface.start[std::size_t(surface->index) + 1]; ++i) {
-                const LwoFace& face = l.faces[bySurface.faces[i]];
-                const uint32_t* corners = l.corners.data() + face.first;
-                for (uint32_t c = 0; c < lwoFanCorners(face.count); ++c) {
+                const LwoPolygon& polygon = l.polygons[bySurface.polygons[i]];
+                const uint32_t* corners = l.cornersOf(polygon);
+                for (uint32_t c = 0; c < polygon.fanCorners(); ++c) {
                     if (stamp[corners[c]] != int(m)) {
                         stamp[corners[c]] = int(m);
                         vmap.points.push_back(corners[c]);
@@ -769,7 +761,7 @@ void projectionCoordinates(LwoLayer& l)
         vmap.values.resize(vmap.points.size() * 2);
         for (std::size_t e = 0; e < vmap.points.size(); ++e) {
             const uint32_t point = vmap.points[e];
-            const LwoFace* face = map.projection == 1 ? nullptr : &l.faces[std::size_t(lastFace[point])];
+            const LwoPolygon* face = map.projection == 1 ? nullptr : &l.polygons[std::size_t(lastPolygon[point])];
             projectPoint(map, positionOf(l, point), face, l, &vmap.values[e * 2]);
         }
     }
@@ -788,9 +780,9 @@ void linkVertexMaps(LwoLayer& l)
 }
 
 // Each surface selects the map of its first image map that names a
-// per-polygon map; each entry of a selected map whose face selected it is
-// linked to the face's first unlinked corner of the entry's point, and so
-// are that corner's copies in the face's fan.
+// per-polygon map; each entry of a selected map whose polygon selected it is
+// linked to the polygon's first unlinked corner of the entry's point, and so
+// are that corner's copies in the polygon's fan.
 void linkPerPolygonMaps(LwoLayer& l)
 {
     if (l.vmads.empty())
@@ -815,24 +807,24 @@ void linkPerPolygonMaps(LwoLayer& l)
         if (!vmad)
             continue;
         for (int e = 0; e < vmad->count(); ++e) {
-            const LwoFace& face = l.faces[vmad->polygons[std::size_t(e)]];
-            if (!face.surface || selected[std::size_t(face.surface->index)] != vmad)
+            const LwoPolygon& polygon = l.polygons[vmad->polygons[std::size_t(e)]];
+            if (l.vmadOf(polygon) != vmad)
                 continue;
             const uint32_t point = vmad->points[std::size_t(e)];
-            int* links = l.links.data() + face.first;
-            const uint32_t* corners = l.corners.data() + face.first;
-            for (uint32_t k = 0; k < face.count; ++k) {
-                const uint32_t place = lwoFanPlace(k);
+            int* links = l.links.data() + polygon.first;
+            const uint32_t* corners = l.cornersOf(polygon);
+            for (uint32_t k = 0; k < polygon.count; ++k) {
+                const uint32_t place = LwoPolygon::fanPlace(k);
                 if (links[place] >= 0 || corners[place] != point)
                     continue;
-                if (face.count <= 3) {
+                if (polygon.count <= 3) {
                     links[place] = e;
                 } else if (k == 0) {
-                    for (uint32_t t = 0; t + 2 < face.count; ++t)
+                    for (uint32_t t = 0; t < polygon.fanLength(); ++t)
                         links[3 * t] = e;
                 } else {
                     // The second corner of triangle k - 1, the third of triangle k - 2.
-                    if (k + 1 < face.count)
+                    if (k + 1 < polygon.count)
                         links[3 * (k - 1) + 1] = e;
                     if (k >= 2)
                         links[place] = e;
@@ -849,7 +841,7 @@ void splitVertices(LwoLayer& l)
         return;
     std::vector<bool> seen(std::size_t(l.pointCount()), false);
     for (const LwoPolygon& polygon : l.polygons) {
-        for (uint32_t c = polygon.first; c < polygon.first + polygon.count; ++c) {
+        for (uint32_t c = polygon.first; c < polygon.first + polygon.fanCorners(); ++c) {
             if (l.links[c] < 0)
                 continue;
             uint32_t point = l.corners[c];
@@ -864,7 +856,7 @@ void splitVertices(LwoLayer& l)
             }
             seen.push_back(true);
             l.corners[c] = made;
-            l.vmadOfSurface[std::size_t(l.faceOf(polygon).surface->index)]->points[std::size_t(l.links[c])] = made;
+            l.vmadOf(polygon)->points[std::size_t(l.links[c])] = made;
         }
     }
 }
@@ -897,7 +889,7 @@ void orderBySurface(LwoLayer& l)
     std::vector<uint32_t> groupOf(surfaces + 1, NONE);
     uint32_t clear = 0, transparent = 0;
     for (const LwoPolygon& polygon : l.polygons) {
-        const LwoSurface* s = l.faceOf(polygon).surface;
+        const LwoSurface* s = polygon.surface;
         uint32_t& group = groupOf[s ? std::size_t(s->index) : surfaces];
         if (group != NONE)
             continue;
@@ -911,7 +903,7 @@ void orderBySurface(LwoLayer& l)
             group = clear + (group - TRANSPARENT);
     }
     auto groupOfPolygon = [&](const LwoPolygon& polygon) {
-        const LwoSurface* s = l.faceOf(polygon).surface;
+        const LwoSurface* s = polygon.surface;
         return groupOf[s ? std::size_t(s->index) : surfaces];
     };
     // Each group's first place, then each polygon's place; the places are
@@ -947,7 +939,7 @@ void dropEntriesOutside(LwoLayer& l)
 {
     // Entries whose point (or polygon) is not in the layer are dropped.
     const uint32_t points = uint32_t(l.pointCount());
-    const uint32_t polygons = uint32_t(l.faces.size());
+    const uint32_t polygons = uint32_t(l.polygons.size());
     for (std::vector<LwoVMap*>* maps : { &l.vmaps, &l.vmads }) {
         for (LwoVMap* map : *maps) {
             auto outside = [&](int e) {

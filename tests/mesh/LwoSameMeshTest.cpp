@@ -128,23 +128,25 @@ std::string chainDigest(const LwoLayer* chain)
         }
         for (const LwoVMap* link : { l->txuv, l->rgb, l->rgba })
             d.text(link ? link->name : std::string("-"));
-        d.of(l->polygons.size());
+        // The list once triangulated: each triangle of a fan, each smaller polygon.
+        d.of(l->triangulatedCount);
         for (const LwoPolygon& polygon : l->polygons) {
-            d.of(polygon.count);
-            for (uint32_t c = 0; c < polygon.count; ++c) {
-                d.of(l->cornersOf(polygon)[c]);
-                d.of(l->linkOf(polygon, c));
+            for (uint32_t t = 0; t < polygon.fanLength(); ++t) {
+                d.of(polygon.fanStep());
+                for (uint32_t c = t * polygon.fanStep(); c < (t + 1) * polygon.fanStep(); ++c) {
+                    d.of(l->cornersOf(polygon)[c]);
+                    d.of(l->linkOf(polygon, c));
+                }
+                const LwoVMap* vmad = l->vmadOf(polygon);
+                d.text(vmad ? vmad->name : std::string("-"));
+                d.of(polygon.normal);
+                d.of(polygon.d);
+                d.of(int(polygon.part));
+                d.of(int(polygon.smoothingGroup));
+                d.of(polygon.surface ? polygon.surface->index : -1);
+                d.of(polygon.surfaceTag);
+                d.of(int(polygon.sequence + int(t)));
             }
-            const LwoVMap* vmad = l->vmadOf(polygon);
-            d.text(vmad ? vmad->name : std::string("-"));
-            const LwoFace& face = l->faceOf(polygon);
-            d.of(face.normal);
-            d.of(face.d);
-            d.of(int(face.part));
-            d.of(int(face.smoothingGroup));
-            d.of(face.surface ? face.surface->index : -1);
-            d.of(face.surfaceTag);
-            d.of(polygon.sequence);
         }
     }
     const LwoObject& object = *chain->object;

@@ -152,14 +152,18 @@ TEST_F(LwoTest, ReaderPostProcessing)
     Chain chain = fromBuffer(w.bytes());
     ASSERT_TRUE(chain);
     EXPECT_EQ(chain->name, "buffered");
-    ASSERT_EQ(chain->polygons.size(), 4u) << "three triangles of the pentagon and the triangle";
+    ASSERT_EQ(chain->triangulatedCount, 4u) << "three triangles of the pentagon and the triangle";
+    ASSERT_EQ(chain->polygons.size(), 2u);
+    const LwoPolygon& pentagon = chain->polygons[0];
+    ASSERT_EQ(pentagon.fanLength(), 3u);
     const uint32_t fans[3][3] = { { 0, 1, 2 }, { 0, 2, 3 }, { 0, 3, 4 } };
     for (int t = 0; t < 3; ++t) {
         for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(chain->cornersOf(chain->polygons[size_t(t)])[j], fans[t][j]) << t;
-        EXPECT_FLOAT_EQ(chain->faceOf(chain->polygons[size_t(t)]).normal[2], 1.0f);
+            EXPECT_EQ(chain->cornersOf(pentagon)[3 * t + j], fans[t][j]) << t;
+        EXPECT_EQ(pentagon.sequence + t, t);
     }
-    EXPECT_EQ(chain->faceOf(chain->polygons[0]).surface, nullptr) << "the tags of the skipped chunk do not apply";
+    EXPECT_FLOAT_EQ(pentagon.normal[2], 1.0f);
+    EXPECT_EQ(pentagon.surface, nullptr) << "the tags of the skipped chunk do not apply";
 }
 
 TEST_F(LwoTest, PerPolygonEntriesSplitSharedPoints)
