@@ -11,6 +11,10 @@
 #include <new>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace {
 constexpr float PI = 3.14159265358979323846f;
 
@@ -500,31 +504,98 @@ void crossOf(const float* p0, const float* p1, const float* p2, float* n)
     n[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+// Four vectors, held as lanes of x, y and z, normalised each as normalize()
+// does it alone: one square root and one division per axis of its own.
+void normalizeFour(float* x, float* y, float* z)
+{
+#if defined(__SSE2__)
+    const __m128 vx = _mm_loadu_ps(x), vy = _mm_loadu_ps(y), vz = _mm_loadu_ps(z);
+    const __m128 length
+        = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+    const __m128 keep = _mm_cmpeq_ps(length, _mm_setzero_ps());
+    const auto divided = [&](__m128 v) {
+        return _mm_or_ps(_mm_and_ps(keep, v), _mm_andnot_ps(keep, _mm_div_ps(v, length)));
+    };
+    _mm_storeu_ps(x, divided(vx));
+    _mm_storeu_ps(y, divided(vy));
+    _mm_storeu_ps(z, divided(vz));
+#else
+    for (int i = 0; i < 4; ++i) {
+        float v[3] = { x[i], y[i], z[i] };
+        normalize(v);
+        x[i] = v[0], y[i] = v[1], z[i] = v[2];
+    }
+#endif
+}
+
 // Each polygon's normal and plane from its first, second and last corners;
 // each point's normal the normalised sum of its polygons' normals, added in
-// list order once per corner.
-void normals(LwoLayer& l)
+// list order once per corner; the layer's box from the positions. False
+// when a corner names no point.
+bool normalsAndBounds(LwoLayer& l)
 {
+    const uint32_t points = uint32_t(l.pointCount());
     l.normals.assign(l.positions.size(), 0.0f);
     const uint32_t* corners = l.corners.data();
     float* sums = l.normals.data();
-    for (LwoPolygon& polygon : l.polygons) {
-        const uint32_t* fan = corners + polygon.first;
-        if (polygon.count > 2) {
-            const float* p0 = positionOf(l, fan[0]);
-            crossOf(p0, positionOf(l, fan[1]), positionOf(l, fan[polygon.fanCorners() - 1]), polygon.normal);
-            normalize(polygon.normal);
-            polygon.d = -(polygon.normal[0] * p0[0] + polygon.normal[1] * p0[1] + polygon.normal[2] * p0[2]);
+    LwoPolygon* polygons = l.polygons.data();
+    const std::size_t count = l.polygons.size();
+    for (std::size_t start = 0; start < count; start += 4) {
+        const std::size_t block = std::min<std::size_t>(4, count - start);
+        float x[4] = {}, y[4] = {}, z[4] = {};
+        for (std::size_t b = 0; b < block; ++b) {
+            const LwoPolygon& polygon = polygons[start + b];
+            const uint32_t* fan = corners + polygon.first;
+            for (uint32_t k = 0; k < polygon.count; ++k) {
+                if (fan[LwoPolygon::fanPlace(k)] >= points)
+                    return false;
+            }
+            if (polygon.count > 2) {
+                float n[3];
+                crossOf(positionOf(l, fan[0]), positionOf(l, fan[1]), positionOf(l, fan[polygon.fanCorners() - 1]), n);
+                x[b] = n[0], y[b] = n[1], z[b] = n[2];
+            }
         }
-        for (uint32_t k = 0; k < polygon.count; ++k) {
-            float* sum = sums + std::size_t(fan[LwoPolygon::fanPlace(k)]) * 3;
-            sum[0] += polygon.normal[0];
-            sum[1] += polygon.normal[1];
-            sum[2] += polygon.normal[2];
+        normalizeFour(x, y, z);
+        for (std::size_t b = 0; b < block; ++b) {
+            LwoPolygon& polygon = polygons[start + b];
+            const uint32_t* fan = corners + polygon.first;
+            if (polygon.count > 2) {
+                const float* p0 = positionOf(l, fan[0]);
+                polygon.normal[0] = x[b], polygon.normal[1] = y[b], polygon.normal[2] = z[b];
+                polygon.d = -(polygon.normal[0] * p0[0] + polygon.normal[1] * p0[1] + polygon.normal[2] * p0[2]);
+            }
+            for (uint32_t k = 0; k < polygon.count; ++k) {
+                float* sum = sums + std::size_t(fan[LwoPolygon::fanPlace(k)]) * 3;
+                sum[0] += polygon.normal[0];
+                sum[1] += polygon.normal[1];
+                sum[2] += polygon.normal[2];
+            }
         }
     }
-    for (std::size_t i = 0; i < l.normals.size(); i += 3)
-        normalize(sums + i);
+    if (points == 0)
+        return true;
+    const float* p = l.positions.data();
+    float low[3] = { p[0], p[1], p[2] }, high[3] = { p[0], p[1], p[2] };
+    for (uint32_t start = 0; start < points; start += 4) {
+        const uint32_t block = std::min<uint32_t>(4, points - start);
+        float x[4] = {}, y[4] = {}, z[4] = {};
+        float* sum = sums + std::size_t(start) * 3;
+        for (uint32_t b = 0; b < block; ++b)
+            x[b] = sum[3 * b], y[b] = sum[3 * b + 1], z[b] = sum[3 * b + 2];
+        normalizeFour(x, y, z);
+        for (uint32_t b = 0; b < block; ++b) {
+            sum[3 * b] = x[b], sum[3 * b + 1] = y[b], sum[3 * b + 2] = z[b];
+            const float* position = p + (std::size_t(start) + b) * 3;
+            for (int axis = 0; axis < 3; ++axis) {
+                low[axis] = std::min(low[axis], position[axis]);
+                high[axis] = std::max(high[axis], position[axis]);
+            }
+        }
+    }
+    std::copy(low, low + 3, l.boundsMin);
+    std::copy(high, high + 3, l.boundsMax);
+    return true;
 }
 
 // Per tag string, the first surface of that name, or none.
@@ -861,24 +932,6 @@ void splitVertices(LwoLayer& l)
     }
 }
 
-void computeBounds(LwoLayer& l)
-{
-    if (l.positions.empty())
-        return;
-    float low[3], high[3];
-    for (int axis = 0; axis < 3; ++axis)
-        low[axis] = high[axis] = l.positions[std::size_t(axis)];
-    const float* p = l.positions.data();
-    for (std::size_t i = 0; i < l.positions.size(); i += 3) {
-        for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::min(low[axis], p[i + std::size_t(axis)]);
-            high[axis] = std::max(high[axis], p[i + std::size_t(axis)]);
-        }
-    }
-    std::copy(low, low + 3, l.boundsMin);
-    std::copy(high, high + 3, l.boundsMax);
-}
-
 // Polygons grouped by surface in the order surfaces first occur; transparent
 // surfaces last. The polygons move in place; their corners stay where they are.
 void orderBySurface(LwoLayer& l)
@@ -923,16 +976,6 @@ void orderBySurface(LwoLayer& l)
             std::swap(place[p], place[to]);
         }
     }
-}
-
-bool validIndices(const LwoLayer& l)
-{
-    const uint32_t points = uint32_t(l.pointCount());
-    for (uint32_t corner : l.corners) {
-        if (corner >= points)
-            return false;
-    }
-    return true;
 }
 
 void dropEntriesOutside(LwoLayer& l)
@@ -980,17 +1023,15 @@ void indexMaps(LwoLayer& l)
 
 bool postProcess(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<LwoSurface*>& surfaceOfTag)
 {
-    if (!validIndices(l))
-        return false;
     indexMaps(l);
     dropEntriesOutside(l);
-    normals(l);
+    if (!normalsAndBounds(l))
+        return false;
     applyTags(l, tags, surfaceOfTag);
     projectionCoordinates(l);
     linkVertexMaps(l);
     linkPerPolygonMaps(l);
     splitVertices(l);
-    computeBounds(l);
     orderBySurface(l);
     return true;
 }
