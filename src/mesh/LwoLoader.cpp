@@ -193,7 +193,7 @@ bool LwoLoader::convertLayer(Mesh* mesh, const LwoLayer* layer)
     std::unordered_map<int, Ref> tagShaders;
     static const std::string NO_NAME;
     for (const LwoPolygon& polygon : layer->polygons) {
-        const LwoSurface* surface = polygon.surface;
+        const LwoSurface* surface = layer->surfaceOf(polygon);
         const std::string& shaderName = surface ? surface->name
             : polygon.surfaceTag >= 0            ? object.tags[std::size_t(polygon.surfaceTag)]
                                                  : NO_NAME;

@@ -34,14 +34,14 @@ struct LwoVMap {
 // corners each, the first of them numbered `sequence`.
 struct LwoPolygon {
     uint32_t first = 0;
-    uint32_t count = 0; // corners in the file
-    float normal[3] = { 0, 0, 0 };
-    float d = 0.0f;
-    LwoSurface* surface = nullptr;
-    // The object's tag of the SURF tag when no surface has its name, or -1.
-    int surfaceTag = -1;
+    uint16_t count = 0; // corners in the file, at most 1023
     uint16_t part = 0;
     uint16_t smoothingGroup = 0;
+    float normal[3] = { 0, 0, 0 };
+    float d = 0.0f;
+    int surface = -1; // in the object's list, or -1
+    // The object's tag of the SURF tag when no surface has its name, or -1.
+    int surfaceTag = -1;
     int sequence = 0;
 
     uint32_t fanLength() const { return count <= 3 ? 1 : count - 2; }
@@ -111,10 +111,10 @@ struct LwoLayer {
 
     int pointCount() const { return int(positions.size() / 3); }
     const uint32_t* cornersOf(const LwoPolygon& polygon) const { return corners.data() + polygon.first; }
+    const LwoSurface* surfaceOf(const LwoPolygon& polygon) const;
     LwoVMap* vmadOf(const LwoPolygon& polygon) const
     {
-        return polygon.surface && !vmadOfSurface.empty() ? vmadOfSurface[std::size_t(polygon.surface->index)]
-                                                         : nullptr;
+        return polygon.surface >= 0 && !vmadOfSurface.empty() ? vmadOfSurface[std::size_t(polygon.surface)] : nullptr;
     }
     int linkOf(const LwoPolygon& polygon, uint32_t corner) const
     {
@@ -129,6 +129,11 @@ struct LwoObject {
     std::vector<LwoClip> clips;
     int layerCount = 0;
 };
+
+inline const LwoSurface* LwoLayer::surfaceOf(const LwoPolygon& polygon) const
+{
+    return polygon.surface >= 0 ? object->surfaces[std::size_t(polygon.surface)] : nullptr;
+}
 
 constexpr uint32_t lwoId(const char* four)
 {

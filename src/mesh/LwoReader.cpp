@@ -158,12 +158,27 @@ struct Tag {
     uint16_t tag;
 };
 
+// A polygon tag: SURF holds the tag itself until the surfaces are known, SMGP
+// and PART their values; other types change nothing.
+void applyTag(LwoPolygon& polygon, uint32_t type, uint16_t tag)
+{
+    if (type == lwoId("SURF")) {
+        polygon.surface = -1;
+        polygon.surfaceTag = tag;
+    } else if (type == lwoId("SMGP")) {
+        polygon.smoothingGroup = tag;
+    } else if (type == lwoId("PART")) {
+        polygon.part = tag;
+    }
+}
+
 struct Reader {
     LwoObject* object = new LwoObject;
     LwoLayer* first = nullptr;
     LwoLayer* current = nullptr;
-    // Polygon tags wait until the whole file is read.
-    std::vector<std::vector<Tag>> tags; // per layer
+    // Per layer, the polygon tags that wait until the whole file is read: a
+    // tag of a polygon or a tag string not read yet, and every tag after it.
+    std::vector<std::vector<Tag>> tags;
     // The first polygon of the layer's last face chunk; -1 after a skipped one.
     int tagBase = 0;
 
@@ -209,8 +224,12 @@ struct Reader {
         const std::size_t count = c.left() / 12;
         const std::size_t first = l->positions.size();
         l->positions.resize(first + count * 3);
-        for (std::size_t i = 0; i < count * 3; ++i)
-            c.f4(l->positions[first + i]);
+        float* out = l->positions.data() + first;
+        for (std::size_t i = 0; i < count * 3; ++i) {
+            const uint8_t* in = c.at + 4 * i;
+            const uint32_t bits = uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
+            std::memcpy(out + i, &bits, 4);
+        }
         return true;
     }
     bool bbox(Cursor c)
@@ -229,27 +248,32 @@ struct Reader {
         if (!c.u4(map->type) || !c.u2(dimension) || !c.s0(map->name))
             return false;
         map->dimension = dimension;
-        // An entry takes at least two bytes per index and four per value.
-        const std::size_t entries = c.left() / ((perPolygon ? 4 : 2) + 4 * std::size_t(dimension));
-        map->points.reserve(entries);
+        // An entry takes at least two bytes per index and four per value:
+        // the lists are sized for the most the bytes hold, then cut.
+        const std::size_t most = c.left() / ((perPolygon ? 4 : 2) + 4 * std::size_t(dimension));
+        map->points.resize(most);
         if (perPolygon)
-            map->polygons.reserve(entries);
-        map->values.reserve(entries * dimension);
+            map->polygons.resize(most);
+        map->values.resize(most * dimension);
+        std::size_t entries = 0;
+        float* values = map->values.data();
         while (c.left() > 0) {
             uint32_t point = 0, polygon = 0;
             if (!c.vx(point) || (perPolygon && !c.vx(polygon)))
                 return false;
             if (c.left() / 4 < dimension)
                 return false;
-            map->points.push_back(point);
+            map->points[entries] = point;
             if (perPolygon)
-                map->polygons.push_back(polygon);
-            for (int i = 0; i < dimension; ++i) {
-                float v;
-                c.f4(v);
-                map->values.push_back(v);
-            }
+                map->polygons[entries] = polygon;
+            for (int i = 0; i < dimension; ++i)
+                c.f4(*values++);
+            ++entries;
         }
+        map->points.resize(entries);
+        if (perPolygon)
+            map->polygons.resize(entries);
+        map->values.resize(entries * dimension);
         return true;
     }
     bool pols(Cursor c)
@@ -268,7 +292,7 @@ struct Reader {
         std::size_t polygons = 0, corners = 0;
         const bool whole = walkFaces(c.at, c.left(), [](uint32_t, uint32_t) {}, [&](uint32_t count) {
             LwoPolygon polygon;
-            polygon.count = count;
+            polygon.count = uint16_t(count);
             ++polygons;
             corners += polygon.fanCorners();
         });
@@ -295,7 +319,7 @@ struct Reader {
         return walkFaces(c.at, c.left(), corner, [&](uint32_t count) {
             LwoPolygon& polygon = l->polygons.emplace_back();
             polygon.first = next;
-            polygon.count = count;
+            polygon.count = uint16_t(count);
             polygon.sequence = int(l->triangulatedCount);
             l->triangulatedCount += polygon.fanLength();
             next += polygon.fanCorners();
@@ -309,13 +333,23 @@ struct Reader {
             return false;
         if (tagBase < 0)
             return true; // tags of polygons that were not kept
-        tags.back().reserve(tags.back().size() + c.left() / 4);
+        if (type != lwoId("SURF") && type != lwoId("SMGP") && type != lwoId("PART"))
+            return true;
+        std::vector<Tag>& waiting = tags.back();
+        std::vector<LwoPolygon>& polygons = current->polygons;
         while (c.left() > 0) {
             uint32_t polygon = 0;
             uint16_t tag = 0;
             if (!c.vx(polygon) || !c.u2(tag))
                 return false;
-            tags.back().push_back({ type, polygon + uint32_t(tagBase), tag });
+            polygon += uint32_t(tagBase);
+            if (waiting.empty() && polygon < polygons.size() && tag < object->tags.size()) {
+                applyTag(polygons[polygon], type, tag);
+                continue;
+            }
+            if (waiting.empty())
+                waiting.reserve(c.left() / 4 + 1);
+            waiting.push_back({ type, polygon, tag });
         }
         return true;
     }
@@ -613,19 +647,20 @@ std::vector<LwoSurface*> surfacesOfTags(const LwoObject& object)
     return result;
 }
 
+// The tags that waited, then each polygon's SURF tag turned into the surface
+// of that name (the tag stays where no surface has it).
 void applyTags(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<LwoSurface*>& surfaceOfTag)
 {
     for (const Tag& tag : tags) {
-        if (tag.polygon >= l.polygons.size() || tag.tag >= surfaceOfTag.size())
+        if (tag.polygon < l.polygons.size() && tag.tag < surfaceOfTag.size())
+            applyTag(l.polygons[tag.polygon], tag.type, tag.tag);
+    }
+    for (LwoPolygon& polygon : l.polygons) {
+        if (polygon.surfaceTag < 0)
             continue;
-        LwoPolygon& polygon = l.polygons[tag.polygon];
-        if (tag.type == lwoId("SURF")) {
-            polygon.surface = surfaceOfTag[tag.tag];
-            polygon.surfaceTag = polygon.surface ? -1 : int(tag.tag);
-        } else if (tag.type == lwoId("SMGP")) {
-            polygon.smoothingGroup = tag.tag;
-        } else if (tag.type == lwoId("PART")) {
-            polygon.part = tag.tag;
+        if (const LwoSurface* surface = surfaceOfTag[std::size_t(polygon.surfaceTag)]) {
+            polygon.surface = surface->index;
+            polygon.surfaceTag = -1;
         }
     }
 }
@@ -744,16 +779,16 @@ struct PolygonsBySurface {
     {
         start.assign(l.object->surfaces.size() + 1, 0);
         for (const LwoPolygon& polygon : l.polygons) {
-            if (polygon.surface)
-                ++start[std::size_t(polygon.surface->index) + 1];
+            if (polygon.surface >= 0)
+                ++start[std::size_t(polygon.surface) + 1];
         }
         for (std::size_t s = 1; s < start.size(); ++s)
             start[s] += start[s - 1];
         polygons.resize(start.back());
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
         for (std::size_t p = 0; p < l.polygons.size(); ++p) {
-            if (const LwoSurface* surface = l.polygons[p].surface)
-                polygons[next[std::size_t(surface->index)]++] = uint32_t(p);
+            if (l.polygons[p].surface >= 0)
+                polygons[next[std::size_t(l.polygons[p].surface)]++] = uint32_t(p);
         }
     }
 };
@@ -942,7 +977,7 @@ void orderBySurface(LwoLayer& l)
     std::vector<uint32_t> groupOf(surfaces + 1, NONE);
     uint32_t clear = 0, transparent = 0;
     for (const LwoPolygon& polygon : l.polygons) {
-        const LwoSurface* s = polygon.surface;
+        const LwoSurface* s = l.surfaceOf(polygon);
         uint32_t& group = groupOf[s ? std::size_t(s->index) : surfaces];
         if (group != NONE)
             continue;
@@ -956,8 +991,7 @@ void orderBySurface(LwoLayer& l)
             group = clear + (group - TRANSPARENT);
     }
     auto groupOfPolygon = [&](const LwoPolygon& polygon) {
-        const LwoSurface* s = polygon.surface;
-        return groupOf[s ? std::size_t(s->index) : surfaces];
+        return groupOf[polygon.surface >= 0 ? std::size_t(polygon.surface) : surfaces];
     };
     // Each group's first place, then each polygon's place; the places are
     // followed round their cycles.

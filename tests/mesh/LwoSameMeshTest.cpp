@@ -143,7 +143,7 @@ std::string chainDigest(const LwoLayer* chain)
                 d.of(polygon.d);
                 d.of(int(polygon.part));
                 d.of(int(polygon.smoothingGroup));
-                d.of(polygon.surface ? polygon.surface->index : -1);
+                d.of(polygon.surface);
                 d.of(polygon.surfaceTag);
                 d.of(int(polygon.sequence + int(t)));
             }

@@ -163,7 +163,7 @@ TEST_F(LwoTest, ReaderPostProcessing)
         EXPECT_EQ(pentagon.sequence + t, t);
     }
     EXPECT_FLOAT_EQ(pentagon.normal[2], 1.0f);
-    EXPECT_EQ(pentagon.surface, nullptr) << "the tags of the skipped chunk do not apply";
+    EXPECT_EQ(chain->surfaceOf(pentagon), nullptr) << "the tags of the skipped chunk do not apply";
 }
 
 TEST_F(LwoTest, PerPolygonEntriesSplitSharedPoints)
