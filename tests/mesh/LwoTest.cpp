@@ -318,6 +318,44 @@ TEST_F(LwoTest, LayerNames)
     EXPECT_EQ(one->next, nullptr);
 }
 
+// Polygon tags apply in file order, also those read before their tag
+// strings or their polygons, and a tag beyond the strings changes nothing.
+TEST_F(LwoTest, PolygonTagsApplyInFileOrder)
+{
+    LwoWriter w;
+    w.layer(0);
+    w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 1, 1, 0 } });
+    w.polygons({ { 0, 1, 2 } });
+    w.polyTags({ { 0, 1 }, { 1, 1 } }); // before the strings, and polygon 1 before its chunk
+    w.tags({ "A", "B" });
+    w.polyTags({ { 0, 0 } });
+    w.polyTags({ { 0, 1 }, { 1, 7 } }, "SMGP");
+    w.polygons({ { 1, 3, 2 } });
+    w.layer(1);
+    w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    w.polygons({ { 0, 1, 2 } });
+    w.polyTags({ { 0, 0 }, { 0, 9 }, { 0, 1 } }); // tag 9 names no string
+    w.polyTags({ { 0, 1 } }, "PART");
+    w.surface({ "A" });
+    w.surface({ "B" });
+    Chain chain = fromBuffer(w.bytes());
+    ASSERT_TRUE(chain);
+    ASSERT_EQ(chain->polygons.size(), 2u);
+    const LwoSurface* first = chain->surfaceOf(chain->polygons[0]);
+    const LwoSurface* second = chain->surfaceOf(chain->polygons[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->name, "A") << "the later tag wins";
+    EXPECT_EQ(second->name, "B");
+    EXPECT_EQ(chain->polygons[0].smoothingGroup, 1);
+    EXPECT_EQ(chain->polygons[1].smoothingGroup, 0) << "tag 7 names no string";
+    ASSERT_TRUE(chain->next);
+    ASSERT_EQ(chain->next->polygons.size(), 1u);
+    const LwoSurface* third = chain->next->surfaceOf(chain->next->polygons[0]);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->name, "B");
+    EXPECT_EQ(chain->next->polygons[0].part, 1);
+}
+
 TEST_F(LwoTest, PolygonsWithoutASurfaceChunk)
 {
     LwoWriter w;
