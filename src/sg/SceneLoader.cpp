@@ -68,6 +68,7 @@ SG::Group* SceneLoader::parse(std::istream& in)
 {
     delete root;
     root = nullptr;
+    linkedKindRead = false;
     SG::NodeKindTable roots = SG::rootNodeKinds();
     // Lines before the root are ignored; only the first root block is read.
     std::string line;
@@ -84,12 +85,14 @@ SG::Group* SceneLoader::parse(std::istream& in)
                 skipUnbuilt(line, in);
         }
     }
-    linkMirrors();
-    linkVolumizers();
-    linkReferences();
-    linkSparks();
-    linkLensFlares();
-    linkArrays();
+    if (linkedKindRead) {
+        linkMirrors();
+        linkVolumizers();
+        linkReferences();
+        linkSparks();
+        linkLensFlares();
+        linkArrays();
+    }
     initControllers();
     SG::Group* result = root;
     root = nullptr;
@@ -153,6 +156,7 @@ bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::i
             --depth;
             if (!child)
                 return false;
+            linkedKindRead = linkedKindRead || kind.link;
             node->addChild(child);
             return true;
         }

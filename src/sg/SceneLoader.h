@@ -64,5 +64,8 @@ private:
     DataArchive* archive = nullptr;
     SG::Group* root = nullptr;
     int depth = 0;
+    // A node of a kind with a link pass was read: without one the passes
+    // would find nothing to link, and their walks over the tree are skipped.
+    bool linkedKindRead = false;
     std::vector<std::pair<SG::Group*, SG::Controller*>> pending;
 };
