@@ -37,7 +37,7 @@ start_x() {
     local n
     for n in $(seq 90 140); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 "${1}x${2}x24" +extension GLX -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 "${1}x${2}x24" +extension GLX -nolisten tcp -noreset >/dev/null 2>&1 &
         XPID=$!
         export DISPLAY=":$n"
         for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done

@@ -59,14 +59,15 @@ demo_sanitizer_env() {
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
 
-# Starts a virtual display when there is none; sets DISPLAY.
+# Starts a virtual display when there is none; sets DISPLAY. It never resets
+# (-noreset), so a program never meets it between two clients.
 demo_start_display() {
     if [ -n "${DISPLAY:-}" ]; then
         return 0
     fi
     local n=90
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 +extension GLX -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1280x1024x24 +extension GLX -nolisten tcp -noreset >/dev/null 2>&1 &
     DEMO_XVFB_PID=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do

@@ -3,6 +3,7 @@
 #include "platform/Keys.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -67,6 +68,15 @@ const char* lastErrorText()
     return lastError.c_str();
 }
 
+namespace {
+// SDL falls back to these when no display answers; their windows are never
+// seen, so they are taken only when SDL_VIDEODRIVER names one.
+bool isUnseenDriver(const char* name)
+{
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+} // namespace
+
 bool ensureVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -74,6 +84,12 @@ bool ensureVideo()
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         setLastError(SDL_GetError());
+        return false;
+    }
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (isUnseenDriver(SDL_GetCurrentVideoDriver()) && !(asked && asked[0])) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+        setLastError("no display to show windows on");
         return false;
     }
     return true;

@@ -19,10 +19,13 @@ PID=""
 RUNDIR=""
 
 # The test's own display: Xvfb picks a free number and writes it to us.
+# -noreset: a server resets when its last client leaves (a test's xdotool
+# before the program has connected), and a program that connects meanwhile
+# finds no display.
 XVFB_PID=""
 if [ -n "${E2E_OWN_DISPLAY:-}" ]; then
     mkfifo "$WORK/display"
-    Xvfb -displayfd 9 -screen 0 1280x1024x24 +extension GLX -nolisten tcp 9>"$WORK/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 9 -screen 0 1280x1024x24 +extension GLX -nolisten tcp -noreset 9>"$WORK/display" >/dev/null 2>&1 &
     XVFB_PID=$!
     read -r display_number <"$WORK/display"
     [ -n "$display_number" ] || { echo "FAIL: Xvfb did not start"; rm -rf "$WORK"; exit 1; }
