@@ -148,9 +148,10 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
                     rootType == SG::NODE_PER_PIXEL_BUMP_MAP_LIGHTING)
             << file;
         auto named = expectedNodes.find(file);
-        if (named != expectedNodes.end())
+        if (named != expectedNodes.end()) {
             for (const char* name : named->second)
                 EXPECT_NE(root->find(name), nullptr) << file << ": " << name;
+        }
         EXPECT_FALSE(cameras.empty()) << file;
         for (const std::string& camera : cameras)
             EXPECT_NE(root->find(camera), nullptr) << file << ": " << camera;

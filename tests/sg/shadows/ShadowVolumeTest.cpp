@@ -261,8 +261,9 @@ TEST_F(ShadowVolumeTest, SilhouetteSidesGiveTheSamePixelsAndCounts)
                 auto* mesh = casterMesh();
                 ASSERT_NE(mesh, nullptr) << where;
                 EXPECT_EQ(mesh->drawsSilhouetteSides(), silhouette && c.clear) << where;
-                if (mesh->drawsSilhouetteSides())
+                if (mesh->drawsSilhouetteSides()) {
                     EXPECT_LT(mesh->silhouetteSides.getCount() * 4, mesh->shadowSides.getCount()) << where;
+                }
             }
             auto sum = [](const RGBA& p) { return int(p.r) + int(p.g) + int(p.b); };
             int offCaster = 0, onCaster = 0, casterPixels = 0, lighter = 0, counts = 0, darkened = 0;
