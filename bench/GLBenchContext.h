@@ -15,6 +15,19 @@ inline intptr_t benchWindowProc(platform::Window* w, unsigned id, uintptr_t wp, 
     return platform::defWindowProc(w, id, wp, lp);
 }
 
+// The application's state: culling on, depth test with LEQUAL, normals
+// normalised, vertex colours driving the material.
+inline void setApplicationGLState()
+{
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+}
+
 inline bool haveBenchContext(int width, int height)
 {
     static bool ok = [width, height] {

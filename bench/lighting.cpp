@@ -159,15 +159,7 @@ struct Stage {
         CameraMgr::instance->setViewport(SIDE, SIDE);
         CameraMgr::instance->setCurrentCamera(&camera);
 
-        // The application's state: culling on, depth test with LEQUAL,
-        // vertex colours driving the material.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_NORMALIZE);
-        glEnable(GL_COLOR_MATERIAL);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        setApplicationGLState();
         lighting = model != Model::Unlit;
     }
     ~Stage()

@@ -67,15 +67,7 @@ bool haveShow()
         int limit = 0;
         glGetIntegerv(GL_MAX_LIGHTS, &limit);
         SG::Light::resetAllocator(limit);
-        // The application's state: culling on, depth test with LEQUAL,
-        // normals normalised, vertex colours driving the material.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_NORMALIZE);
-        glEnable(GL_COLOR_MATERIAL);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        setApplicationGLState();
         return true;
     }();
     return ok;
