@@ -153,6 +153,8 @@ bool DiffusionEffect::bindGridBuffers()
 
 void DiffusionEffect::deleteGridBuffers()
 {
+    gridProgram.release();
+    gridProgramStale = true;
     if (positionBuffer && glDeleteBuffersARB) {
         const GLuint buffers[3] = {positionBuffer, cornerBuffer, coordBuffer};
         glDeleteBuffersARB(3, buffers);
@@ -256,7 +258,7 @@ void DiffusionEffect::computeGrid()
             point[1] = texRect[1] + (texRect[3] - texRect[1]) * t;
         }
     }
-    coordsChanged = true;
+    coordsChanged = gridProgramStale = true;
 }
 
 void DiffusionEffect::update(float time)
@@ -279,9 +281,15 @@ void DiffusionEffect::render()
         color[0] = color[1] = color[2] = color[3];
     glColor4fv(color);
     Image* picture = image.as<Image>();
-    if (picture)
-        picture->bind(GL_TEXTURE0_ARB);
-    if (resolution > 0 && !quadCorners.empty()) {
+    const bool textured = picture && picture->bind(GL_TEXTURE0_ARB);
+    drawnPerPixel = false;
+    if (resolution > 0 && !quadCorners.empty() && textured && DiffusionGridProgram::suits(picture)) {
+        if (gridProgramStale)
+            gridProgram.setGrid(grid, resolution);
+        gridProgramStale = false;
+        drawnPerPixel = gridProgram.draw();
+    }
+    if (resolution > 0 && !quadCorners.empty() && !drawnPerPixel) {
         // Every quad in one draw: the grid's texture coordinates as they are
         // now, its positions and corners as init made them.
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);

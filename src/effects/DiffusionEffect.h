@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/DiffusionGridProgram.h"
 #include "effects/Effect.h"
 #include "effects/EffectLoader.h"
 #include "render/Ref.h"
@@ -39,6 +40,9 @@ public:
     // Takes ownership; a previous envelope is deleted.
     void setTrack(int index, Envelope* envelope);
 
+    // Whether the last render drew the grid per pixel, as one quad.
+    bool drewPerPixel() const { return drawnPerPixel; }
+
     // Recomputes every grid point from the scales and the texture window.
     void computeGrid();
     // The texture coordinate (s, t) of grid point (i, j); null without a grid.
@@ -68,6 +72,10 @@ private:
     std::vector<unsigned> quadCorners; // six grid indices per quad
     unsigned positionBuffer = 0, cornerBuffer = 0, coordBuffer = 0;
     bool coordsChanged = true; // since the coordinate buffer was written
+    // The grid drawn per pixel where the picture allows it.
+    DiffusionGridProgram gridProgram;
+    bool gridProgramStale = true; // since the program's grid was written
+    bool drawnPerPixel = false;
 };
 
 // Reads "Diffusion {" blocks; an unknown line throws.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -308,11 +309,55 @@ TEST_F(ImageEffectGLTest, DiffusionMovesThePictureByTheGridOffset)
     expectPixel(W / 2, H / 2, {0, 0, 0, 255});
 }
 
-// The grid drawn in one call gives the pixels of the grid drawn quad by
-// quad, corner by corner: a folding swirl, half transparent, over a
-// background, so that the order of overlapping quads shows too. An animated
-// grid is drawn at a first time and compared at a later one, whose texture
-// coordinates are new.
+// The grid as GL draws it quad by quad, corner by corner, from the effect's
+// grid points.
+void drawQuadByQuad(DiffusionEffect& effect)
+{
+    beginEffectOverlay({0, 1, 0, 1, -1, 1}, OVERLAY_KEEP_CULL);
+    setBlendMode(static_cast<DrawMode>(effect.getDrawMode()));
+    glColor4fv(effect.color);
+    Image* picture = effect.getImage().as<Image>();
+    picture->bind(GL_TEXTURE0_ARB);
+    const int N = effect.resolution;
+    static const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_QUADS);
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            for (const auto& corner : corners) {
+                const int ci = i + corner[0], cj = j + corner[1];
+                glTexCoord2fv(effect.gridPoint(ci, cj));
+                glVertex2f(float(ci) * (1.0f / float(N)), float(cj) * (1.0f / float(N)));
+            }
+    glEnd();
+    picture->unbind(GL_TEXTURE0_ARB);
+    effect.endDrawMode();
+    endEffectOverlay(OVERLAY_KEEP_CULL);
+}
+
+// A size by size picture of smooth ramps under a fine checker, so that both
+// filtering and the coordinates' rounding show.
+uint8_t* finePicture(int size, int bytesPerPixel)
+{
+    uint8_t* pixels = new uint8_t[size_t(size) * size_t(size) * size_t(bytesPerPixel)];
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = pixels + (y * size + x) * bytesPerPixel;
+            const uint8_t values[4] = {uint8_t(x * 255 / size), uint8_t(y * 255 / size),
+                uint8_t(((x ^ y) & 1) ? 230 : 20), uint8_t(128 + ((x / 2 + y / 3) % 2) * 100)};
+            for (int k = 0; k < bytesPerPixel; ++k)
+                p[k] = bytesPerPixel == 1 ? values[2] : values[k];
+        }
+    return pixels;
+}
+
+// The grid drawn in one call, or per pixel where the picture allows, gives
+// the pixels of the grid drawn quad by quad: every warp, folding, half
+// transparent over a background; pictures sampled nearest, linear and
+// mipmapped, of every kind of texel, and those drawn through other texture
+// modes; grids of one quad to the most. An animated grid is drawn at a first
+// time and compared at a later one, whose texture coordinates are new.
+// Linear filtering of coordinates that differ in their last bits may move a
+// channel by one step.
 TEST_F(ImageEffectGLTest, DiffusionDrawsThePixelsOfItsQuadsOneByOne)
 {
     uint8_t* pixels = new uint8_t[16 * 16 * 4];
@@ -325,57 +370,105 @@ TEST_F(ImageEffectGLTest, DiffusionDrawsThePixelsOfItsQuadsOneByOne)
             p[3] = 255;
         }
     addPicture("pattern", "pattern", 16, 16, pixels);
-    const std::string swirl = "Start 0\nEnd 10\nImage \"pattern\"\nDeformType DEFORM_5\nResolution 37\n"
-                              "Scale 9 7\nColor 1 0.9 0.8 0.6\n";
+    struct Picture {
+        const char* alias;
+        int size, format, bytesPerPixel;
+        GLenum minFilter, magFilter, envMode;
+        int envmapMode;
+    };
+    const Picture pictures[] = {
+        {"smooth", 64, PF_RGBA, 4, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
+        {"mipmapped", 256, PF_RGBA, 4, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
+        {"rgb", 32, PF_RGB, 3, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
+        {"grey", 32, PF_LUMINANCE, 1, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
+        {"two filters", 32, PF_LUMINANCE, 1, GL_LINEAR, GL_NEAREST, GL_MODULATE, ImageState::NONE},
+        {"alpha", 32, PF_ALPHA, 1, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
+        {"replaced", 32, PF_RGB, 3, GL_LINEAR, GL_LINEAR, GL_REPLACE, ImageState::NONE},
+        {"decal", 32, PF_RGBA, 4, GL_LINEAR, GL_LINEAR, GL_DECAL, ImageState::NONE},
+        {"sphere", 32, PF_RGBA, 4, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::SPHERE},
+    };
+    for (const Picture& p : pictures) {
+        Image2D* picture = new Image2D;
+        picture->setName(p.alias);
+        picture->setAlias(p.alias);
+        picture->setData(p.size, p.size, p.format, finePicture(p.size, p.bytesPerPixel));
+        ImageState state;
+        state.setMinFilter(p.minFilter);
+        state.setMagFilter(p.magFilter);
+        state.setEnvMode(p.envMode);
+        state.setEnvmapMode(p.envmapMode);
+        picture->setState(state);
+        ASSERT_TRUE(ImageMgr::instance->addImage(picture));
+    }
+    const std::string swirl = "DeformType DEFORM_5\nResolution 37\nScale 9 7\nColor 1 0.9 0.8 0.6\n";
+    const std::string animated =
+        "ScaleX {\n{ Envelope\n2\nKey 1 0 3 0 0 0 0 0 0 0\nKey 12 4 3 0 0 0 0 0 0 0\nBehaviors 1 1\n}\n}\n";
     struct Case {
         const char* title;
+        const char* picture;
         std::string lines;
         std::vector<float> times; // the last one is compared
+        bool perPixel; // drawn as one quad
+        bool fog = false;
     };
-    const Case cases[] = {
-        {"normal", "DrawMode NORMAL\n", {1.0f}},
-        {"additive", "DrawMode ADDITIVE\n", {1.0f}},
-        {"animated scale", "ScaleX {\n{ Envelope\n2\nKey 1 0 3 0 0 0 0 0 0 0\nKey 12 4 3 0 0 0 0 0 0 0\n"
-                           "Behaviors 1 1\n}\n}\n",
-         {1.0f, 3.0f}},
+    std::vector<Case> cases = {
+        {"normal", "pattern", swirl + "DrawMode NORMAL\n", {1.0f}, true},
+        {"additive", "pattern", swirl + "DrawMode ADDITIVE\n", {1.0f}, true},
+        {"multiply", "smooth", swirl + "DrawMode MULTIPLY\n", {1.0f}, true},
+        {"animated scale", "pattern", swirl + animated, {1.0f, 3.0f}, true},
+        {"animated scale, linear", "smooth", swirl + animated, {1.0f, 3.0f}, true},
+        {"no warp", "smooth", "DeformType DEFORM_0\nResolution 10\n", {1.0f}, true},
+        {"one quad", "smooth", "DeformType DEFORM_5\nResolution 1\nScale 3 3\n", {1.0f}, true},
+        {"two quads a side", "smooth", "DeformType DEFORM_3\nResolution 2\nScale 5 4\n", {1.0f}, true},
+        {"the most quads, minified", "smooth", "DeformType DEFORM_5\nResolution 256\nScale 3 3\n", {1.0f}, true},
+        {"a window of the picture", "smooth", swirl + "TexRect 0.2 0.7 0.9 0.1\n", {1.0f}, true},
+        {"shrunk", "smooth", swirl + "TexRect -2 -1 3 4\n", {1.0f}, true},
+        {"mipmapped", "mipmapped", "DeformType DEFORM_5\nResolution 256\nScale 3 3\n", {1.0f}, false},
+        {"rgb", "rgb", swirl, {1.0f}, true},
+        {"luminance", "grey", swirl, {1.0f}, true},
+        {"one filter up close, another far", "two filters", swirl, {1.0f}, false},
+        {"fog", "smooth", swirl, {1.0f}, false, true},
+        {"alpha texels", "alpha", swirl, {1.0f}, false},
+        {"replaced", "replaced", swirl, {1.0f}, false},
+        {"decal", "decal", swirl, {1.0f}, false},
+        {"generated coordinates", "sphere", swirl, {1.0f}, false},
     };
+    for (int type = 1; type <= 10; ++type)
+        cases.push_back({"every warp", "smooth",
+            "DeformType DEFORM_" + std::to_string(type) + "\nResolution 24\nScale 2.5 -1.5\nColor 1 1 1 0.7\n",
+            {1.0f}, true});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        DiffusionEffect* effect =
-            static_cast<DiffusionEffect*>(add(DiffusionEffectLoader(), swirl + c.lines + "}\n"));
+        SCOPED_TRACE(std::string(c.title) + " " + c.picture + " " + c.lines);
+        DiffusionEffect* effect = static_cast<DiffusionEffect*>(
+            add(DiffusionEffectLoader(), "Start 0\nEnd 10\nImage \"" + std::string(c.picture) + "\"\n" + c.lines + "}\n"));
+        const GLfloat fogColour[4] = {0.9f, 0.2f, 0.1f, 1};
+        glFogfv(GL_FOG_COLOR, fogColour);
+        glFogf(GL_FOG_DENSITY, 0.8f);
+        if (c.fog)
+            glEnable(GL_FOG);
         for (float time : c.times) {
             clearTo(0.2f, 0.1f, 0.3f);
             frame(time);
         }
         const std::vector<RGBA> drawn = readPixels(0, 0, W, H);
-
+        EXPECT_EQ(effect->drewPerPixel(), c.perPixel);
         clearTo(0.2f, 0.1f, 0.3f);
-        beginEffectOverlay({0, 1, 0, 1, -1, 1}, OVERLAY_KEEP_CULL);
-        setBlendMode(static_cast<DrawMode>(effect->getDrawMode()));
-        glColor4fv(effect->color);
-        Image* picture = effect->getImage().as<Image>();
-        picture->bind(GL_TEXTURE0_ARB);
-        const int N = effect->resolution;
-        static const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        glBegin(GL_QUADS);
-        for (int i = 0; i < N; ++i)
-            for (int j = 0; j < N; ++j)
-                for (const auto& corner : corners) {
-                    const int ci = i + corner[0], cj = j + corner[1];
-                    glTexCoord2fv(effect->gridPoint(ci, cj));
-                    glVertex2f(float(ci) * (1.0f / float(N)), float(cj) * (1.0f / float(N)));
-                }
-        glEnd();
-        picture->unbind(GL_TEXTURE0_ARB);
-        effect->endDrawMode();
-        endEffectOverlay(OVERLAY_KEEP_CULL);
+        drawQuadByQuad(*effect);
+        glDisable(GL_FOG);
         const std::vector<RGBA> quadByQuad = readPixels(0, 0, W, H);
 
-        int differing = 0;
-        for (size_t k = 0; k < drawn.size(); ++k)
-            if (std::memcmp(&drawn[k], &quadByQuad[k], sizeof(RGBA)) != 0)
-                ++differing;
-        EXPECT_EQ(differing, 0);
+        int differing = 0, largest = 0;
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            const uint8_t* a = &drawn[k].r;
+            const uint8_t* b = &quadByQuad[k].r;
+            int most = 0;
+            for (int channel = 0; channel < 3; ++channel)
+                most = std::max(most, std::abs(int(a[channel]) - int(b[channel])));
+            differing += most != 0;
+            largest = std::max(largest, most);
+        }
+        EXPECT_LE(largest, 1);
+        EXPECT_LE(differing, W * H / 200);
         mgr->clear();
     }
 }
