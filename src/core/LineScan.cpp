@@ -9,10 +9,38 @@
 
 namespace {
 
-// The C scanner's white space in the "C" locale.
+// What the scanning loops ask of a character, one lookup each: the C
+// scanner's white space in the "C" locale, the end of the line, a sign, and
+// the letters that can go on after a number's digits (exponents, "0x").
+enum CharClass : unsigned char { BLANK = 1, LINE_END = 2, SIGN = 4, NUMBER_LETTER = 8 };
+
+struct CharClasses {
+    unsigned char of[256] = {};
+};
+
+constexpr CharClasses makeCharClasses()
+{
+    CharClasses classes;
+    for (int c = '\t'; c <= '\r'; ++c)
+        classes.of[c] = BLANK;
+    classes.of[int(' ')] = BLANK;
+    classes.of[0] = LINE_END;
+    classes.of[int('+')] = classes.of[int('-')] = SIGN;
+    for (char c : {'e', 'E', 'p', 'P', 'x', 'X'})
+        classes.of[int(c)] = NUMBER_LETTER;
+    return classes;
+}
+
+constexpr CharClasses CHAR_CLASSES = makeCharClasses();
+
+inline bool isClass(char c, unsigned char classes)
+{
+    return (CHAR_CLASSES.of[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
 inline bool isBlank(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return isClass(c, BLANK);
 }
 
 inline const char* skipBlanks(const char* p)
@@ -123,7 +151,7 @@ const char* floatText(const char* p)
 // Exact powers of ten in float: 10^10 = 2^10 * 5^10 still has a 24-bit mantissa.
 constexpr float POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 constexpr int MOST_FRACTION_DIGITS = 10;
-constexpr uint64_t EXACT_FLOAT_INTEGER = uint64_t(1) << 24;
+constexpr uint32_t EXACT_FLOAT_INTEGER = uint32_t(1) << 24;
 
 // The common short decimal ("0", "-12", "0.45") without a conversion call:
 // digits, at most one '.', no exponent, at most 10 digits after the '.', and
@@ -134,25 +162,28 @@ constexpr uint64_t EXACT_FLOAT_INTEGER = uint64_t(1) << 24;
 bool readShortDecimal(const char* p, const char*& end, float& value)
 {
     const bool negative = *p == '-';
-    const char* q = p + (*p == '-' || *p == '+');
-    uint64_t m = 0;
-    int digits = 0, fraction = -1;  // digits after the '.', -1 without one
-    for (;; ++q) {
-        if (isDigit(*q)) {
-            m = m * 10 + uint64_t(*q - '0');
-            ++digits;
-            if (fraction >= 0)
-                ++fraction;
-            if (m >= EXACT_FLOAT_INTEGER || fraction > MOST_FRACTION_DIGITS)
+    const char* q = p + isClass(*p, SIGN);
+    const char* digits = q;
+    uint32_t m = 0;
+    for (; isDigit(*q); ++q) {
+        m = m * 10 + uint32_t(*q - '0');
+        if (m >= EXACT_FLOAT_INTEGER)
+            return false;
+    }
+    bool any = q != digits;
+    int fraction = 0;  // digits after the '.'
+    if (*q == '.') {
+        const char* first = ++q;
+        for (; isDigit(*q); ++q) {
+            m = m * 10 + uint32_t(*q - '0');
+            if (m >= EXACT_FLOAT_INTEGER || q - first >= MOST_FRACTION_DIGITS)
                 return false;
-        } else if (*q == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            break;
         }
+        fraction = int(q - first);
+        any = any || fraction > 0;
     }
     // A letter that could go on the number (an exponent, "0x") takes the full path.
-    if (digits == 0 || lower(*q) == 'e' || lower(*q) == 'x' || lower(*q) == 'p')
+    if (!any || isClass(*q, NUMBER_LETTER))
         return false;
     const float magnitude = fraction > 0 ? float(m) / POWERS_OF_TEN[fraction] : float(m);
     value = negative ? -magnitude : magnitude;
@@ -160,13 +191,10 @@ bool readShortDecimal(const char* p, const char*& end, float& value)
     return true;
 }
 
-// A float as the C scanner reads it: the end of what it took, or null when
-// it fails.
-const char* readFloat(const char* p, float& value)
+// readFloat for what readShortDecimal leaves; kept out of the scanning
+// loop, whose common numbers need none of its buffers.
+__attribute__((noinline)) const char* readLongFloat(const char* p, float& value)
 {
-    const char* shortEnd = nullptr;
-    if (readShortDecimal(p, shortEnd, value))
-        return shortEnd;
     const char* end = floatText(p);
     if (!end)
         return nullptr;
@@ -196,6 +224,16 @@ const char* readFloat(const char* p, float& value)
     return converted == text ? nullptr : end;
 }
 
+// A float as the C scanner reads it: the end of what it took, or null when
+// it fails.
+inline const char* readFloat(const char* p, float& value)
+{
+    const char* shortEnd = nullptr;
+    if (readShortDecimal(p, shortEnd, value))
+        return shortEnd;
+    return readLongFloat(p, value);
+}
+
 // Up to 9 digits, with a '-' or '+' when `sign`: what strtol and strtoul
 // make of them, without the call. False for anything longer or else.
 bool readShortInteger(const char* p, bool sign, const char*& end, long& value)
@@ -213,23 +251,61 @@ bool readShortInteger(const char* p, bool sign, const char*& end, long& value)
     return true;
 }
 
+// An integer directive at p into the next argument: the end of what it
+// took, or null (the argument left alone) when nothing converts.
+const char* readInteger(Directive directive, const char* p, va_list& args)
+{
+    const char* end = nullptr;
+    char* numberEnd = nullptr;
+    switch (directive) {
+    case Directive::Int: {
+        long value = 0;
+        if (!readShortInteger(p, true, end, value)) {
+            value = std::strtol(p, &numberEnd, 10);
+            end = numberEnd != p ? numberEnd : nullptr;
+        }
+        if (end)
+            *va_arg(args, int*) = static_cast<int>(value);
+        return end;
+    }
+    case Directive::UShort: {
+        long value = 0;
+        if (!readShortInteger(p, false, end, value)) {
+            value = long(std::strtoul(p, &numberEnd, 10));
+            end = numberEnd != p ? numberEnd : nullptr;
+        }
+        if (end)
+            *va_arg(args, unsigned short*) = static_cast<unsigned short>(value);
+        return end;
+    }
+    default: {
+        long long value = std::strtoll(p, &numberEnd, 10);
+        if (numberEnd == p)
+            return nullptr;
+        *va_arg(args, long long*) = value;
+        return numberEnd;
+    }
+    }
+}
+
 } // namespace
 
 int scanLine(const std::string& line, const char* format, ...)
 {
-    va_list args, again;
+    va_list args;
     va_start(args, format);
-    va_copy(again, args);
 
     const char* p = line.c_str();
     int stored = 0;
     bool ranOut = false;
     for (const char* f = format; *f; ++f) {
-        if (isBlank(*f)) {
-            p = skipBlanks(p);
-            continue;
-        }
         if (*f != '%') {
+            // Each directive skips the blanks before it itself.
+            if (isBlank(*f)) {
+                if (f[1] != '%')
+                    p = skipBlanks(p);
+                continue;
+            }
             if (*p == '\0') {
                 ranOut = true;
                 break;
@@ -242,10 +318,12 @@ int scanLine(const std::string& line, const char* format, ...)
         int length = 0;
         const Directive directive = directiveAt(f + 1, length);
         if (directive == Directive::Other) {
-            // Not one of ours: the C scanner reads the whole line again.
+            // Not one of ours: the C scanner reads the whole line again, from
+            // the first argument on (a copy made up front would cost every call).
             va_end(args);
-            int n = std::vsscanf(line.c_str(), format, again);
-            va_end(again);
+            va_start(args, format);
+            int n = std::vsscanf(line.c_str(), format, args);
+            va_end(args);
             return n;
         }
         f += length;
@@ -255,52 +333,25 @@ int scanLine(const std::string& line, const char* format, ...)
             break;
         }
         const char* end = nullptr;
-        char* numberEnd = nullptr;
-        switch (directive) {
-        case Directive::Skip:
-            while (*p && !isBlank(*p))
-                ++p;
-            continue;
-        case Directive::Float: {
+        // The floats first: most of the directives the scripts use.
+        if (directive == Directive::Float) {
             float value = 0.0f;
             end = readFloat(p, value);
-            if (end)
-                *va_arg(args, float*) = value;
-            break;
+            if (!end)
+                break;
+            *va_arg(args, float*) = value;
+        } else if (directive == Directive::Skip) {
+            while (!isClass(*p, BLANK | LINE_END))
+                ++p;
+            continue;
+        } else {
+            end = readInteger(directive, p, args);
+            if (!end)
+                break;
         }
-        case Directive::Int: {
-            long value = 0;
-            if (!readShortInteger(p, true, end, value)) {
-                value = std::strtol(p, &numberEnd, 10);
-                end = numberEnd != p ? numberEnd : nullptr;
-            }
-            if (end)
-                *va_arg(args, int*) = static_cast<int>(value);
-            break;
-        }
-        case Directive::UShort: {
-            long value = 0;
-            if (!readShortInteger(p, false, end, value)) {
-                value = long(std::strtoul(p, &numberEnd, 10));
-                end = numberEnd != p ? numberEnd : nullptr;
-            }
-            if (end)
-                *va_arg(args, unsigned short*) = static_cast<unsigned short>(value);
-            break;
-        }
-        default: {
-            long long value = std::strtoll(p, &numberEnd, 10);
-            if (numberEnd != p)
-                *va_arg(args, long long*) = value, end = numberEnd;
-            break;
-        }
-        }
-        if (!end)
-            break;
         p = end;
         ++stored;
     }
     va_end(args);
-    va_end(again);
     return ranOut && stored == 0 ? EOF : stored;
 }

@@ -67,6 +67,10 @@ const char* const LINES[] = {
     "Count 123456789 1234567890",
     "Count 007 -0 +12 -65535",
     "Count 65535 65536 4294967296",
+    // Every blank of the C locale, and bytes past ASCII.
+    "Value\v1\f2\r3 \t 4",
+    "Value \xff" "1 2",
+    "Value\xa0 1 2",
 };
 
 TEST(LineScan, ReadsFloatsAsTheCScanner)
@@ -146,6 +150,14 @@ TEST(LineScan, MixedAndOtherDirectives)
     EXPECT_EQ(scanLine("640:480", "%dx%d", &w, &h), 1);
     EXPECT_EQ(scanLine("A", "%c", &c), 1);
     EXPECT_EQ(c, 'A');
+
+    // A blank before a directive of the C scanner's own, and before a literal.
+    int n = 0, m = 0;
+    char d = 0;
+    EXPECT_EQ(scanLine("5   x", "%d %c", &n, &c), std::sscanf("5   x", "%d %c", &m, &d));
+    EXPECT_EQ(n * 256 + c, m * 256 + d);
+    EXPECT_EQ(scanLine("5 \t x7", "%d x%d", &n, &w), std::sscanf("5 \t x7", "%d x%d", &m, &h));
+    EXPECT_EQ(n * 1000 + w, m * 1000 + h);
 }
 
 } // namespace
