@@ -8,6 +8,7 @@
 #include "core/FileBytes.h"
 #include "core/GzipInputStream.h"
 #include "core/KeyNumbers.h"
+#include "core/LineChars.h"
 #include "core/Logger.h"
 #include "core/MemoryBuffer.h"
 #include "platform/FileOpen.h"
@@ -101,33 +102,37 @@ SG::Group* SceneLoader::parse(std::istream& in)
 
 bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::istream& in)
 {
-    if (contains(line, "Name ")) {
+    // Most lines are none of the keys below: the first characters they lack
+    // rule most keys out before any search.
+    const LineChars chars(line);
+    const auto holds = [&](const char* key) { return chars.mayHold(key) && contains(line, key); };
+    if (holds("Name ")) {
         node->setName(quoted(line));
-    } else if (contains(line, "ForceVisible")) {
+    } else if (holds("ForceVisible")) {
         node->setForceVisible(contains(line, "yes"));
-    } else if (contains(line, "PivotPosition")) {
+    } else if (holds("PivotPosition")) {
         float pivot[3] = {0.0f, 0.0f, 0.0f};
         readKeyFloats(line, pivot, 3);
         node->setPivot(Vector3(pivot[0], pivot[1], pivot[2]));
-    } else if (contains(line, "Enable {")) {
+    } else if (holds("Enable {")) {
         Envelope* envelope = readEnvelopeKeyBlock(in);
         if (!envelope)
             throw std::runtime_error("unable to load enable envelope");
         node->setEnableEnvelope(envelope);
-    } else if (contains(line, "Enable ")) {
+    } else if (holds("Enable ")) {
         node->enabled = contains(line, "yes");
-    } else if (contains(line, "Keyframer {")) {
+    } else if (holds("Keyframer {")) {
         auto keyframer = std::make_unique<TrackKeyframer>();
         if (!keyframer->load(in))
             throw std::runtime_error("unable to load node keyframer");
         node->setKeyframer(keyframer.release());
-    } else if (contains(line, "KeyframerLW {")) {
+    } else if (holds("KeyframerLW {")) {
         auto keyframer = std::make_unique<KeyframerLW>();
         if (!keyframer->load(in))
             throw std::runtime_error("unable to load node keyframer [lw]");
         keyframer->fillDefaultKeys();
         node->setKeyframer(keyframer.release());
-    } else if (contains(line, "Pivot ")) {
+    } else if (holds("Pivot ")) {
         float pivot[3] = {node->pivot.x, node->pivot.y, node->pivot.z};
         readKeyFloats(line, pivot, 3);
         node->setPivot(Vector3(pivot[0], pivot[1], pivot[2]));
@@ -137,7 +142,7 @@ bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::i
         SG::NodeKindTable kinds = SG::childNodeKinds();
         for (int i = 0; i < kinds.count; ++i) {
             const SG::NodeKind& kind = kinds.rows[i];
-            if (line.find(kind.head) == std::string::npos)
+            if (!chars.mayHold(kind.head) || line.find(kind.head) == std::string::npos)
                 continue;
             if (!kind.read) {
                 skipUnbuilt(line, in);
@@ -161,7 +166,7 @@ bool SceneLoader::readNodeToken(SG::Group* node, const std::string& line, std::i
             return true;
         }
         const SG::ControllerKind& ik = SG::ikControllerKind();
-        if (!contains(line, ik.head))
+        if (!holds(ik.head))
             return false;
         if (!ik.read) {
             skipUnbuilt(line, in);
