@@ -165,6 +165,16 @@ Outside applyBehavior(unsigned short behavior, float& t, float& offset,
     throw std::runtime_error(message);
 }
 
+// The values of a key, field by field: the keys added are mostly ones just
+// scanned or set field by field, which a copy in wide moves would read back
+// only once those narrow stores had gone to memory.
+void copyValues(EnvelopeKey& key, const EnvelopeKey& values)
+{
+    key.set(values.value, values.time, values.tension, values.continuity, values.bias, values.param[0],
+            values.param[1], values.param[2], values.param[3]);
+    key.shape = values.shape;
+}
+
 }
 
 Envelope::Envelope() = default;
@@ -208,11 +218,8 @@ void Envelope::addKey(EnvelopeKey* key)
 
 void Envelope::addKey(const EnvelopeKey& values)
 {
-    EnvelopeKey* key = &ownKey;
-    if (ownKeyUsed)
-        key = new EnvelopeKey(values);
-    else
-        ownKey = values;
+    EnvelopeKey* key = ownKeyUsed ? new EnvelopeKey : &ownKey;
+    copyValues(*key, values);
     ownKeyUsed = true;
     key->prev = key->next = nullptr;
     addKey(key);
