@@ -23,10 +23,6 @@ float defaultValue(int channel)
 }
 }
 
-struct KeyframerLW::ChannelBlock {
-    Envelope envelopes[CHANNELS];
-};
-
 KeyframerLW::KeyframerLW() = default;
 
 KeyframerLW::~KeyframerLW()
@@ -36,8 +32,7 @@ KeyframerLW::~KeyframerLW()
 
 void KeyframerLW::deleteChannels()
 {
-    delete channelBlock;
-    channelBlock = nullptr;
+    channelBlock.reset();
     channels = nullptr;
     channelCount = 0;
 }
@@ -45,7 +40,7 @@ void KeyframerLW::deleteChannels()
 void KeyframerLW::makeChannels()
 {
     deleteChannels();
-    channelBlock = new ChannelBlock;
+    channelBlock.emplace();
     for (int i = 0; i < CHANNELS; ++i)
         channelPointers[i] = &channelBlock->envelopes[i];
     channels = channelPointers;

@@ -3,6 +3,8 @@
 #include "anim/Envelope.h"
 #include "anim/Keyframer.h"
 
+#include <optional>
+
 // A keyframer driven by nine envelope channels: position x, y, z; heading,
 // pitch, bank in radians; scale x, y, z. Heading, pitch and bank H, P, B
 // give the rotation Ry(H)·Rx(P)·Rz(B).
@@ -39,14 +41,17 @@ public:
     float bank = 0.0f;
 
 private:
-    // The nine envelopes, made as one block.
-    struct ChannelBlock;
+    // The nine envelopes, made as one block inside the keyframer: a node's
+    // keyframer and its channels take one allocation.
+    struct ChannelBlock {
+        Envelope envelopes[CHANNELS];
+    };
 
     void deleteChannels();
     void makeChannels();
     // Channel i at t; fallback when the channel is missing or has no keys.
     float channelAt(int i, float t, float fallback) const;
 
-    ChannelBlock* channelBlock = nullptr;
+    std::optional<ChannelBlock> channelBlock;
     Envelope* channelPointers[CHANNELS] = {};
 };
