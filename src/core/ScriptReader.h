@@ -25,6 +25,9 @@ public:
         if (line.size() < n)
             return false;
         const char* at = line.data();
+        // Most keys that a line holds start it.
+        if (at[0] == key[0] && std::memcmp(at + 1, key + 1, n - 1) == 0)
+            return true;
         const char* last = at + (line.size() - n);
         while (at <= last) {
             at = static_cast<const char*>(std::memchr(at, key[0], std::size_t(last - at) + 1));

@@ -53,6 +53,20 @@ TEST(ScriptReaderTest, ContainsIsSubstringTest)
     EXPECT_FALSE(ScriptReader::contains("Name", "Name "));
 }
 
+TEST(ScriptReaderTest, ContainsAgreesWithFind)
+{
+    // The key at the start, cut short there, later, twice, as the whole line,
+    // longer than it, and empty.
+    const char* const lines[] = {"", "K", "Key 1 2", "Ke", "KeKey 3", "Kex Key", "Key", "  Key ", "}"};
+    const char* const keys[] = {"", "K", "Key ", "Key", "Ke", "}", "Key 1 2 3"};
+    for (const char* line : lines) {
+        for (const char* key : keys) {
+            EXPECT_EQ(ScriptReader::contains(line, key), std::string(line).find(key) != std::string::npos)
+                << '"' << line << "\" / \"" << key << '"';
+        }
+    }
+}
+
 TEST(ScriptReaderTest, QuotedCases)
 {
     struct {
