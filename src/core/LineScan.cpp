@@ -228,6 +228,11 @@ __attribute__((noinline)) const char* readLongFloat(const char* p, float& value)
 // it fails.
 inline const char* readFloat(const char* p, float& value)
 {
+    // One digit on its own, the most common number of all ("Key 0 0 0").
+    if (isDigit(p[0]) && isClass(p[1], BLANK | LINE_END)) {
+        value = float(p[0] - '0');
+        return p + 1;
+    }
     const char* shortEnd = nullptr;
     if (readShortDecimal(p, shortEnd, value))
         return shortEnd;
