@@ -241,8 +241,14 @@ inline const char* readFloat(const char* p, float& value)
 
 // Up to 9 digits, with a '-' or '+' when `sign`: what strtol and strtoul
 // make of them, without the call. False for anything longer or else.
-bool readShortInteger(const char* p, bool sign, const char*& end, long& value)
+inline bool readShortInteger(const char* p, bool sign, const char*& end, long& value)
 {
+    // One digit on its own: a count, a channel, a shape or a behaviour.
+    if (isDigit(p[0]) && isClass(p[1], BLANK | LINE_END)) {
+        value = p[0] - '0';
+        end = p + 1;
+        return true;
+    }
     const bool negative = *p == '-';
     const char* q = p + (sign && (*p == '-' || *p == '+'));
     long n = 0;
