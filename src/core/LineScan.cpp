@@ -148,6 +148,13 @@ const char* floatText(const char* p)
     return q;
 }
 
+// The value of a digit that stands alone (a blank or the line's end after
+// it), which every conversion reads as itself; -1 for anything else.
+inline int loneDigit(const char* p)
+{
+    return isDigit(p[0]) && isClass(p[1], BLANK | LINE_END) ? p[0] - '0' : -1;
+}
+
 // Exact powers of ten in float: 10^10 = 2^10 * 5^10 still has a 24-bit mantissa.
 constexpr float POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 constexpr int MOST_FRACTION_DIGITS = 10;
@@ -229,8 +236,9 @@ __attribute__((noinline)) const char* readLongFloat(const char* p, float& value)
 inline const char* readFloat(const char* p, float& value)
 {
     // One digit on its own, the most common number of all ("Key 0 0 0").
-    if (isDigit(p[0]) && isClass(p[1], BLANK | LINE_END)) {
-        value = float(p[0] - '0');
+    const int digit = loneDigit(p);
+    if (digit >= 0) {
+        value = float(digit);
         return p + 1;
     }
     const char* shortEnd = nullptr;
@@ -244,8 +252,9 @@ inline const char* readFloat(const char* p, float& value)
 inline bool readShortInteger(const char* p, bool sign, const char*& end, long& value)
 {
     // One digit on its own: a count, a channel, a shape or a behaviour.
-    if (isDigit(p[0]) && isClass(p[1], BLANK | LINE_END)) {
-        value = p[0] - '0';
+    const int digit = loneDigit(p);
+    if (digit >= 0) {
+        value = digit;
         end = p + 1;
         return true;
     }
