@@ -562,6 +562,31 @@ void normalizeFour(float* x, float* y, float* z)
 #endif
 }
 
+// Calls each(point) for the polygon's corners in file order: the fan's first
+// two places, then the third of each of its triangles.
+template <class Each>
+void eachFileCorner(const LwoPolygon& polygon, const uint32_t* fan, Each each)
+{
+    for (uint32_t k = 0; k < polygon.count && k < 2; ++k)
+        each(fan[k]);
+    for (uint32_t k = 2; k < polygon.count; ++k)
+        each(fan[3 * k - 4]);
+}
+
+// Normals are taken in runs: the run's vectors written first, then
+// normalised four at a time, then used, so that the vector loads find the
+// scalar stores done and the divisions of a run overlap.
+constexpr std::size_t NORMAL_RUN = 64;
+
+// The first `run` vectors of a run, the lanes after them to a multiple of four zeroed.
+void normalizeRun(float* x, float* y, float* z, std::size_t run)
+{
+    for (std::size_t b = run; b % 4; ++b)
+        x[b] = y[b] = z[b] = 0.0f;
+    for (std::size_t b = 0; b < run; b += 4)
+        normalizeFour(x + b, y + b, z + b);
+}
+
 // Each polygon's normal and plane from its first, second and last corners;
 // each point's normal the normalised sum of its polygons' normals, added in
 // list order once per corner; the layer's box from the positions. False
@@ -574,24 +599,23 @@ bool normalsAndBounds(LwoLayer& l)
     float* sums = l.normals.data();
     LwoPolygon* polygons = l.polygons.data();
     const std::size_t count = l.polygons.size();
-    for (std::size_t start = 0; start < count; start += 4) {
-        const std::size_t block = std::min<std::size_t>(4, count - start);
-        float x[4] = {}, y[4] = {}, z[4] = {};
-        for (std::size_t b = 0; b < block; ++b) {
+    alignas(16) float x[NORMAL_RUN], y[NORMAL_RUN], z[NORMAL_RUN];
+    for (std::size_t start = 0; start < count; start += NORMAL_RUN) {
+        const std::size_t run = std::min(NORMAL_RUN, count - start);
+        for (std::size_t b = 0; b < run; ++b) {
             const LwoPolygon& polygon = polygons[start + b];
             const uint32_t* fan = corners + polygon.first;
-            for (uint32_t k = 0; k < polygon.count; ++k) {
-                if (fan[LwoPolygon::fanPlace(k)] >= points)
-                    return false;
-            }
-            if (polygon.count > 2) {
-                float n[3];
+            bool inside = true;
+            eachFileCorner(polygon, fan, [&](uint32_t point) { inside = inside && point < points; });
+            if (!inside)
+                return false;
+            float n[3] = { 0, 0, 0 };
+            if (polygon.count > 2)
                 crossOf(positionOf(l, fan[0]), positionOf(l, fan[1]), positionOf(l, fan[polygon.fanCorners() - 1]), n);
-                x[b] = n[0], y[b] = n[1], z[b] = n[2];
-            }
+            x[b] = n[0], y[b] = n[1], z[b] = n[2];
         }
-        normalizeFour(x, y, z);
-        for (std::size_t b = 0; b < block; ++b) {
+        normalizeRun(x, y, z, run);
+        for (std::size_t b = 0; b < run; ++b) {
             LwoPolygon& polygon = polygons[start + b];
             const uint32_t* fan = corners + polygon.first;
             if (polygon.count > 2) {
@@ -599,26 +623,25 @@ bool normalsAndBounds(LwoLayer& l)
                 polygon.normal[0] = x[b], polygon.normal[1] = y[b], polygon.normal[2] = z[b];
                 polygon.d = -(polygon.normal[0] * p0[0] + polygon.normal[1] * p0[1] + polygon.normal[2] * p0[2]);
             }
-            for (uint32_t k = 0; k < polygon.count; ++k) {
-                float* sum = sums + std::size_t(fan[LwoPolygon::fanPlace(k)]) * 3;
+            eachFileCorner(polygon, fan, [&](uint32_t point) {
+                float* sum = sums + std::size_t(point) * 3;
                 sum[0] += polygon.normal[0];
                 sum[1] += polygon.normal[1];
                 sum[2] += polygon.normal[2];
-            }
+            });
         }
     }
     if (points == 0)
         return true;
     const float* p = l.positions.data();
     float low[3] = { p[0], p[1], p[2] }, high[3] = { p[0], p[1], p[2] };
-    for (uint32_t start = 0; start < points; start += 4) {
-        const uint32_t block = std::min<uint32_t>(4, points - start);
-        float x[4] = {}, y[4] = {}, z[4] = {};
+    for (uint32_t start = 0; start < points; start += NORMAL_RUN) {
+        const uint32_t run = std::min<uint32_t>(NORMAL_RUN, points - start);
         float* sum = sums + std::size_t(start) * 3;
-        for (uint32_t b = 0; b < block; ++b)
+        for (uint32_t b = 0; b < run; ++b)
             x[b] = sum[3 * b], y[b] = sum[3 * b + 1], z[b] = sum[3 * b + 2];
-        normalizeFour(x, y, z);
-        for (uint32_t b = 0; b < block; ++b) {
+        normalizeRun(x, y, z, run);
+        for (uint32_t b = 0; b < run; ++b) {
             sum[3 * b] = x[b], sum[3 * b + 1] = y[b], sum[3 * b + 2] = z[b];
             const float* position = p + (std::size_t(start) + b) * 3;
             for (int axis = 0; axis < 3; ++axis) {
