@@ -618,23 +618,27 @@ bool normalsAndBounds(LwoLayer& l)
         for (std::size_t b = 0; b < run; ++b) {
             LwoPolygon& polygon = polygons[start + b];
             const uint32_t* fan = corners + polygon.first;
+            // Held in locals: the sums' stores cannot change them.
+            float nx = polygon.normal[0], ny = polygon.normal[1], nz = polygon.normal[2];
             if (polygon.count > 2) {
                 const float* p0 = positionOf(l, fan[0]);
-                polygon.normal[0] = x[b], polygon.normal[1] = y[b], polygon.normal[2] = z[b];
-                polygon.d = -(polygon.normal[0] * p0[0] + polygon.normal[1] * p0[1] + polygon.normal[2] * p0[2]);
+                nx = x[b], ny = y[b], nz = z[b];
+                polygon.normal[0] = nx, polygon.normal[1] = ny, polygon.normal[2] = nz;
+                polygon.d = -(nx * p0[0] + ny * p0[1] + nz * p0[2]);
             }
             eachFileCorner(polygon, fan, [&](uint32_t point) {
                 float* sum = sums + std::size_t(point) * 3;
-                sum[0] += polygon.normal[0];
-                sum[1] += polygon.normal[1];
-                sum[2] += polygon.normal[2];
+                sum[0] += nx;
+                sum[1] += ny;
+                sum[2] += nz;
             });
         }
     }
     if (points == 0)
         return true;
     const float* p = l.positions.data();
-    float low[3] = { p[0], p[1], p[2] }, high[3] = { p[0], p[1], p[2] };
+    // The box in locals, kept in registers across the sums' stores.
+    float lowX = p[0], lowY = p[1], lowZ = p[2], highX = p[0], highY = p[1], highZ = p[2];
     for (uint32_t start = 0; start < points; start += NORMAL_RUN) {
         const uint32_t run = std::min<uint32_t>(NORMAL_RUN, points - start);
         float* sum = sums + std::size_t(start) * 3;
@@ -644,14 +648,13 @@ bool normalsAndBounds(LwoLayer& l)
         for (uint32_t b = 0; b < run; ++b) {
             sum[3 * b] = x[b], sum[3 * b + 1] = y[b], sum[3 * b + 2] = z[b];
             const float* position = p + (std::size_t(start) + b) * 3;
-            for (int axis = 0; axis < 3; ++axis) {
-                low[axis] = std::min(low[axis], position[axis]);
-                high[axis] = std::max(high[axis], position[axis]);
-            }
+            lowX = std::min(lowX, position[0]), highX = std::max(highX, position[0]);
+            lowY = std::min(lowY, position[1]), highY = std::max(highY, position[1]);
+            lowZ = std::min(lowZ, position[2]), highZ = std::max(highZ, position[2]);
         }
     }
-    std::copy(low, low + 3, l.boundsMin);
-    std::copy(high, high + 3, l.boundsMax);
+    l.boundsMin[0] = lowX, l.boundsMin[1] = lowY, l.boundsMin[2] = lowZ;
+    l.boundsMax[0] = highX, l.boundsMax[1] = highY, l.boundsMax[2] = highZ;
     return true;
 }
 
