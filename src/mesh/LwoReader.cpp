@@ -529,7 +529,7 @@ void normalize(float* v)
     }
 }
 
-void crossOf(const float* p0, const float* p1, const float* p2, float* n)
+inline void crossOf(const float* p0, const float* p1, const float* p2, float* n)
 {
     const float a[3] = { p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2] };
     const float b[3] = { p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2] };
@@ -567,6 +567,10 @@ void normalizeFour(float* x, float* y, float* z)
 template <class Each>
 void eachFileCorner(const LwoPolygon& polygon, const uint32_t* fan, Each each)
 {
+    if (polygon.count == 4) { // the common quad, without the loops' tests
+        each(fan[0]), each(fan[1]), each(fan[2]), each(fan[5]);
+        return;
+    }
     for (uint32_t k = 0; k < polygon.count && k < 2; ++k)
         each(fan[k]);
     for (uint32_t k = 2; k < polygon.count; ++k)
@@ -600,15 +604,17 @@ bool normalsAndBounds(LwoLayer& l)
     LwoPolygon* polygons = l.polygons.data();
     const std::size_t count = l.polygons.size();
     alignas(16) float x[NORMAL_RUN], y[NORMAL_RUN], z[NORMAL_RUN];
+    // Every corner of the file is in the fans.
+    uint32_t highest = 0;
+    for (uint32_t point : l.corners)
+        highest = std::max(highest, point);
+    if (!l.corners.empty() && highest >= points)
+        return false;
     for (std::size_t start = 0; start < count; start += NORMAL_RUN) {
         const std::size_t run = std::min(NORMAL_RUN, count - start);
         for (std::size_t b = 0; b < run; ++b) {
             const LwoPolygon& polygon = polygons[start + b];
             const uint32_t* fan = corners + polygon.first;
-            bool inside = true;
-            eachFileCorner(polygon, fan, [&](uint32_t point) { inside = inside && point < points; });
-            if (!inside)
-                return false;
             float n[3] = { 0, 0, 0 };
             if (polygon.count > 2)
                 crossOf(positionOf(l, fan[0]), positionOf(l, fan[1]), positionOf(l, fan[polygon.fanCorners() - 1]), n);
