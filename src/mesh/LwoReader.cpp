@@ -121,6 +121,43 @@ struct Cursor {
     }
 };
 
+// The corners of a face of n corners all of one width (the common
+// triangles and quads), their widths checked at once and the corners read
+// without a test each. Calls corner(k, point) for each; false, calling
+// nothing, when the widths differ or the bytes end inside the corners.
+// The loops are unrolled by hand: -O2 keeps them.
+template <uint32_t n, class Corner>
+bool evenCorners(const uint8_t* p, std::size_t left, std::size_t& length, Corner corner)
+{
+    if (left >= 2 * n) {
+        uint32_t anyLong = 0; // bit 8 of a lead byte plus one: 0xFF
+#pragma GCC unroll 4
+        for (uint32_t k = 0; k < n; ++k)
+            anyLong |= uint32_t(p[2 * k]) + 1;
+        if (!(anyLong & 0x100u)) {
+#pragma GCC unroll 4
+            for (uint32_t k = 0; k < n; ++k)
+                corner(k, uint32_t(p[2 * k]) << 8 | p[2 * k + 1]);
+            length = 2 * n;
+            return true;
+        }
+    }
+    if (left >= 4 * n) {
+        uint32_t allLong = 0xFF;
+#pragma GCC unroll 4
+        for (uint32_t k = 0; k < n; ++k)
+            allLong &= p[4 * k];
+        if (allLong == 0xFF) {
+#pragma GCC unroll 4
+            for (uint32_t k = 0; k < n; ++k)
+                corner(k, uint32_t(p[4 * k + 1]) << 16 | uint32_t(p[4 * k + 2]) << 8 | p[4 * k + 3]);
+            length = 4 * n;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A polygon chunk's faces: each a U2 whose low 10 bits count its corners,
 // then the corners as VX. Calls corner(k, point) for the k-th corner of each
 // face and face(corner count) after each face; false when the bytes end
@@ -134,6 +171,13 @@ bool walkFaces(const uint8_t* bytes, std::size_t size, Corner corner, Face face)
             return false;
         const uint32_t count = uint32_t(bytes[at] << 8 | bytes[at + 1]) & 0x03FFu;
         at += 2;
+        std::size_t length = 0;
+        if ((count == 4 && evenCorners<4>(bytes + at, size - at, length, corner))
+            || (count == 3 && evenCorners<3>(bytes + at, size - at, length, corner))) {
+            at += length;
+            face(count);
+            continue;
+        }
         for (uint32_t i = 0; i < count; ++i) {
             if (at + 2 > size)
                 return false;
@@ -562,6 +606,29 @@ void normalizeFour(float* x, float* y, float* z)
 #endif
 }
 
+// Whether any of the values is `limit` or more, four at a time.
+bool anyAtLeast(const uint32_t* values, std::size_t count, uint32_t limit)
+{
+    if (limit == 0)
+        return count > 0;
+    std::size_t i = 0;
+    uint32_t found = 0;
+#if defined(__SSE2__)
+    // Unsigned order as signed order with the top bit flipped.
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i highest = _mm_set1_epi32(int32_t((limit - 1) ^ 0x80000000u));
+    __m128i above = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+        above = _mm_or_si128(above, _mm_cmpgt_epi32(_mm_xor_si128(v, flip), highest));
+    }
+    found = uint32_t(_mm_movemask_epi8(above));
+#endif
+    for (; i < count; ++i)
+        found |= uint32_t(values[i] >= limit);
+    return found != 0;
+}
+
 // Calls each(point) for the polygon's corners in file order: the fan's first
 // two places, then the third of each of its triangles.
 template <class Each>
@@ -605,10 +672,7 @@ bool normalsAndBounds(LwoLayer& l)
     const std::size_t count = l.polygons.size();
     alignas(16) float x[NORMAL_RUN], y[NORMAL_RUN], z[NORMAL_RUN];
     // Every corner of the file is in the fans.
-    uint32_t highest = 0;
-    for (uint32_t point : l.corners)
-        highest = std::max(highest, point);
-    if (!l.corners.empty() && highest >= points)
+    if (anyAtLeast(l.corners.data(), l.corners.size(), points))
         return false;
     for (std::size_t start = 0; start < count; start += NORMAL_RUN) {
         const std::size_t run = std::min(NORMAL_RUN, count - start);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -164,6 +165,59 @@ TEST_F(LwoTest, ReaderPostProcessing)
     }
     EXPECT_FLOAT_EQ(pentagon.normal[2], 1.0f);
     EXPECT_EQ(chain->surfaceOf(pentagon), nullptr) << "the tags of the skipped chunk do not apply";
+}
+
+// Faces of every size whose corners are written two bytes wide, four bytes
+// wide (the long form, which any index may take) or both in one face: the
+// layer reads alike, and a face that the chunk ends inside is refused.
+TEST_F(LwoTest, FacesReadAlikeWhateverTheWidthOfTheirCorners)
+{
+    const std::vector<std::vector<uint32_t>> faces
+        = { { 0, 1, 2, 3 }, { 0, 4, 1 }, { 5, 1, 2, 3, 4 }, { 2, 5 }, { 3 }, { 1, 5, 0 }, { 4, 3, 2, 1 } };
+    enum Width { SHORT, LONG, ALTERNATE };
+    const auto object = [&](Width width, std::size_t cut) {
+        lwo::Bytes b;
+        b.id("FACE");
+        for (const auto& face : faces) {
+            b.u2(uint16_t(face.size()));
+            for (std::size_t k = 0; k < face.size(); ++k) {
+                const bool wide = width == LONG || (width == ALTERNATE && k % 2);
+                if (wide)
+                    b.u4(face[k] | 0xFF000000u);
+                else
+                    b.u2(uint16_t(face[k]));
+            }
+        }
+        std::string body = b.out;
+        body.resize(body.size() - cut);
+        LwoWriter w;
+        w.layer(0);
+        w.points({ { 0, 0, 0 }, { 2, 0, 0 }, { 2, 2, 0.5f }, { 0, 2, 0 }, { -1, 1, 1 }, { 1, -1, 0.25f } });
+        lwo::Bytes chunk;
+        chunk.out = body;
+        w.chunk("POLS", chunk);
+        return w.bytes();
+    };
+    Chain expected = fromBuffer(object(SHORT, 0));
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->polygons.size(), faces.size());
+    EXPECT_EQ(expected->triangulatedCount, 2u + 1u + 3u + 1u + 1u + 1u + 2u);
+    for (Width width : { SHORT, LONG, ALTERNATE }) {
+        Chain chain = fromBuffer(object(width, 0));
+        ASSERT_TRUE(chain) << width;
+        EXPECT_EQ(chain->corners, expected->corners) << width;
+        EXPECT_EQ(chain->normals, expected->normals) << width;
+        ASSERT_EQ(chain->polygons.size(), faces.size()) << width;
+        for (std::size_t p = 0; p < faces.size(); ++p) {
+            const LwoPolygon& polygon = chain->polygons[p];
+            EXPECT_EQ(polygon.count, faces[p].size()) << width << " " << p;
+            EXPECT_EQ(polygon.first, expected->polygons[p].first) << width << " " << p;
+            EXPECT_EQ(std::memcmp(polygon.normal, expected->polygons[p].normal, sizeof polygon.normal), 0) << width;
+        }
+        // Short by one or two bytes: the chunk ends inside the last face.
+        for (std::size_t cut : { 1, 2 })
+            EXPECT_FALSE(fromBuffer(object(width, cut))) << width << " cut " << cut;
+    }
 }
 
 TEST_F(LwoTest, PerPolygonEntriesSplitSharedPoints)
