@@ -121,11 +121,20 @@ struct Cursor {
     }
 };
 
+// `count` big-endian floats from `in`, which holds them.
+void bigEndianFloats(const uint8_t* in, std::size_t count, float* out)
+{
+    for (std::size_t i = 0; i < count; ++i, in += 4) {
+        const uint32_t bits = uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
+        std::memcpy(out + i, &bits, 4);
+    }
+}
+
 // The corners of a face of n corners all of one width (the common
 // triangles and quads), their widths checked at once and the corners read
 // without a test each. Calls corner(k, point) for each; false, calling
 // nothing, when the widths differ or the bytes end inside the corners.
-// The loops are unrolled by hand: -O2 keeps them.
+// The loops are unrolled by the pragmas: -O2 leaves them rolled.
 template <uint32_t n, class Corner>
 bool evenCorners(const uint8_t* p, std::size_t left, std::size_t& length, Corner corner)
 {
@@ -268,12 +277,7 @@ struct Reader {
         const std::size_t count = c.left() / 12;
         const std::size_t first = l->positions.size();
         l->positions.resize(first + count * 3);
-        float* out = l->positions.data() + first;
-        for (std::size_t i = 0; i < count * 3; ++i) {
-            const uint8_t* in = c.at + 4 * i;
-            const uint32_t bits = uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
-            std::memcpy(out + i, &bits, 4);
-        }
+        bigEndianFloats(c.at, count * 3, l->positions.data() + first);
         return true;
     }
     bool bbox(Cursor c)
@@ -310,8 +314,9 @@ struct Reader {
             map->points[entries] = point;
             if (perPolygon)
                 map->polygons[entries] = polygon;
-            for (int i = 0; i < dimension; ++i)
-                c.f4(*values++);
+            bigEndianFloats(c.at, dimension, values);
+            c.at += 4 * std::size_t(dimension);
+            values += dimension;
             ++entries;
         }
         map->points.resize(entries);
@@ -380,14 +385,17 @@ struct Reader {
         if (type != lwoId("SURF") && type != lwoId("SMGP") && type != lwoId("PART"))
             return true;
         std::vector<Tag>& waiting = tags.back();
-        std::vector<LwoPolygon>& polygons = current->polygons;
+        // In locals: the polygons' stores cannot change them.
+        LwoPolygon* const polygons = current->polygons.data();
+        const std::size_t polygonCount = current->polygons.size(), tagCount = object->tags.size();
+        const uint32_t base = uint32_t(tagBase);
         while (c.left() > 0) {
             uint32_t polygon = 0;
             uint16_t tag = 0;
             if (!c.vx(polygon) || !c.u2(tag))
                 return false;
-            polygon += uint32_t(tagBase);
-            if (waiting.empty() && polygon < polygons.size() && tag < object->tags.size()) {
+            polygon += base;
+            if (waiting.empty() && polygon < polygonCount && tag < tagCount) {
                 applyTag(polygons[polygon], type, tag);
                 continue;
             }
@@ -665,7 +673,8 @@ void normalizeRun(float* x, float* y, float* z, std::size_t run)
 bool normalsAndBounds(LwoLayer& l)
 {
     const uint32_t points = uint32_t(l.pointCount());
-    l.normals.assign(l.positions.size(), 0.0f);
+    l.normals.clear();
+    l.normals.resize(l.positions.size()); // zeros, cleared at once
     const uint32_t* corners = l.corners.data();
     float* sums = l.normals.data();
     LwoPolygon* polygons = l.polygons.data();
