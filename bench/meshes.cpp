@@ -1,6 +1,7 @@
 // Meshes: loading a 100k-triangle "MESH" file beside the bare bzip2 decode
 // of the same file; the LightWave reader beside a bare walk over its chunks,
-// over a sweep of sizes, and objects of many maps in few bytes;
+// over a sweep of sizes, and objects of many maps or many polygon chunks in
+// few bytes;
 // the edge build on 100k and 200k triangles; drawing 100k triangles from
 // client arrays and from vertex buffers beside bare glDrawElements.
 #include "GLBenchContext.h"
@@ -231,6 +232,14 @@ void BM_LwoPerPolygonMaps(benchmark::State& state)
     convertObject(state, lwo::manyPerPolygonMapsObject(n, 40 * n));
 }
 BENCHMARK(BM_LwoPerPolygonMaps)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+
+// Objects of many polygon chunks of one triangle each, read: linear, time
+// per byte stays flat.
+void BM_LwoManyPolygonChunks(benchmark::State& state)
+{
+    readObject(state, lwo::manyPolygonChunksObject(int(state.range(0))));
+}
+BENCHMARK(BM_LwoManyPolygonChunks)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Edges of a torus of the given triangle count (25k to 200k): the time per
 // triangle stays the same. Every build writes memory new to the process, as

@@ -205,6 +205,15 @@ bool walkFaces(const uint8_t* bytes, std::size_t size, Corner corner, Face face)
     return true;
 }
 
+// Room for `size` elements, at least twice the room before when it grows,
+// so that an object of many small chunks is still read in linear time.
+template <class T>
+void reserveGrowing(std::vector<T>& list, std::size_t size)
+{
+    if (size > list.capacity())
+        list.reserve(std::max(size, 2 * list.capacity()));
+}
+
 struct Tag {
     uint32_t type;
     uint32_t polygon;
@@ -348,7 +357,7 @@ struct Reader {
         if (!whole)
             return false;
         const std::size_t firstCorner = l->corners.size();
-        l->polygons.reserve(l->polygons.size() + polygons);
+        reserveGrowing(l->polygons, l->polygons.size() + polygons);
         l->corners.resize(firstCorner + corners);
         uint32_t* const fans = l->corners.data();
         uint32_t next = uint32_t(firstCorner), first = 0, previous = 0;

@@ -265,6 +265,23 @@ inline std::string manyPerPolygonMapsObject(int surfaces, int polygons)
     return w.bytes();
 }
 
+// `chunks` polygon chunks of one triangle each, each tagged in a chunk of its own.
+inline std::string manyPolygonChunksObject(int chunks)
+{
+    LwoWriter w;
+    w.tags({ "Skin" });
+    w.layer(0);
+    w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    for (int c = 0; c < chunks; ++c) {
+        w.polygons({ { 0, 1, 2 } });
+        w.polyTags({ { 0, 0 } });
+    }
+    Surface skin;
+    skin.name = "Skin";
+    w.surface(skin);
+    return w.bytes();
+}
+
 // One surface whose `blocks` image maps name maps that are not in the file,
 // `maps` per-polygon maps of other names, and `polygons` triangles on it.
 inline std::string manyMissingMapsObject(int blocks, int maps, int polygons)
