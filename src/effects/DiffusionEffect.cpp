@@ -282,14 +282,15 @@ void DiffusionEffect::render()
     glColor4fv(color);
     Image* picture = image.as<Image>();
     const bool textured = picture && picture->bind(GL_TEXTURE0_ARB);
+    const bool hasGrid = resolution > 0 && !quadCorners.empty();
     drawnPerPixel = false;
-    if (resolution > 0 && !quadCorners.empty() && textured && DiffusionGridProgram::suits(picture)) {
+    if (hasGrid && textured && DiffusionGridProgram::suits(picture)) {
         if (gridProgramStale)
             gridProgram.setGrid(grid, resolution);
         gridProgramStale = false;
         drawnPerPixel = gridProgram.draw();
     }
-    if (resolution > 0 && !quadCorners.empty() && !drawnPerPixel) {
+    if (hasGrid && !drawnPerPixel) {
         // Every quad in one draw: the grid's texture coordinates as they are
         // now, its positions and corners as init made them.
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);

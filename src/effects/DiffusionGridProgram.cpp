@@ -98,16 +98,39 @@ bool DiffusionGridProgram::make()
     return !failed;
 }
 
+namespace {
+// The grid texture bound to unit 1, which stays active, for the guard's
+// life; then unit 1's texture as it was, and unit 0 active.
+class GridTextureBound {
+public:
+    explicit GridTextureBound(GLuint texture)
+    {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    ~GridTextureBound()
+    {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glBindTexture(GL_TEXTURE_2D, GLuint(before));
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    GridTextureBound(const GridTextureBound&) = delete;
+    GridTextureBound& operator=(const GridTextureBound&) = delete;
+
+private:
+    GLint before = 0;
+};
+} // namespace
+
 void DiffusionGridProgram::setGrid(const std::vector<float>& grid, int resolution)
 {
-    quads = resolution;
     const int side = resolution + 1;
-    if (resolution <= 0 || grid.size() != size_t(side) * size_t(side) * 2 || !make())
+    if (resolution <= 0 || grid.size() != size_t(side) * size_t(side) * 2 || !make()) {
+        gridSide = 0; // nothing to draw
         return;
-    glActiveTextureARB(GL_TEXTURE1_ARB);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, gridTexture);
+    }
+    GridTextureBound bound(gridTexture);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -125,19 +148,14 @@ void DiffusionGridProgram::setGrid(const std::vector<float>& grid, int resolutio
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_LUMINANCE_ALPHA, GL_FLOAT, grid.data());
     }
     glPopClientAttrib();
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
 bool DiffusionGridProgram::draw()
 {
-    if (quads <= 0 || gridSide != quads + 1 || !make())
+    if (gridSide < 2 || !make())
         return false;
-    glActiveTextureARB(GL_TEXTURE1_ARB);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, gridTexture);
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    const int quads = gridSide - 1;
+    GridTextureBound bound(gridTexture);
     GLint boundProgram = 0;
     glGetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &boundProgram);
     const GLboolean programsOn = glIsEnabled(GL_FRAGMENT_PROGRAM_ARB);
@@ -156,9 +174,6 @@ bool DiffusionGridProgram::draw()
     glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(boundProgram));
     if (!programsOn)
         glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    glActiveTextureARB(GL_TEXTURE1_ARB);
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    glActiveTextureARB(GL_TEXTURE0_ARB);
     return true;
 }
 
@@ -169,6 +184,6 @@ void DiffusionGridProgram::release()
     if (gridTexture)
         glDeleteTextures(1, &gridTexture);
     program = gridTexture = 0;
-    gridSide = quads = 0;
+    gridSide = 0;
     failed = false;
 }

@@ -33,7 +33,6 @@ private:
 
     unsigned program = 0;
     unsigned gridTexture = 0;
-    int gridSide = 0; // the texture's points per side
-    int quads = 0;
+    int gridSide = 0; // the texture's points per side; 0 without a grid
     bool failed = false;
 };

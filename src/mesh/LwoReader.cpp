@@ -18,6 +18,16 @@
 namespace {
 constexpr float PI = 3.14159265358979323846f;
 
+// The big-endian word at p, and the index of a four-byte VX there.
+inline uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+inline uint32_t longIndex(const uint8_t* p)
+{
+    return bigEndian32(p) & 0x00FFFFFFu;
+}
+
 // Big-endian reads bounded by the end of the current chunk or sub-chunk.
 struct Cursor {
     const uint8_t* at;
@@ -43,7 +53,7 @@ struct Cursor {
     {
         if (left() < 4)
             return false;
-        v = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+        v = bigEndian32(at);
         at += 4;
         return true;
     }
@@ -125,7 +135,7 @@ struct Cursor {
 void bigEndianFloats(const uint8_t* in, std::size_t count, float* out)
 {
     for (std::size_t i = 0; i < count; ++i, in += 4) {
-        const uint32_t bits = uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
+        const uint32_t bits = bigEndian32(in);
         std::memcpy(out + i, &bits, 4);
     }
 }
@@ -159,7 +169,7 @@ bool evenCorners(const uint8_t* p, std::size_t left, std::size_t& length, Corner
         if (allLong == 0xFF) {
 #pragma GCC unroll 4
             for (uint32_t k = 0; k < n; ++k)
-                corner(k, uint32_t(p[4 * k + 1]) << 16 | uint32_t(p[4 * k + 2]) << 8 | p[4 * k + 3]);
+                corner(k, longIndex(p + 4 * k));
             length = 4 * n;
             return true;
         }
@@ -193,7 +203,7 @@ bool walkFaces(const uint8_t* bytes, std::size_t size, Corner corner, Face face)
             if (bytes[at] == 0xFF) {
                 if (at + 4 > size)
                     return false;
-                corner(i, uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3]);
+                corner(i, longIndex(bytes + at));
                 at += 4;
             } else {
                 corner(i, uint32_t(bytes[at]) << 8 | bytes[at + 1]);
