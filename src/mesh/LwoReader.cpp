@@ -324,7 +324,17 @@ struct Reader {
         map->values.resize(most * dimension);
         std::size_t entries = 0;
         float* values = map->values.data();
+        const std::size_t step = 2 + 4 * std::size_t(dimension); // an entry of a two-byte index
         while (c.left() > 0) {
+            // The common entry of a point map, without the cursor's tests.
+            if (!perPolygon) {
+                for (; c.left() >= step && c.at[0] != 0xFF; c.at += step, values += dimension, ++entries) {
+                    map->points[entries] = uint32_t(c.at[0]) << 8 | c.at[1];
+                    bigEndianFloats(c.at + 2, dimension, values);
+                }
+                if (c.left() == 0)
+                    break;
+            }
             uint32_t point = 0, polygon = 0;
             if (!c.vx(point) || (perPolygon && !c.vx(polygon)))
                 return false;
@@ -401,14 +411,35 @@ struct Reader {
             return false;
         if (tagBase < 0)
             return true; // tags of polygons that were not kept
-        if (type != lwoId("SURF") && type != lwoId("SMGP") && type != lwoId("PART"))
-            return true;
+        if (type == lwoId("SURF"))
+            return tagEntries<lwoId("SURF")>(c);
+        if (type == lwoId("SMGP"))
+            return tagEntries<lwoId("SMGP")>(c);
+        if (type == lwoId("PART"))
+            return tagEntries<lwoId("PART")>(c);
+        return true;
+    }
+    // A PTAG's entries of one type: each applied at once while none waits,
+    // and each kept to wait from the first that cannot be.
+    template <uint32_t type>
+    bool tagEntries(Cursor c)
+    {
         std::vector<Tag>& waiting = tags.back();
         // In locals: the polygons' stores cannot change them.
         LwoPolygon* const polygons = current->polygons.data();
         const std::size_t polygonCount = current->polygons.size(), tagCount = object->tags.size();
         const uint32_t base = uint32_t(tagBase);
         while (c.left() > 0) {
+            // The common entry, a two-byte index and its tag, without the cursor's tests.
+            for (; c.left() >= 4 && c.at[0] != 0xFF; c.at += 4) {
+                const uint32_t polygon = base + (uint32_t(c.at[0]) << 8 | c.at[1]);
+                const uint16_t tag = uint16_t(c.at[2] << 8 | c.at[3]);
+                if (!waiting.empty() || polygon >= polygonCount || tag >= tagCount)
+                    break;
+                applyTag(polygons[polygon], type, tag);
+            }
+            if (c.left() == 0)
+                break;
             uint32_t polygon = 0;
             uint16_t tag = 0;
             if (!c.vx(polygon) || !c.u2(tag))
@@ -609,21 +640,28 @@ inline void crossOf(const float* p0, const float* p1, const float* p2, float* n)
     n[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+#if defined(__SSE2__)
 // Four vectors, held as lanes of x, y and z, normalised each as normalize()
 // does it alone: one square root and one division per axis of its own.
-void normalizeFour(float* x, float* y, float* z)
+void normalizeFour(__m128& x, __m128& y, __m128& z)
 {
-#if defined(__SSE2__)
-    const __m128 vx = _mm_loadu_ps(x), vy = _mm_loadu_ps(y), vz = _mm_loadu_ps(z);
-    const __m128 length
-        = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+    const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
     const __m128 keep = _mm_cmpeq_ps(length, _mm_setzero_ps());
     const auto divided = [&](__m128 v) {
         return _mm_or_ps(_mm_and_ps(keep, v), _mm_andnot_ps(keep, _mm_div_ps(v, length)));
     };
-    _mm_storeu_ps(x, divided(vx));
-    _mm_storeu_ps(y, divided(vy));
-    _mm_storeu_ps(z, divided(vz));
+    x = divided(x), y = divided(y), z = divided(z);
+}
+#endif
+
+void normalizeFour(float* x, float* y, float* z)
+{
+#if defined(__SSE2__)
+    __m128 vx = _mm_loadu_ps(x), vy = _mm_loadu_ps(y), vz = _mm_loadu_ps(z);
+    normalizeFour(vx, vy, vz);
+    _mm_storeu_ps(x, vx);
+    _mm_storeu_ps(y, vy);
+    _mm_storeu_ps(z, vz);
 #else
     for (int i = 0; i < 4; ++i) {
         float v[3] = { x[i], y[i], z[i] };
@@ -633,27 +671,32 @@ void normalizeFour(float* x, float* y, float* z)
 #endif
 }
 
-// Whether any of the values is `limit` or more, four at a time.
-bool anyAtLeast(const uint32_t* values, std::size_t count, uint32_t limit)
+// The place of the first of the values that is `limit` or more, or
+// `count`; sixteen at a time.
+std::size_t firstAtLeast(const uint32_t* values, std::size_t count, uint32_t limit)
 {
-    if (limit == 0)
-        return count > 0;
     std::size_t i = 0;
-    uint32_t found = 0;
 #if defined(__SSE2__)
     // Unsigned order as signed order with the top bit flipped.
     const __m128i flip = _mm_set1_epi32(INT32_MIN);
     const __m128i highest = _mm_set1_epi32(int32_t((limit - 1) ^ 0x80000000u));
-    __m128i above = _mm_setzero_si128();
-    for (; i + 4 <= count; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
-        above = _mm_or_si128(above, _mm_cmpgt_epi32(_mm_xor_si128(v, flip), highest));
+    if (limit > 0) {
+        for (; i + 16 <= count; i += 16) {
+            __m128i above = _mm_setzero_si128();
+            for (std::size_t k = 0; k < 16; k += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i + k));
+                above = _mm_or_si128(above, _mm_cmpgt_epi32(_mm_xor_si128(v, flip), highest));
+            }
+            if (_mm_movemask_epi8(above))
+                break;
+        }
     }
-    found = uint32_t(_mm_movemask_epi8(above));
 #endif
-    for (; i < count; ++i)
-        found |= uint32_t(values[i] >= limit);
-    return found != 0;
+    for (; i < count; ++i) {
+        if (values[i] >= limit)
+            return i;
+    }
+    return count;
 }
 
 // Calls each(point) for the polygon's corners in file order: the fan's first
@@ -685,6 +728,71 @@ void normalizeRun(float* x, float* y, float* z, std::size_t run)
         normalizeFour(x + b, y + b, z + b);
 }
 
+// The point normals are summed in their own list, four floats a point (the
+// fourth zero) so that a corner's normal is added as one, then normalised
+// and packed to three floats a point in place, front to back.
+inline void addNormal(float* sum, const float* normal)
+{
+#if defined(__SSE2__)
+    const __m128 lanes = _mm_set_ps(0.0f, normal[2], normal[1], normal[0]);
+    _mm_storeu_ps(sum, _mm_add_ps(_mm_loadu_ps(sum), lanes));
+#else
+    for (int i = 0; i < 3; ++i)
+        sum[i] += normal[i];
+#endif
+}
+
+// The sums of `points`, four floats each and four points past the last,
+// normalised into three floats each from the start of the list; the box of
+// the positions. Each as normalize(), std::min and std::max take them alone
+// (a NaN coordinate is passed over).
+void packNormalsAndBound(float* sums, const float* p, uint32_t points, float* low, float* high)
+{
+#if defined(__SSE2__)
+    const auto point = [&](uint32_t i) {
+        const float* q = p + std::size_t(i) * 3;
+        // The last point without the float past it.
+        return i + 1 < points ? _mm_loadu_ps(q) : _mm_set_ps(0.0f, q[2], q[1], q[0]);
+    };
+    __m128 lowest = point(0), highest = lowest;
+    for (uint32_t start = 0; start < points; start += 4) {
+        // Four points read before they are written: what is written lies
+        // before what the next four read.
+        const float* sum = sums + std::size_t(start) * 4;
+        __m128 x = _mm_loadu_ps(sum), y = _mm_loadu_ps(sum + 4), z = _mm_loadu_ps(sum + 8), w = _mm_loadu_ps(sum + 12);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        normalizeFour(x, y, z);
+        w = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 normal[4] = { x, y, z, w };
+        for (uint32_t b = 0; b < 4 && start + b < points; ++b) {
+            // The fourth lane lands where the next normal is written after it.
+            _mm_storeu_ps(sums + std::size_t(start + b) * 3, normal[b]);
+            const __m128 position = point(start + b);
+            lowest = _mm_min_ps(position, lowest);
+            highest = _mm_max_ps(position, highest);
+        }
+    }
+    alignas(16) float lows[4], highs[4];
+    _mm_store_ps(lows, lowest);
+    _mm_store_ps(highs, highest);
+    std::copy_n(lows, 3, low);
+    std::copy_n(highs, 3, high);
+#else
+    std::copy_n(p, 3, low);
+    std::copy_n(p, 3, high);
+    for (uint32_t i = 0; i < points; ++i) {
+        float* normal = sums + std::size_t(i) * 3;
+        std::copy_n(sums + std::size_t(i) * 4, 3, normal);
+        normalize(normal);
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], p[std::size_t(i) * 3 + axis]);
+            high[axis] = std::max(high[axis], p[std::size_t(i) * 3 + axis]);
+        }
+    }
+#endif
+}
+
 // Each polygon's normal and plane from its first, second and last corners;
 // each point's normal the normalised sum of its polygons' normals, added in
 // list order once per corner; the layer's box from the positions. False
@@ -692,16 +800,15 @@ void normalizeRun(float* x, float* y, float* z, std::size_t run)
 bool normalsAndBounds(LwoLayer& l)
 {
     const uint32_t points = uint32_t(l.pointCount());
-    l.normals.clear();
-    l.normals.resize(l.positions.size()); // zeros, cleared at once
-    const uint32_t* corners = l.corners.data();
+    // Every corner of the file is in the fans.
+    if (firstAtLeast(l.corners.data(), l.corners.size(), points) != l.corners.size())
+        return false;
+    l.normals.assign((std::size_t(points) + 3) * 4, 0.0f);
     float* sums = l.normals.data();
+    const uint32_t* corners = l.corners.data();
     LwoPolygon* polygons = l.polygons.data();
     const std::size_t count = l.polygons.size();
     alignas(16) float x[NORMAL_RUN], y[NORMAL_RUN], z[NORMAL_RUN];
-    // Every corner of the file is in the fans.
-    if (anyAtLeast(l.corners.data(), l.corners.size(), points))
-        return false;
     for (std::size_t start = 0; start < count; start += NORMAL_RUN) {
         const std::size_t run = std::min(NORMAL_RUN, count - start);
         for (std::size_t b = 0; b < run; ++b) {
@@ -716,43 +823,20 @@ bool normalsAndBounds(LwoLayer& l)
         for (std::size_t b = 0; b < run; ++b) {
             LwoPolygon& polygon = polygons[start + b];
             const uint32_t* fan = corners + polygon.first;
-            // Held in locals: the sums' stores cannot change them.
-            float nx = polygon.normal[0], ny = polygon.normal[1], nz = polygon.normal[2];
             if (polygon.count > 2) {
                 const float* p0 = positionOf(l, fan[0]);
-                nx = x[b], ny = y[b], nz = z[b];
+                const float nx = x[b], ny = y[b], nz = z[b];
                 polygon.normal[0] = nx, polygon.normal[1] = ny, polygon.normal[2] = nz;
                 polygon.d = -(nx * p0[0] + ny * p0[1] + nz * p0[2]);
             }
-            eachFileCorner(polygon, fan, [&](uint32_t point) {
-                float* sum = sums + std::size_t(point) * 3;
-                sum[0] += nx;
-                sum[1] += ny;
-                sum[2] += nz;
-            });
+            // In locals: the sums' stores cannot change them.
+            const float normal[3] = { polygon.normal[0], polygon.normal[1], polygon.normal[2] };
+            eachFileCorner(polygon, fan, [&](uint32_t point) { addNormal(sums + std::size_t(point) * 4, normal); });
         }
     }
-    if (points == 0)
-        return true;
-    const float* p = l.positions.data();
-    // The box in locals, kept in registers across the sums' stores.
-    float lowX = p[0], lowY = p[1], lowZ = p[2], highX = p[0], highY = p[1], highZ = p[2];
-    for (uint32_t start = 0; start < points; start += NORMAL_RUN) {
-        const uint32_t run = std::min<uint32_t>(NORMAL_RUN, points - start);
-        float* sum = sums + std::size_t(start) * 3;
-        for (uint32_t b = 0; b < run; ++b)
-            x[b] = sum[3 * b], y[b] = sum[3 * b + 1], z[b] = sum[3 * b + 2];
-        normalizeRun(x, y, z, run);
-        for (uint32_t b = 0; b < run; ++b) {
-            sum[3 * b] = x[b], sum[3 * b + 1] = y[b], sum[3 * b + 2] = z[b];
-            const float* position = p + (std::size_t(start) + b) * 3;
-            lowX = std::min(lowX, position[0]), highX = std::max(highX, position[0]);
-            lowY = std::min(lowY, position[1]), highY = std::max(highY, position[1]);
-            lowZ = std::min(lowZ, position[2]), highZ = std::max(highZ, position[2]);
-        }
-    }
-    l.boundsMin[0] = lowX, l.boundsMin[1] = lowY, l.boundsMin[2] = lowZ;
-    l.boundsMax[0] = highX, l.boundsMax[1] = highY, l.boundsMax[2] = highZ;
+    if (points > 0)
+        packNormalsAndBound(sums, l.positions.data(), points, l.boundsMin, l.boundsMax);
+    l.normals.resize(l.positions.size());
     return true;
 }
 
@@ -1100,7 +1184,11 @@ void orderBySurface(LwoLayer& l)
     constexpr uint32_t NONE = ~0u, TRANSPARENT = 1u << 31;
     std::vector<uint32_t> groupOf(surfaces + 1, NONE);
     uint32_t clear = 0, transparent = 0;
+    int previous = -2; // a run of one surface is looked up once
     for (const LwoPolygon& polygon : l.polygons) {
+        if (polygon.surface == previous)
+            continue;
+        previous = polygon.surface;
         const LwoSurface* s = l.surfaceOf(polygon);
         uint32_t& group = groupOf[s ? std::size_t(s->index) : surfaces];
         if (group != NONE)
@@ -1143,27 +1231,28 @@ void dropEntriesOutside(LwoLayer& l)
     const uint32_t polygons = uint32_t(l.polygons.size());
     for (std::vector<LwoVMap*>* maps : { &l.vmaps, &l.vmads }) {
         for (LwoVMap* map : *maps) {
-            auto outside = [&](int e) {
-                return map->points[std::size_t(e)] >= points
-                    || (map->perPolygon && map->polygons[std::size_t(e)] >= polygons);
-            };
-            int kept = 0;
-            for (int e = 0; e < map->count(); ++e) {
-                if (outside(e))
+            const std::size_t count = map->points.size();
+            std::size_t first = firstAtLeast(map->points.data(), count, points);
+            if (map->perPolygon)
+                first = std::min(first, firstAtLeast(map->polygons.data(), count, polygons));
+            if (first == count)
+                continue;
+            const std::size_t dimension = std::size_t(map->dimension);
+            std::size_t kept = first;
+            for (std::size_t e = first; e < count; ++e) {
+                if (map->points[e] >= points || (map->perPolygon && map->polygons[e] >= polygons))
                     continue;
-                if (kept != e) {
-                    map->points[std::size_t(kept)] = map->points[std::size_t(e)];
-                    if (map->perPolygon)
-                        map->polygons[std::size_t(kept)] = map->polygons[std::size_t(e)];
-                    std::copy(map->entry(e), map->entry(e) + map->dimension,
-                        map->values.begin() + std::ptrdiff_t(kept) * map->dimension);
-                }
+                map->points[kept] = map->points[e];
+                if (map->perPolygon)
+                    map->polygons[kept] = map->polygons[e];
+                std::copy_n(map->values.begin() + std::ptrdiff_t(e * dimension), dimension,
+                    map->values.begin() + std::ptrdiff_t(kept * dimension));
                 ++kept;
             }
-            map->points.resize(std::size_t(kept));
+            map->points.resize(kept);
             if (map->perPolygon)
-                map->polygons.resize(std::size_t(kept));
-            map->values.resize(std::size_t(kept) * std::size_t(map->dimension));
+                map->polygons.resize(kept);
+            map->values.resize(kept * dimension);
         }
     }
 }

@@ -220,6 +220,181 @@ TEST_F(LwoTest, FacesReadAlikeWhateverTheWidthOfTheirCorners)
     }
 }
 
+// Vertex-map and polygon-tag entries whose indices are written two bytes
+// wide, four bytes wide or both in one chunk, some naming a point, polygon
+// or tag that is not there: the layer reads alike, and an entry that its
+// chunk ends inside is refused.
+TEST_F(LwoTest, EntriesReadAlikeWhateverTheWidthOfTheirIndices)
+{
+    enum Width { SHORT, LONG, ALTERNATE };
+    enum Cut { NONE, VMAP, VMAD, PTAG };
+    const auto object = [](Width width, Cut cut) {
+        std::size_t written = 0;
+        const auto index = [&](lwo::Bytes& b, uint32_t v) {
+            if (width == LONG || (width == ALTERNATE && written++ % 2))
+                b.u4(v | 0xFF000000u);
+            else
+                b.u2(uint16_t(v));
+        };
+        const auto chunk = [&](LwoWriter& w, const char* id, lwo::Bytes& b, Cut kind) {
+            if (cut == kind)
+                b.out.pop_back();
+            w.chunk(id, b);
+        };
+        LwoWriter w;
+        w.tags({ "A", "B" });
+        w.layer(0);
+        w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 1, 1, 0 }, { 0, 1, 0 }, { 2, 0, 1 }, { 2, 1, 1 } });
+        w.polygons({ { 0, 1, 2, 3 }, { 1, 4, 5, 2 }, { 0, 4, 1 }, { 3, 2, 5 } });
+        lwo::Bytes uv;
+        uv.id("TXUV").u2(2).s0("uv");
+        const uint32_t uvPoints[] = { 0, 1, 9, 2, 3, 4, 70000, 5 }; // 9 and 70000: no such point
+        for (uint32_t point : uvPoints) {
+            index(uv, point);
+            uv.f4(float(point) * 0.25f).f4(-float(point));
+        }
+        chunk(w, "VMAP", uv, VMAP);
+        lwo::Bytes seams;
+        seams.id("TXUV").u2(2).s0("seams");
+        const uint32_t seamEntries[][2] = { { 0, 0 }, { 1, 7 }, { 2, 1 }, { 8, 2 }, { 4, 1 } }; // 7, 8: none
+        for (const auto& entry : seamEntries) {
+            index(seams, entry[0]);
+            index(seams, entry[1]);
+            seams.f4(0.5f).f4(float(entry[1]));
+        }
+        chunk(w, "VMAD", seams, VMAD);
+        lwo::Bytes surfaces;
+        surfaces.id("SURF");
+        const uint32_t surfaceTags[][2] = { { 0, 1 }, { 1, 0 }, { 6, 0 }, { 2, 5 }, { 3, 1 }, { 2, 0 } };
+        for (const auto& tag : surfaceTags) {
+            index(surfaces, tag[0]);
+            surfaces.u2(uint16_t(tag[1]));
+        }
+        chunk(w, "PTAG", surfaces, PTAG);
+        lwo::Bytes groups;
+        groups.id("SMGP");
+        for (uint32_t polygon = 0; polygon < 4; ++polygon)
+            index(groups, polygon), groups.u2(uint16_t(polygon % 2));
+        w.chunk("PTAG", groups);
+        w.surface({ "A" });
+        w.surface({ "B" });
+        return w.bytes();
+    };
+    Chain expected = fromBuffer(object(SHORT, NONE));
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->vmaps.size(), 1u);
+    EXPECT_EQ(expected->vmaps[0]->points, (std::vector<uint32_t> { 0, 1, 2, 3, 4, 5 }));
+    EXPECT_EQ(expected->vmaps[0]->values[5], -2.0f);
+    ASSERT_EQ(expected->vmads.size(), 1u);
+    EXPECT_EQ(expected->vmads[0]->points, (std::vector<uint32_t> { 0, 2, 4 }));
+    EXPECT_EQ(expected->vmads[0]->polygons, (std::vector<uint32_t> { 0, 1, 1 }));
+    // Grouped by surface: polygons 0 and 3 on B, then 1 and 2 on A (the later tag of 2 wins).
+    const char* surfaceNames[] = { "B", "B", "A", "A" };
+    const int smoothingGroups[] = { 0, 1, 1, 0 };
+    for (std::size_t p = 0; p < 4; ++p) {
+        ASSERT_TRUE(expected->surfaceOf(expected->polygons[p])) << p;
+        EXPECT_EQ(expected->surfaceOf(expected->polygons[p])->name, surfaceNames[p]) << p;
+        EXPECT_EQ(expected->polygons[p].smoothingGroup, smoothingGroups[p]) << p;
+    }
+    for (Width width : { SHORT, LONG, ALTERNATE }) {
+        Chain chain = fromBuffer(object(width, NONE));
+        ASSERT_TRUE(chain) << width;
+        ASSERT_EQ(chain->vmaps.size(), 1u);
+        EXPECT_EQ(chain->vmaps[0]->points, expected->vmaps[0]->points) << width;
+        EXPECT_EQ(chain->vmaps[0]->values, expected->vmaps[0]->values) << width;
+        ASSERT_EQ(chain->vmads.size(), 1u);
+        EXPECT_EQ(chain->vmads[0]->points, expected->vmads[0]->points) << width;
+        EXPECT_EQ(chain->vmads[0]->polygons, expected->vmads[0]->polygons) << width;
+        EXPECT_EQ(chain->vmads[0]->values, expected->vmads[0]->values) << width;
+        for (std::size_t p = 0; p < 4; ++p) {
+            EXPECT_EQ(chain->polygons[p].surface, expected->polygons[p].surface) << width << " " << p;
+            EXPECT_EQ(chain->polygons[p].smoothingGroup, expected->polygons[p].smoothingGroup) << width << " " << p;
+        }
+        for (Cut cut : { VMAP, VMAD, PTAG })
+            EXPECT_FALSE(fromBuffer(object(width, cut))) << width << " cut " << cut;
+    }
+    // In a layer of more polygons than a short index names, a long index's
+    // first two bytes are not read as a short one.
+    LwoWriter many;
+    many.tags({ "A", "B", "C", "D" });
+    many.layer(0);
+    many.points({ { 0, 0, 0 } });
+    many.polygons(std::vector<std::vector<uint32_t>>(0xFF10, std::vector<uint32_t> {}));
+    lwo::Bytes groups;
+    groups.id("SMGP").u4(0xFF000000u | 3u).u2(2);
+    many.chunk("PTAG", groups);
+    Chain chain = fromBuffer(many.bytes());
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->polygons[3].smoothingGroup, 2);
+    EXPECT_EQ(chain->polygons[0xFF00].smoothingGroup, 0);
+}
+
+// Each point's normal is the normalised sum of its polygons' normals, a
+// point of no polygon keeps a zero normal, and the box holds every point;
+// over point counts on either side of each multiple of four, with negative,
+// signed-zero and NaN coordinates (a NaN is passed over, as std::min and
+// std::max pass it).
+TEST_F(LwoTest, PointNormalsAndTheBoxTakeEveryPoint)
+{
+    const float nan = std::nanf("");
+    for (int count = 1; count <= 10; ++count) {
+        for (bool odd : { false, true }) {
+            std::vector<lwo::Point> points;
+            for (int i = 0; i < count; ++i)
+                points.push_back({ float(i % 3) - 1.5f * float(i % 2), float(i * i % 5) - 2.0f, float(i % 4) * -0.75f });
+            if (odd) {
+                points[0][1] = -0.0f;
+                points[std::size_t(count - 1)][2] = nan;
+                if (count > 2)
+                    points[1][0] = nan;
+            }
+            std::vector<std::vector<uint32_t>> faces;
+            for (uint32_t i = 0; i + 2 < uint32_t(count); ++i)
+                faces.push_back(i % 2 ? std::vector<uint32_t> { i, i + 2, i + 1 } : std::vector<uint32_t> { i, i + 1, i + 2 });
+            if (count >= 5)
+                faces.push_back({ 0, 2, 4, 3 });
+            faces.push_back({ 0 }); // no normal, but a corner
+            LwoWriter w;
+            w.layer(0);
+            w.points(points);
+            if (count >= 4)
+                w.points({ { 9, -9, 9 } }); // the last point: in no polygon
+            w.polygons(faces);
+            Chain chain = fromBuffer(w.bytes());
+            ASSERT_TRUE(chain) << count;
+            if (count >= 4)
+                points.push_back({ 9, -9, 9 });
+            ASSERT_EQ(chain->normals.size(), points.size() * 3) << count;
+            std::vector<float> sums(points.size() * 3, 0.0f);
+            for (std::size_t f = 0; f < faces.size(); ++f) {
+                for (uint32_t point : faces[f]) {
+                    for (int a = 0; a < 3; ++a)
+                        sums[point * 3 + a] += chain->polygons[f].normal[a];
+                }
+            }
+            float low[3], high[3];
+            for (int a = 0; a < 3; ++a)
+                low[a] = high[a] = points[0][std::size_t(a)];
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                float* sum = &sums[i * 3];
+                const float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+                for (int a = 0; a < 3; ++a) {
+                    if (length != 0.0f)
+                        sum[a] /= length;
+                    low[a] = std::min(low[a], points[i][std::size_t(a)]);
+                    high[a] = std::max(high[a], points[i][std::size_t(a)]);
+                }
+            }
+            const std::string name = std::to_string(count) + (odd ? " odd" : "");
+            EXPECT_EQ(std::memcmp(chain->normals.data(), sums.data(), sums.size() * sizeof(float)), 0) << name;
+            EXPECT_EQ(std::memcmp(chain->boundsMin, low, sizeof low), 0) << name;
+            EXPECT_EQ(std::memcmp(chain->boundsMax, high, sizeof high), 0) << name;
+            if (count >= 4)
+                EXPECT_EQ(chain->normals[chain->normals.size() - 3], 0.0f) << name;
+        }
+    }
+}
+
 TEST_F(LwoTest, PerPolygonEntriesSplitSharedPoints)
 {
     LwoWriter s;
