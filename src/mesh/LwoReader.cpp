@@ -18,7 +18,12 @@
 namespace {
 constexpr float PI = 3.14159265358979323846f;
 
-// The big-endian word at p, and the index of a four-byte VX there.
+// The big-endian half-word and word at p, and the index of a four-byte VX
+// there (a two-byte VX is the half-word).
+inline uint32_t bigEndian16(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 8 | uint32_t(p[1]);
+}
 inline uint32_t bigEndian32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -45,7 +50,7 @@ struct Cursor {
     {
         if (left() < 2)
             return false;
-        v = uint16_t(at[0] << 8 | at[1]);
+        v = uint16_t(bigEndian16(at));
         at += 2;
         return true;
     }
@@ -156,7 +161,7 @@ bool evenCorners(const uint8_t* p, std::size_t left, std::size_t& length, Corner
         if (!(anyLong & 0x100u)) {
 #pragma GCC unroll 4
             for (uint32_t k = 0; k < n; ++k)
-                corner(k, uint32_t(p[2 * k]) << 8 | p[2 * k + 1]);
+                corner(k, bigEndian16(p + 2 * k));
             length = 2 * n;
             return true;
         }
@@ -188,7 +193,7 @@ bool walkFaces(const uint8_t* bytes, std::size_t size, Corner corner, Face face)
     while (at < size) {
         if (size - at < 2)
             return false;
-        const uint32_t count = uint32_t(bytes[at] << 8 | bytes[at + 1]) & 0x03FFu;
+        const uint32_t count = bigEndian16(bytes + at) & 0x03FFu;
         at += 2;
         std::size_t length = 0;
         if ((count == 4 && evenCorners<4>(bytes + at, size - at, length, corner))
@@ -206,7 +211,7 @@ bool walkFaces(const uint8_t* bytes, std::size_t size, Corner corner, Face face)
                 corner(i, longIndex(bytes + at));
                 at += 4;
             } else {
-                corner(i, uint32_t(bytes[at]) << 8 | bytes[at + 1]);
+                corner(i, bigEndian16(bytes + at));
                 at += 2;
             }
         }
@@ -329,7 +334,7 @@ struct Reader {
             // The common entry of a point map, without the cursor's tests.
             if (!perPolygon) {
                 for (; c.left() >= step && c.at[0] != 0xFF; c.at += step, values += dimension, ++entries) {
-                    map->points[entries] = uint32_t(c.at[0]) << 8 | c.at[1];
+                    map->points[entries] = bigEndian16(c.at);
                     bigEndianFloats(c.at + 2, dimension, values);
                 }
                 if (c.left() == 0)
@@ -432,8 +437,8 @@ struct Reader {
         while (c.left() > 0) {
             // The common entry, a two-byte index and its tag, without the cursor's tests.
             for (; c.left() >= 4 && c.at[0] != 0xFF; c.at += 4) {
-                const uint32_t polygon = base + (uint32_t(c.at[0]) << 8 | c.at[1]);
-                const uint16_t tag = uint16_t(c.at[2] << 8 | c.at[3]);
+                const uint32_t polygon = base + bigEndian16(c.at);
+                const uint16_t tag = uint16_t(bigEndian16(c.at + 2));
                 if (!waiting.empty() || polygon >= polygonCount || tag >= tagCount)
                     break;
                 applyTag(polygons[polygon], type, tag);
