@@ -72,6 +72,9 @@ struct TgaLayout {
 
 // Reads the header and checks that the bytes present can hold the pixels.
 // False for every picture the loaders refuse; the messages are the reader's.
+// The header alone decides the messages, in the decoder's order (palette,
+// image type, depth), so a file cut short after its header gets the same
+// message as a whole one; then come the id bytes, the palette and the pixels.
 bool readLayout(TgaCursor& in, TgaLayout& layout)
 {
     if (!in.has(18))
@@ -85,20 +88,11 @@ bool readLayout(TgaCursor& in, TgaLayout& layout)
     int width = le16(header + 12);
     int height = le16(header + 14);
     int depth = header[16];
-    if (!in.skip(size_t(idLength)))
-        return false;
 
     bool colourMapped = imageType == 1 || imageType == 9;
     if (colourMapped && (colourMapType != 1 || paletteEntryBits != 24)) {
         tgaMessage("Only 24bit paletted images are supported.");
         return false;
-    }
-    if (colourMapType == 1) {
-        size_t n = size_t(paletteLength) * 3;
-        if (!in.has(n))
-            return false;
-        layout.palette = in.take(n);
-        layout.paletteLength = size_t(paletteLength);
     }
     if (imageType != 1 && imageType != 2 && imageType != 3 && imageType != 9 && imageType != 10
         && imageType != 11) {
@@ -108,6 +102,16 @@ bool readLayout(TgaCursor& in, TgaLayout& layout)
     if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
         tgaMessage("Unsupported image depth.");
         return false;
+    }
+
+    if (!in.skip(size_t(idLength)))
+        return false;
+    if (colourMapType == 1) {
+        size_t n = size_t(paletteLength) * 3;
+        if (!in.has(n))
+            return false;
+        layout.palette = in.take(n);
+        layout.paletteLength = size_t(paletteLength);
     }
     if (width <= 0 || height <= 0 || width > ImageReader::MAX_SIDE || height > ImageReader::MAX_SIDE)
         return false;

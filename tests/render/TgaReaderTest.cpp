@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -59,6 +60,12 @@ Bytes palette(int n)
         p.push_back(uint8_t(i));
     }
     return p;
+}
+
+// The first n bytes of a file.
+Bytes cut(const Bytes& file, size_t n)
+{
+    return Bytes(file.begin(), file.begin() + std::min(n, file.size()));
 }
 
 uint32_t rgb(int r, int g, int b)
@@ -154,6 +161,39 @@ std::vector<TgaCase> cases()
     c.push_back({ "side above the bound", fixtures::tga(header(2, 24, 20000, 1), {}, Bytes(30, 0)), false, 0, 0, {},
         nullptr });
     c.push_back({ "zero width", fixtures::tga(header(2, 24, 0, 4), {}, {}), false, 0, 0, {}, nullptr });
+    // Cut short after the header: the header alone decides the message, as
+    // for a whole file; without one, a cut file is refused silently.
+    const char* paletteMessage = "Only 24bit paletted images are supported.";
+    TgaHeader unmappedId = header(1, 8, 1, 1);
+    unmappedId.idLength = 200;
+    c.push_back({ "colour-mapped without a map, cut inside the id",
+        cut(fixtures::tga(unmappedId, {}, { 0 }), 40), false, 0, 0, {}, paletteMessage });
+    TgaHeader wideEntriesId = paletted(9, 2, 32, 1, 1);
+    wideEntriesId.idLength = 255;
+    c.push_back({ "run-length 32-bit palette, cut inside the id",
+        cut(fixtures::tga(wideEntriesId, palette(2), { 0x80, 0 }), 19), false, 0, 0, {}, paletteMessage });
+    c.push_back({ "colour-mapped without a map, header only", cut(fixtures::tga(header(1, 8, 4, 4), {}, {}), 18),
+        false, 0, 0, {}, paletteMessage });
+    c.push_back({ "16-bit palette, cut inside the palette",
+        cut(fixtures::tga(paletted(1, 256, 16, 1, 1), Bytes(512, 0), { 0 }), 100), false, 0, 0, {},
+        paletteMessage });
+    TgaHeader unknownTypeId = header(5, 24, 1, 1);
+    unknownTypeId.idLength = 100;
+    c.push_back({ "unknown image type, cut inside the id", cut(fixtures::tga(unknownTypeId, {}, { 1, 2, 3 }), 30),
+        false, 0, 0, {}, "Unsupported image type." });
+    TgaHeader unknownDepthMapped = header(2, 15, 1, 1);
+    unknownDepthMapped.colourMapType = 1;
+    unknownDepthMapped.paletteLength = 256;
+    unknownDepthMapped.paletteBits = 24;
+    c.push_back({ "unknown depth, cut inside the colour map",
+        cut(fixtures::tga(unknownDepthMapped, palette(256), { 1, 2 }), 50), false, 0, 0, {},
+        "Unsupported image depth." });
+    TgaHeader goodPaletteId = paletted(1, 2, 24, 2, 1);
+    goodPaletteId.idLength = 50;
+    c.push_back({ "24-bit palette, cut inside the id", cut(fixtures::tga(goodPaletteId, palette(2), { 1, 0 }), 40),
+        false, 0, 0, {}, nullptr });
+    c.push_back({ "header cut one byte short", cut(fixtures::tga(header(1, 8, 1, 1), {}, { 0 }), 17), false, 0, 0,
+        {}, nullptr });
     return c;
 }
 
