@@ -28,9 +28,12 @@ void ParticleGenerator::emitCommon(Particle& particle, const GeneratorParams& pa
     particle.life = params.lifespan;
     const float r = randomSigned();
     particle.mass = (0.5f - r) * params.massVariance + params.mass;
-    if (!(std::fabs(particle.mass) >= MIN_MASS))
-        particle.mass = std::signbit(particle.mass) ? -MIN_MASS : MIN_MASS;
     particle.invMass = 1.0f / particle.mass;
+    if (!std::isfinite(particle.invMass)) {
+        const bool negative = std::signbit(particle.mass) && !std::isnan(particle.mass);
+        particle.mass = negative ? -MIN_MASS : MIN_MASS;
+        particle.invMass = 1.0f / particle.mass;
+    }
     particle.size = randomSigned() * params.particleSizeVariance + params.particleSize;
     particle.color[0] = params.particleColor[0];
     particle.color[1] = params.particleColor[1];

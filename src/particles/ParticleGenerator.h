@@ -33,8 +33,9 @@ public:
     static constexpr uint16_t BURST = 1;
     // The system collects a spawn budget and re-emits dead particles with it.
     static constexpr uint16_t RESPAWN = 2;
-    // The smallest mass an emission gives, with the mass's sign: a mass
-    // nearer 0 scales a force past any float within a few updates.
+    // The mass an emission gives, with the drawn mass's sign, where the
+    // drawn one has no finite inverse (0, a denormal whose inverse
+    // overflows, not a number): a force then moves it, finitely.
     static constexpr float MIN_MASS = 1e-3f;
 
     explicit ParticleGenerator(int type);
@@ -59,8 +60,9 @@ public:
 protected:
     // Respawn when the parameters ask for always-alive particles.
     void takeAlwaysAlive(const GeneratorParams& params);
-    // The start state every kind shares: life, mass (drawn first, kept at
-    // least MIN_MASS from 0) and size (drawn second), colour, force and flags.
+    // The start state every kind shares: life, mass (drawn first; MIN_MASS
+    // where it has no finite inverse) and size (drawn second), colour,
+    // force and flags.
     static void emitCommon(Particle& particle, const GeneratorParams& params);
     // The alpha from the energy and the force cleared, ending every update.
     static void endUpdate(Particle& particle);

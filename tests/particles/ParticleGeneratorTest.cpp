@@ -3,6 +3,7 @@
 #include "core/Random.h"
 #include "particles/BubbleGenerator.h"
 #include "particles/FireGenerator.h"
+#include "particles/ForceToVelocity.h"
 #include "particles/Particle.h"
 #include "particles/ParticleRandom.h"
 #include "particles/RainGenerator.h"
@@ -14,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -225,18 +227,40 @@ TEST(ParticleGenerators, ASeedReplaysEveryKind)
     }
 }
 
-TEST(ParticleGenerators, MassesNearZeroKeepTheSmallestMassWithTheirSign)
+// The inverse mass is 1 / mass wherever that is a finite float, however
+// small the mass; only a mass without one (0, a denormal whose inverse
+// overflows, not a number) takes MIN_MASS, with its sign. A unit force for
+// one second then gives the particle a speed of its inverse mass.
+TEST(ParticleGenerators, TheInverseMassIsOneOverTheMassWhereverThatIsFinite)
 {
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    const float mended = 1.0f / ParticleGenerator::MIN_MASS;
     const struct {
+        const char* name;
         float mass;
-        float expected;
+        float expectedMass;
+        float speed;
+        bool eitherSign = false;
     } cases[] = {
-        {0.0f, ParticleGenerator::MIN_MASS},
-        {1e-30f, ParticleGenerator::MIN_MASS},
-        {-1e-30f, -ParticleGenerator::MIN_MASS},
-        {FLT_MIN, ParticleGenerator::MIN_MASS},
-        {-1.0f, -1.0f},
-        {0.25f, 0.25f},
+        {"1", 1.0f, 1.0f, 1.0f},
+        {"0.25", 0.25f, 0.25f, 4.0f},
+        {"-1", -1.0f, -1.0f, -1.0f},
+        {"1e-3", 1e-3f, 1e-3f, 1.0f / 1e-3f},
+        {"1e-4: ten times the push of 1e-3", 1e-4f, 1e-4f, 1.0f / 1e-4f},
+        {"-1e-4", -1e-4f, -1e-4f, -1.0f / 1e-4f},
+        {"1e-30", 1e-30f, 1e-30f, 1.0f / 1e-30f},
+        {"FLT_MIN", FLT_MIN, FLT_MIN, 1.0f / FLT_MIN},
+        {"a denormal with a finite inverse", 4e-39f, 4e-39f, 1.0f / 4e-39f},
+        {"infinite: no push", INFINITY, INFINITY, 0.0f},
+        {"minus infinity", -INFINITY, -INFINITY, -0.0f},
+        {"0", 0.0f, ParticleGenerator::MIN_MASS, mended},
+        // 0 × MassVariance + -0 is 0 or -0 as the draw falls: either sign.
+        {"-0", -0.0f, ParticleGenerator::MIN_MASS, mended, true},
+        {"the smallest denormal", denormal, ParticleGenerator::MIN_MASS, mended},
+        {"minus the smallest denormal", -denormal, -ParticleGenerator::MIN_MASS, -mended},
+        {"a denormal whose inverse overflows", 2e-39f, ParticleGenerator::MIN_MASS, mended},
+        {"not a number", NAN, ParticleGenerator::MIN_MASS, mended},
+        {"minus not a number", -NAN, ParticleGenerator::MIN_MASS, mended},
     };
     for (const auto& c : cases) {
         BubbleParams params;
@@ -245,8 +269,14 @@ TEST(ParticleGenerators, MassesNearZeroKeepTheSmallestMassWithTheirSign)
         bubbles.setParams(params);
         Particle p;
         bubbles.emit(p);
-        EXPECT_EQ(p.mass, c.expected) << c.mass;
-        EXPECT_EQ(p.invMass, 1.0f / c.expected) << c.mass;
+        const float sign = c.eitherSign && p.mass < 0.0f ? -1.0f : 1.0f;
+        EXPECT_EQ(p.mass, sign * c.expectedMass) << c.name;
+        EXPECT_EQ(p.invMass, 1.0f / (sign * c.expectedMass)) << c.name;
+        p.velocity = Vector3();
+        p.force = Vector3(1.0f, 0.0f, 0.0f);
+        ForceToVelocity().apply(p, 1.0f);
+        EXPECT_EQ(p.velocity.x, sign * c.speed) << c.name;
+        EXPECT_TRUE(std::isfinite(p.velocity.x)) << c.name;
     }
 }
 

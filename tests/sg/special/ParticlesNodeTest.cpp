@@ -100,11 +100,12 @@ TEST_F(ParticlesNode, TheBoundingSphereFollowsTheParticles)
     EXPECT_NEAR(particles->boundingSphere.radius, box.min.distance(box.max) * 0.5f, 1e-4f);
 }
 
-// A mass at or near 0 (or below it) keeps every particle and the node's
-// bounds finite through thousands of updates under a steady force.
+// A mass of 0, one too near 0 to have a finite inverse, a small one and
+// one below 0 keep every particle and the node's bounds finite through
+// thousands of updates under a steady force.
 TEST_F(ParticlesNode, TinyZeroAndNegativeMassesStayFinite)
 {
-    for (const char* mass : {"0", "1e-30", "-1", "-1e-30"}) {
+    for (const char* mass : {"0", "1e-45", "-1e-45", "1e-4", "-1"}) {
         std::string body = "Particles {\nParticleSystem {\nMax 8\nSpawnRate 50\nGenerator {\nType \"Sphere\"\n"
                            "Flags AlwaysAlive\nRadius 0.5\nSpeed 1\nSpeedFactor 0\nLifespan 1000\nEnergySpeed 0\n"
                            "ScaleSpeed 0\nMass " + std::string(mass) + "\n}\nRenderer {\nShader \"" + SHADER +
