@@ -100,6 +100,13 @@ void Array::setCount(int x, int y, int z)
     count[0] = x;
     count[1] = y;
     count[2] = z;
+    if (copiesOf(count) <= MAX_COPIES)
+        return;
+    long long copies = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        count[axis] = int(std::min<long long>(count[axis], MAX_COPIES / copies));
+        copies *= count[axis];
+    }
 }
 
 long long Array::copiesOf(const int values[3])
@@ -283,10 +290,10 @@ Group* Array::read(NodeReader& loader, std::istream& in)
         } else if (has("Count ")) {
             int values[3] = {node->count[0], node->count[1], node->count[2]};
             readKeyInts(line, values, 3);
-            if (copiesOf(values) <= MAX_COPIES)
-                node->setCount(values[0], values[1], values[2]);
-            else if (Logger::instance)
-                Logger::instance->printf("Array: more than %lld copies refused: %s", MAX_COPIES, line.c_str());
+            node->setCount(values[0], values[1], values[2]);
+            if (!std::equal(values, values + 3, node->count) && Logger::instance)
+                Logger::instance->printf("Array: more than %lld copies, Count held at %d %d %d: %s", MAX_COPIES,
+                    node->count[0], node->count[1], node->count[2], line.c_str());
         } else if (channel >= OFFSET_X && channel <= OFFSET_Z) {
             loadChannel(channel);
         } else if (has("Offset ")) {

@@ -18,8 +18,9 @@ class NodeReader;
 // distance from the grid centre, so the animation ripples outwards.
 class Array : public Group {
 public:
-    // More copies than this in one Count line are refused.
-    static constexpr long long MAX_COPIES = 65536;
+    // The most copies a grid draws, so that a frame of the largest still
+    // ends in seconds; a larger count is held to it.
+    static constexpr long long MAX_COPIES = 1 << 20;
     // The copies a grid of this count draws: none when an axis is 0 or
     // below, else the product, held at MAX_COPIES + 1 once it passes it.
     static long long copiesOf(const int count[3]);
@@ -42,6 +43,8 @@ public:
     void setLazyScale(bool on) { lazyScale = on; }
     void setLazyRotate(bool on) { lazyRotate = on; }
     void setLazyLagRate(float rate) { lazyLagRate = rate; }
+    // A grid of more than MAX_COPIES copies is held to it: the axes taken
+    // in order x, y, z, each kept to what the ones before leave room for.
     void setCount(int x, int y, int z);
     void setOffset(const Vector3& v) { offset = v; }
     void setScale(const Vector3& v) { scaleValue = v; }

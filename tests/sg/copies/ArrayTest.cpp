@@ -132,25 +132,36 @@ TEST_F(ArrayTest, BlockErrors)
     for (const auto& c : cases)
         EXPECT_EQ(scenetest::parseError(c.body), c.message) << c.body;
 
-    // A grid larger than the copy limit keeps the count it had; so do
-    // values that do not scan.
+    // Any count up to the copy limit is kept as read; a larger one (a value
+    // past the int range reads as the largest int) is held to the limit,
+    // x first, with a log line; values that do not scan keep the count
+    // there was.
     const struct {
         const char* line;
         int x, y, z;
+        bool held;
     } counts[] = {
-        {"Count 4 5 6", 4, 5, 6},
-        {"Count 100000 100000 100000", 1, 1, 1},
-        {"Count 9999999999 1 1", 1, 1, 1},
-        {"Count 7", 7, 1, 1},
-        {"Count -2 3 3", -2, 3, 3},
+        {"Count 4 5 6", 4, 5, 6, false},
+        {"Count 300 300 1", 300, 300, 1, false},
+        {"Count 1024 1024 1", 1024, 1024, 1, false},
+        {"Count 1 1 1048576", 1, 1, 1048576, false},
+        {"Count 1024 1024 2", 1024, 1024, 1, true},
+        {"Count 100000 100000 100000", 100000, 10, 1, true},
+        {"Count 2147483647 2147483647 2147483647", 1048576, 1, 1, true},
+        {"Count 9999999999 1 1", 1048576, 1, 1, true},
+        {"Count 7", 7, 1, 1, false},
+        {"Count -2 3 3", -2, 3, 3, false},
+        {"Count 2147483647 0 2147483647", 2147483647, 0, 2147483647, false},
     };
     for (const auto& c : counts) {
+        scenetest::LogCapture log;
         auto root = parse(std::string("Array {\nName \"a\"\n") + c.line + "\n}\n");
         ASSERT_TRUE(root);
         SG::Array* array = arrayIn(*root);
         EXPECT_EQ(array->count[0], c.x) << c.line;
         EXPECT_EQ(array->count[1], c.y) << c.line;
         EXPECT_EQ(array->count[2], c.z) << c.line;
+        EXPECT_EQ(log.text().find("Count held at") != std::string::npos, c.held) << c.line;
     }
 }
 
@@ -171,10 +182,10 @@ TEST_F(ArrayTest, GridLoopsRunOverTheCopiesDrawnOnly)
         {"2147483647 2147483647 0", 0},
         {"2147483647 -1 2147483647", 0},
         {"-2 3 3", 0},
-        // Past the copy limit (the product would overflow): refused, the
-        // grid keeps its single copy.
-        {"2147483647 2147483647 2147483647", 1},
-        {"65536 2 1", 1},
+        {"300 300 1", 90000},
+        {"65536 2 1", 131072},
+        // Past the copy limit (the product would overflow): held to it.
+        {"2147483647 2147483647 2147483647", SG::Array::MAX_COPIES},
     };
     for (const auto& c : cases) {
         auto root = parse(std::string("Mesh {\nName \"tile\"\nObject \"counted.msh\"\n}\n"
