@@ -123,12 +123,18 @@ void Mirror::draw()
 
 void Mirror::drawAttachedMirrored()
 {
+    // The reflection turns the winding round on the screen: the front face
+    // swaps against the one in force, which a mirror seen in a mirror's
+    // reflection finds swapped already. The lock is given back as it was.
+    GLint front = GL_CCW;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    const bool cullLocked = CullState::isLocked();
     CullState::setLocked(true);
-    glFrontFace(GL_CW);
+    glFrontFace(front == GL_CW ? GL_CCW : GL_CW);
     drawOpaqueNodes(attached);
     drawRemainingNodes(attached);
-    glFrontFace(GL_CCW);
-    CullState::setLocked(false);
+    glFrontFace(GLenum(front));
+    CullState::setLocked(cullLocked);
 }
 
 void Mirror::drawPlaneStamp() const
@@ -144,13 +150,14 @@ void Mirror::drawPlaneStamp() const
     // Counter-clockwise seen from the positive end of the normal's axis;
     // reversed when the normal points the other way, so that the quad
     // faces along the normal. Back faces are culled whatever the state:
-    // the mirror is stamped seen from its front only.
+    // the mirror is stamped seen from its front only. The front face in
+    // force is kept: inside a mirror's reflection it is swapped, and the
+    // reflected front is the one seen.
     const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     bool reversed = n[normalAxis] < 0.0f;
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
     glBegin(GL_QUADS);
     for (int i = 0; i < 4; ++i) {
         const float* s = signs[reversed ? 3 - i : i];
@@ -185,6 +192,7 @@ void Mirror::drawMeshMirror()
     glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
     const Plane& face = mirrorMesh->triangles[0].plane;
     Vector3 normal(face.a, face.b, face.c);
+    const bool stencilLocked = StencilState::isLocked();
     StencilState::setLocked(true);
     stampStencil();
     mirrorMesh->enableArrays();
@@ -199,7 +207,7 @@ void Mirror::drawMeshMirror()
     mirrorMesh->enableArrays();
     mirrorMesh->draw(true);
     mirrorMesh->disableArrays();
-    StencilState::setLocked(false);
+    StencilState::setLocked(stencilLocked);
     glPopAttrib();
 }
 

@@ -4,6 +4,8 @@
 
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
+#include "render/CullState.h"
+#include "render/StencilState.h"
 #include "sg/copies/Mirror.h"
 #include "support/GLTestContext.h"
 
@@ -37,6 +39,32 @@ public:
     void draw() override { ++draws; }
     int draws = 0;
 };
+
+// Notes the front face and the cull and stencil locks in force when drawn.
+class StateProbe : public SG::Group {
+public:
+    void draw() override
+    {
+        glGetIntegerv(GL_FRONT_FACE, &frontFace);
+        cullLocked = CullState::isLocked();
+        stencilLocked = StencilState::isLocked();
+        ++draws;
+    }
+    GLint frontFace = 0;
+    bool cullLocked = false;
+    bool stencilLocked = false;
+    int draws = 0;
+};
+
+int stampedPixels()
+{
+    std::vector<GLubyte> stencil(W * H);
+    glReadPixels(0, 0, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    int stamped = 0;
+    for (GLubyte value : stencil)
+        stamped += value != 0;
+    return stamped;
+}
 
 class MirrorTest : public GLTest {
 protected:
@@ -245,6 +273,113 @@ TEST_F(MirrorTest, EveryPlaneOrientationReflectsInsideItsStamp)
         EXPECT_FALSE(frame(-1, true)) << "from behind, culling on";
         EXPECT_FALSE(frame(-1, false)) << "from behind, culling off";
     }
+}
+
+TEST_F(MirrorTest, AMirrorSeenInAMirrorStampsFromItsReflectedFrontOnly)
+{
+    // A floor mirror through the origin (x, z in −0.5..0.5) shows a wall
+    // mirror standing at (2, 1, −1), seen from (0, 3, 6): the wall's image
+    // lies at (2, −1, −1), beside the floor's stamp on the screen. Facing
+    // +z, the image turns its front to the eye and stamps; facing −z, its
+    // back, and stamps nothing, as a mirror seen directly from behind.
+    // The nodes the wall shows are reflected twice, in the plain winding;
+    // the floor's own nodes after the wall keep the floor's.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1, 0.5, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 3, 6, 0, 0, 0, 0, 1, 0);
+    double model[16], projection[16];
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double sx, sy, sz;
+    gluProject(2, -1, -1, model, projection, viewport, &sx, &sy, &sz);
+    auto stampAtImage = [&] {
+        GLubyte value = 0;
+        glReadPixels(int(sx), int(sy), 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &value);
+        return value;
+    };
+
+    SG::Mirror floorAlone;
+    floorAlone.update(0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glPushMatrix();
+    floorAlone.draw();
+    glPopMatrix();
+    const int floorStamp = stampedPixels();
+    EXPECT_GT(floorStamp, 200);
+    EXPECT_EQ(stampAtImage(), 0);
+
+    for (float facing : {1.0f, -1.0f}) {
+        SCOPED_TRACE(facing > 0 ? "wall facing +z" : "wall facing -z");
+        StateProbe shownByWall, shownByFloor;
+        SG::Mirror wall;
+        wall.setPlane(0, 0, facing, 0);
+        wall.setPlanePosition(Vector3(2, 1, -1));
+        wall.setPlaneSize(Vector3(1, 1, 0));
+        wall.attach(&shownByWall);
+        SG::Mirror floor;
+        floor.attach(&wall);
+        floor.attach(&shownByFloor);
+        for (SG::Group* node : {static_cast<SG::Group*>(&shownByWall), static_cast<SG::Group*>(&shownByFloor),
+                 static_cast<SG::Group*>(&wall), static_cast<SG::Group*>(&floor)})
+            node->update(0.0f);
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glPushMatrix();
+        floor.draw();
+        glPopMatrix();
+        const int wallStamp = stampedPixels() - floorStamp;
+        if (facing > 0) {
+            EXPECT_GT(wallStamp, 200);
+            EXPECT_EQ(stampAtImage(), 1);
+        } else {
+            EXPECT_EQ(wallStamp, 0);
+            EXPECT_EQ(stampAtImage(), 0);
+        }
+        ASSERT_EQ(shownByWall.draws, 1);
+        EXPECT_EQ(shownByWall.frontFace, GL_CCW) << "reflected twice";
+        EXPECT_TRUE(shownByWall.cullLocked);
+        ASSERT_EQ(shownByFloor.draws, 1);
+        EXPECT_EQ(shownByFloor.frontFace, GL_CW) << "reflected once, after the wall";
+        EXPECT_TRUE(shownByFloor.cullLocked);
+        GLint front = 0;
+        glGetIntegerv(GL_FRONT_FACE, &front);
+        EXPECT_EQ(front, GL_CCW);
+        EXPECT_FALSE(CullState::isLocked());
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+TEST_F(MirrorTest, AMeshMirrorInAMeshMirrorKeepsTheStencilLockedForTheRest)
+{
+    StateProbe after;
+    SG::Mirror inner, outer;
+    for (SG::Mirror* mirror : {&inner, &outer}) {
+        mirror->setMirrorType(SG::Mirror::MESH);
+        mirror->setMesh(MeshMgr::instance->findMesh("floor.msh"));
+    }
+    outer.attach(&inner);
+    outer.attach(&after);
+    for (SG::Group* node : {static_cast<SG::Group*>(&after), static_cast<SG::Group*>(&inner),
+             static_cast<SG::Group*>(&outer)})
+        node->update(0.0f);
+    glPushMatrix();
+    outer.draw();
+    glPopMatrix();
+    ASSERT_EQ(after.draws, 1);
+    EXPECT_TRUE(after.stencilLocked);
+    EXPECT_TRUE(after.cullLocked);
+    EXPECT_EQ(after.frontFace, GL_CW);
+    EXPECT_FALSE(StencilState::isLocked());
+    EXPECT_FALSE(CullState::isLocked());
 }
 
 TEST_F(MirrorTest, PlaneMirrorShowsTheReflectionOnlyInsideItsStamp)
