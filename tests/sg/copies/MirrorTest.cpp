@@ -56,6 +56,41 @@ public:
     int draws = 0;
 };
 
+// A 60° perspective from the eye towards the origin, y up; the pixel a
+// point falls on.
+class ViewOfOrigin {
+public:
+    ViewOfOrigin(double x, double y, double z)
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 1, 0.5, 50);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(x, y, z, 0, 0, 0, 0, 1, 0);
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+    }
+    std::pair<int, int> pixelOf(double x, double y, double z) const
+    {
+        double sx, sy, sz;
+        gluProject(x, y, z, model, projection, viewport, &sx, &sy, &sz);
+        return std::pair<int, int>(int(sx), int(sy));
+    }
+
+private:
+    double model[16], projection[16];
+    int viewport[4];
+};
+
+GLubyte stencilAt(std::pair<int, int> pixel)
+{
+    GLubyte value = 0;
+    glReadPixels(pixel.first, pixel.second, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &value);
+    return value;
+}
+
 int stampedPixels()
 {
     std::vector<GLubyte> stencil(W * H);
@@ -288,24 +323,8 @@ TEST_F(MirrorTest, AMirrorSeenInAMirrorStampsFromItsReflectedFrontOnly)
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1, 0.5, 50);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 3, 6, 0, 0, 0, 0, 1, 0);
-    double model[16], projection[16];
-    int viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    double sx, sy, sz;
-    gluProject(2, -1, -1, model, projection, viewport, &sx, &sy, &sz);
-    auto stampAtImage = [&] {
-        GLubyte value = 0;
-        glReadPixels(int(sx), int(sy), 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &value);
-        return value;
-    };
+    const ViewOfOrigin view(0, 3, 6);
+    auto stampAtImage = [&] { return stencilAt(view.pixelOf(2, -1, -1)); };
 
     SG::Mirror floorAlone;
     floorAlone.update(0.0f);
@@ -399,22 +418,8 @@ TEST_F(MirrorTest, PlaneMirrorShowsTheReflectionOnlyInsideItsStamp)
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1, 0.5, 50);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 3, 3, 0, 0, 0, 0, 1, 0);
-    double model[16], projection[16];
-    int viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    auto pixelOf = [&](double x, double y, double z) {
-        double sx, sy, sz;
-        gluProject(x, y, z, model, projection, viewport, &sx, &sy, &sz);
-        return std::pair<int, int>(int(sx), int(sy));
-    };
+    const ViewOfOrigin view(0, 3, 3);
+    auto pixelOf = [&](double x, double y, double z) { return view.pixelOf(x, y, z); };
     glPushMatrix();
     mirror.draw();
     glPopMatrix();
@@ -430,11 +435,8 @@ TEST_F(MirrorTest, PlaneMirrorShowsTheReflectionOnlyInsideItsStamp)
     auto above = pixelOf(0, 1.5, 0);
     expectPixel(above.first, above.second, black);
     // The stamp stays in the stencil buffer.
-    GLubyte stencil = 0;
-    glReadPixels(inside.first, inside.second, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
-    EXPECT_EQ(stencil, 1);
-    glReadPixels(outside.first, outside.second, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
-    EXPECT_EQ(stencil, 0);
+    EXPECT_EQ(stencilAt(inside), 1);
+    EXPECT_EQ(stencilAt(outside), 0);
     GLint front = 0;
     glGetIntegerv(GL_FRONT_FACE, &front);
     EXPECT_EQ(front, GL_CCW);
