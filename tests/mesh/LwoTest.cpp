@@ -661,62 +661,65 @@ TEST_F(LwoTest, PolygonTagsApplyInFileOrder)
 // the next polygon chunk or layer.
 TEST_F(LwoTest, PolygonTagsCountTheLayersPolygons)
 {
+    // A layer of three points; `count` triangles over them.
+    const auto layer = [](LwoWriter& w, uint16_t number) {
+        w.layer(number);
+        w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    };
+    const auto triangles = [](int count) { return std::vector<std::vector<uint32_t>>(std::size_t(count), { 0, 1, 2 }); };
     struct Case {
         const char* name;
         std::function<void(LwoWriter&)> build;
         std::vector<int> tagged; // the last layer's polygons on surface "A"
     } cases[] = {
         { "two polygon chunks, then their tags",
-            [](LwoWriter& w) {
-                w.layer(0);
-                w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
-                w.polygons({ { 0, 1, 2 }, { 0, 2, 1 } });
-                w.polygons({ { 1, 2, 0 } });
+            [&](LwoWriter& w) {
+                layer(w, 0);
+                w.polygons(triangles(2));
+                w.polygons(triangles(1));
                 w.polyTags({ { 0, 0 }, { 2, 0 } });
             },
             { 0, 2 } },
         { "a tag before the layer's polygons, after a layer of two chunks",
-            [](LwoWriter& w) {
-                w.layer(0);
-                w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
-                w.polygons({ { 0, 1, 2 }, { 0, 2, 1 } });
-                w.polygons({ { 1, 2, 0 } });
-                w.layer(1);
+            [&](LwoWriter& w) {
+                layer(w, 0);
+                w.polygons(triangles(2));
+                w.polygons(triangles(1));
+                layer(w, 1);
                 w.polyTags({ { 0, 0 } });
-                w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
-                w.polygons({ { 0, 1, 2 }, { 0, 2, 1 } });
+                w.polygons(triangles(2));
             },
             { 0 } },
         { "a tag before the layer's polygons, after a layer's skipped chunk",
-            [](LwoWriter& w) {
-                w.layer(0);
-                w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
-                w.polygons({ { 0, 1, 2 } });
-                w.polygons({ { 0, 1, 2 } }, "PTCH");
-                w.layer(1);
+            [&](LwoWriter& w) {
+                layer(w, 0);
+                w.polygons(triangles(1));
+                w.polygons(triangles(1), "PTCH");
+                layer(w, 1);
                 w.polyTags({ { 1, 0 } });
-                w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
-                w.polygons({ { 0, 1, 2 }, { 0, 2, 1 } });
+                w.polygons(triangles(2));
             },
             { 1 } },
         { "tags after a skipped chunk, then after a kept one",
-            [](LwoWriter& w) {
-                w.layer(0);
-                w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
-                w.polygons({ { 0, 1, 2 }, { 0, 2, 1 } });
-                w.polygons({ { 0, 1, 2 } }, "PTCH");
+            [&](LwoWriter& w) {
+                layer(w, 0);
+                w.polygons(triangles(2));
+                w.polygons(triangles(1), "PTCH");
                 w.polyTags({ { 0, 0 } });
-                w.polygons({ { 1, 2, 0 } });
+                w.polygons(triangles(1));
                 w.polyTags({ { 1, 0 } });
             },
             { 1 } },
     };
-    for (const Case& c : cases) {
+    const auto object = [](const Case& c) {
         LwoWriter w;
         w.tags({ "A" });
         c.build(w);
         w.surface({ "A" });
-        Chain chain = fromBuffer(w.bytes());
+        return w.bytes();
+    };
+    for (const Case& c : cases) {
+        Chain chain = fromBuffer(object(c));
         ASSERT_TRUE(chain) << c.name;
         const LwoLayer* last = chain.get();
         while (last->next)
@@ -729,12 +732,8 @@ TEST_F(LwoTest, PolygonTagsCountTheLayersPolygons)
         EXPECT_EQ(tagged, c.tagged) << c.name;
     }
     // The first case converted: a triangle per tagged polygon.
-    LwoWriter w;
-    w.tags({ "A" });
-    cases[0].build(w);
-    w.surface({ "A" });
     Mesh mesh;
-    ASSERT_TRUE(convert(w.bytes(), mesh));
+    ASSERT_TRUE(convert(object(cases[0]), mesh));
     EXPECT_EQ(mesh.triangleCount(), 2);
 }
 
