@@ -241,6 +241,23 @@ void BM_LwoManyPolygonChunks(benchmark::State& state)
 }
 BENCHMARK(BM_LwoManyPolygonChunks)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// Objects of n layers, all but the first empty, beside n / 2 surfaces with a
+// projection each, read, and the chunks walked as the floor: only the first
+// layer projects, so time per byte stays flat (1260: about 1,260 × 650).
+void BM_LwoManyLayers(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    readObject(state, lwo::manyLayersObject(n, n / 2));
+}
+BENCHMARK(BM_LwoManyLayers)->Arg(315)->Arg(630)->Arg(1260)->Arg(2520)->Unit(benchmark::kMillisecond);
+
+void BM_LwoBareChunksManyLayers(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    walkChunks(state, lwo::manyLayersObject(n, n / 2));
+}
+BENCHMARK(BM_LwoBareChunksManyLayers)->Arg(315)->Arg(630)->Arg(1260)->Arg(2520)->Unit(benchmark::kMillisecond);
+
 // Edges of a torus of the given triangle count (25k to 200k): the time per
 // triangle stays the same. Every build writes memory new to the process, as
 // the one build of a loaded mesh does (whether the allocator would hand back

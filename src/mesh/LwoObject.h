@@ -142,6 +142,9 @@ constexpr uint32_t lwoId(const char* four)
 }
 
 // The chain of layers, or null when the file is not an object or is damaged.
+// A buffer's first layer also gets the texture coordinates of the surfaces'
+// projections, and alone of its layers is grouped by surface; a file's
+// layers get no projections and are grouped each.
 LwoLayer* lwo2Load(const std::string& path);
 LwoLayer* lwo2LoadBuffer(const std::string& name, const char* data, std::size_t size);
 void lwo2Free(LwoLayer* chain);

@@ -256,8 +256,9 @@ struct Reader {
     // Per layer, the polygon tags that wait until the whole file is read: a
     // tag of a polygon or a tag string not read yet, and every tag after it.
     std::vector<std::vector<Tag>> tags;
-    // The first polygon of the layer's last face chunk; -1 after a skipped one.
-    int tagBase = 0;
+    // Whether the layer's last polygon chunk was kept: the tags after a
+    // skipped one are its polygons' and are dropped with them.
+    bool polygonsKept = true;
 
     ~Reader() {}
 
@@ -276,6 +277,7 @@ struct Reader {
         else
             first = made;
         current = made;
+        polygonsKept = true;
         tags.emplace_back();
         ++object->layerCount;
     }
@@ -365,11 +367,9 @@ struct Reader {
         uint32_t type = 0;
         if (!c.u4(type))
             return false;
-        if (type != lwoId("FACE")) {
-            tagBase = -1;
+        polygonsKept = type == lwoId("FACE");
+        if (!polygonsKept)
             return true;
-        }
-        tagBase = int(l->polygons.size());
         // Counted first, so that the lists are sized once (the bytes bound
         // every count); then each polygon's corners are decoded into its fan.
         std::size_t polygons = 0, corners = 0;
@@ -414,8 +414,8 @@ struct Reader {
         uint32_t type = 0;
         if (!c.u4(type))
             return false;
-        if (tagBase < 0)
-            return true; // tags of polygons that were not kept
+        if (!polygonsKept)
+            return true;
         if (type == lwoId("SURF"))
             return tagEntries<lwoId("SURF")>(c);
         if (type == lwoId("SMGP"))
@@ -424,8 +424,9 @@ struct Reader {
             return tagEntries<lwoId("PART")>(c);
         return true;
     }
-    // A PTAG's entries of one type: each applied at once while none waits,
-    // and each kept to wait from the first that cannot be.
+    // A PTAG's entries of one type, each naming a polygon of the layer by its
+    // place in the layer's list: each applied at once while none waits, and
+    // each kept to wait from the first that cannot be.
     template <uint32_t type>
     bool tagEntries(Cursor c)
     {
@@ -433,11 +434,10 @@ struct Reader {
         // In locals: the polygons' stores cannot change them.
         LwoPolygon* const polygons = current->polygons.data();
         const std::size_t polygonCount = current->polygons.size(), tagCount = object->tags.size();
-        const uint32_t base = uint32_t(tagBase);
         while (c.left() > 0) {
             // The common entry, a two-byte index and its tag, without the cursor's tests.
             for (; c.left() >= 4 && c.at[0] != 0xFF; c.at += 4) {
-                const uint32_t polygon = base + bigEndian16(c.at);
+                const uint32_t polygon = bigEndian16(c.at);
                 const uint16_t tag = uint16_t(bigEndian16(c.at + 2));
                 if (!waiting.empty() || polygon >= polygonCount || tag >= tagCount)
                     break;
@@ -449,7 +449,6 @@ struct Reader {
             uint16_t tag = 0;
             if (!c.vx(polygon) || !c.u2(tag))
                 return false;
-            polygon += base;
             if (waiting.empty() && polygon < polygonCount && tag < tagCount) {
                 applyTag(polygons[polygon], type, tag);
                 continue;
@@ -1006,6 +1005,35 @@ struct PolygonsBySurface {
     }
 };
 
+// The surface's first image map with a projection, or none.
+LwoImageMap* projectedMap(LwoSurface& surface)
+{
+    for (LwoImageMap& map : surface.imageMaps) {
+        if (map.projection >= 1 && map.projection <= 4)
+            return &map;
+    }
+    return nullptr;
+}
+
+// The name of a projection's map, numbered by the layer's maps with it.
+std::string projectionName(const LwoImageMap& map, std::size_t number)
+{
+    static const char* const KINDS[] = { "", "planar_uv_%d", "cubic_uv_%d", "cylinder_uv_%d", "sphere_uv_%d" };
+    char name[32];
+    std::snprintf(name, sizeof name, KINDS[map.projection], int(number));
+    return name;
+}
+
+// The projected maps named as a layer of `maps` vertex maps, had it been
+// projected, names them: the names its conversion would look up.
+void nameProjectedMaps(LwoObject& object, std::size_t maps)
+{
+    for (LwoSurface* surface : object.surfaces) {
+        if (LwoImageMap* map = projectedMap(*surface))
+            map->vmapName = projectionName(*map, ++maps);
+    }
+}
+
 // Each surface's first block with a projection gets a vertex map of its own,
 // which the block names from then on. Its entries are the points of the
 // polygons whose surfaces read the map (the conversion's channel maps), each
@@ -1013,28 +1041,23 @@ struct PolygonsBySurface {
 // polygon in the list that has the point.
 void projectionCoordinates(LwoLayer& l)
 {
-    static const char* const KINDS[] = { "", "planar_uv_%d", "cubic_uv_%d", "cylinder_uv_%d", "sphere_uv_%d" };
     std::unordered_map<const LwoVMap*, const LwoImageMap*> made;
     std::vector<LwoVMap*> madeInOrder;
     bool needFaces = false;
     for (LwoSurface* surface : l.object->surfaces) {
-        for (LwoImageMap& map : surface->imageMaps) {
-            if (map.projection < 1 || map.projection > 4)
-                continue;
-            LwoVMap* vmap = new LwoVMap;
-            l.vmaps.push_back(vmap);
-            char name[32];
-            std::snprintf(name, sizeof name, KINDS[map.projection], int(l.vmaps.size()));
-            vmap->type = lwoId("TXUV");
-            vmap->dimension = 2;
-            vmap->name = name;
-            l.vmapByName.emplace(vmap->name, vmap);
-            map.vmapName = vmap->name;
-            made.emplace(vmap, &map);
-            madeInOrder.push_back(vmap);
-            needFaces = needFaces || map.projection != 1;
-            break; // the first such block of the surface
-        }
+        LwoImageMap* map = projectedMap(*surface);
+        if (!map)
+            continue;
+        LwoVMap* vmap = new LwoVMap;
+        l.vmaps.push_back(vmap);
+        vmap->type = lwoId("TXUV");
+        vmap->dimension = 2;
+        vmap->name = projectionName(*map, l.vmaps.size());
+        l.vmapByName.emplace(vmap->name, vmap);
+        map->vmapName = vmap->name;
+        made.emplace(vmap, map);
+        madeInOrder.push_back(vmap);
+        needFaces = needFaces || map->projection != 1;
     }
     if (made.empty())
         return;
@@ -1273,19 +1296,37 @@ void indexMaps(LwoLayer& l)
         l.vmadByName.emplace(map->name, map);
 }
 
-bool postProcess(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<LwoSurface*>& surfaceOfTag)
+// The steps a layer takes besides those every layer takes.
+struct LayerSteps {
+    bool projections; // texture coordinates of the projections
+    bool order;       // polygons grouped by surface
+};
+
+bool postProcess(LwoLayer& l, const std::vector<Tag>& tags, const std::vector<LwoSurface*>& surfaceOfTag,
+    LayerSteps steps)
 {
     indexMaps(l);
     dropEntriesOutside(l);
     if (!normalsAndBounds(l))
         return false;
     applyTags(l, tags, surfaceOfTag);
-    projectionCoordinates(l);
+    if (steps.projections)
+        projectionCoordinates(l);
     linkVertexMaps(l);
     linkPerPolygonMaps(l);
     splitVertices(l);
-    orderBySurface(l);
+    if (steps.order)
+        orderBySurface(l);
     return true;
+}
+
+// Every layer of a file is grouped by surface, none projected; of a buffer
+// only the first layer, the one converted, is projected and grouped.
+LayerSteps stepsOf(const LwoLayer& l, const LwoLayer& first, bool fromFile)
+{
+    if (fromFile)
+        return { false, true };
+    return { &l == &first, &l == &first };
 }
 
 LwoLayer* parse(const std::string& name, const uint8_t* data, std::size_t size, bool fromFile)
@@ -1309,7 +1350,12 @@ LwoLayer* parse(const std::string& name, const uint8_t* data, std::size_t size, 
         const std::vector<LwoSurface*> surfaceOfTag = surfacesOfTags(*reader.object);
         int position = 1;
         for (LwoLayer* l = reader.first; ok && l; l = l->next, ++position) {
-            ok = postProcess(*l, reader.tags[std::size_t(position - 1)], surfaceOfTag);
+            ok = postProcess(*l, reader.tags[std::size_t(position - 1)], surfaceOfTag,
+                stepsOf(*l, *reader.first, fromFile));
+            // The blocks are the object's: each layer's projections rename
+            // them, so the first layer is converted with the last one's names.
+            if (ok && !fromFile && l != reader.first && !l->next)
+                nameProjectedMaps(*reader.object, l->vmaps.size());
             if (!l->name.empty())
                 continue;
             if (!fromFile) {

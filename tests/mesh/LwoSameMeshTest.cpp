@@ -90,7 +90,7 @@ struct Case {
     std::string name;
     std::function<std::string()> bytes;
     const char* fromMemory; // digest of the buffer load (with projections)
-    const char* fromFile;   // digest of the file load
+    const char* fromFile;   // digest of the file load (without)
 };
 
 void mapDigest(Digest& d, const LwoVMap& map)
@@ -233,16 +233,18 @@ TEST_F(LwoSameMeshTest, ConvertedMeshesKeepEveryStream)
         { "grid 17", [] { return lwo::gridObject(17); }, "03c1a650c19a57ba", "03c1a650c19a57ba" },
         { "mixed", [] { return lwo::mixedObject(); }, "0aa67637ffed0ee7", "14d4a68505269912" },
         { "maps", [] { return feature(0, 0); }, "491d36ca8ad7f19b", "c3366a5076263489" },
-        { "planar x", [] { return feature(1, 1); }, "a71782f1994a7ecc", "a71782f1994a7ecc" },
-        { "planar y", [] { return feature(1, 2); }, "d3418fcabe019d4d", "d3418fcabe019d4d" },
-        { "planar z", [] { return feature(1, 3); }, "07e64cae196114ac", "07e64cae196114ac" },
-        { "cubic", [] { return feature(2, 0); }, "07e64cae196114ac", "07e64cae196114ac" },
-        { "cylinder x", [] { return feature(3, 1); }, "98aa20d97ea0f462", "98aa20d97ea0f462" },
-        { "cylinder y", [] { return feature(3, 2); }, "1f93c60cf82fd2bf", "1f93c60cf82fd2bf" },
-        { "cylinder z", [] { return feature(3, 3); }, "243b51a006d2bbce", "243b51a006d2bbce" },
-        { "sphere x", [] { return feature(4, 1); }, "fe1ee5bd837a365c", "fe1ee5bd837a365c" },
-        { "sphere y", [] { return feature(4, 2); }, "7c5a39141d9fbc0b", "7c5a39141d9fbc0b" },
-        { "sphere z", [] { return feature(4, 3); }, "089ded559b372abd", "089ded559b372abd" },
+        { "planar x", [] { return feature(1, 1); }, "a71782f1994a7ecc", "1cbbc5df0a55cd0c" },
+        { "planar y", [] { return feature(1, 2); }, "d3418fcabe019d4d", "1cbbc5df0a55cd0c" },
+        { "planar z", [] { return feature(1, 3); }, "07e64cae196114ac", "1cbbc5df0a55cd0c" },
+        { "cubic", [] { return feature(2, 0); }, "07e64cae196114ac", "1cbbc5df0a55cd0c" },
+        { "cylinder x", [] { return feature(3, 1); }, "98aa20d97ea0f462", "1cbbc5df0a55cd0c" },
+        { "cylinder y", [] { return feature(3, 2); }, "1f93c60cf82fd2bf", "1cbbc5df0a55cd0c" },
+        { "cylinder z", [] { return feature(3, 3); }, "243b51a006d2bbce", "1cbbc5df0a55cd0c" },
+        { "sphere x", [] { return feature(4, 1); }, "fe1ee5bd837a365c", "1cbbc5df0a55cd0c" },
+        { "sphere y", [] { return feature(4, 2); }, "7c5a39141d9fbc0b", "1cbbc5df0a55cd0c" },
+        { "sphere z", [] { return feature(4, 3); }, "089ded559b372abd", "1cbbc5df0a55cd0c" },
+        // A file makes no projections: each of the above converts as its UV map alone.
+        { "UV map, named layer", [] { return feature(5, 0); }, "1cbbc5df0a55cd0c", "1cbbc5df0a55cd0c" },
         { "repeated corners", repeatedCornersObject, "f4b40e2ae85f1228", "7fb9f2d0ce02a33a" },
     };
     for (const Case& c : cases) {
@@ -259,12 +261,12 @@ TEST_F(LwoSameMeshTest, ReadLayersKeepEveryRecord)
         { "crate", [] { return readWholeFile(showFolder() + "/data/obj/crate.lwo"); }, "8ffaadd4cd8cc793", "8ffaadd4cd8cc793" },
         { "grid 224", [] { return lwo::gridObject(224); }, "6f94102f2c79555a", "963b3c6c1ada4a30" },
         { "grid 17", [] { return lwo::gridObject(17); }, "3c7e27eb5f7440f0", "712ca835ba170ad2" },
-        { "mixed", [] { return lwo::mixedObject(); }, "370e568d73d7d4c6", "a133a70c2865dd01" },
+        { "mixed", [] { return lwo::mixedObject(); }, "83fbb3a2b284d4a8", "dba5f790a17e69b7" },
         { "maps", [] { return feature(0, 0); }, "760527bc8c3dfd1c", "8fb6c6179bb35076" },
-        { "planar x", [] { return feature(1, 1); }, "61048e7adb869b00", "61048e7adb869b00" },
-        { "cubic", [] { return feature(2, 0); }, "7be29ff87ae8bc2b", "7be29ff87ae8bc2b" },
-        { "cylinder y", [] { return feature(3, 2); }, "c0deacdd74563a6d", "c0deacdd74563a6d" },
-        { "sphere z", [] { return feature(4, 3); }, "69a439f77f3aea3a", "69a439f77f3aea3a" },
+        { "planar x", [] { return feature(1, 1); }, "61048e7adb869b00", "22665e838c742173" },
+        { "cubic", [] { return feature(2, 0); }, "7be29ff87ae8bc2b", "8da41a489b4331e3" },
+        { "cylinder y", [] { return feature(3, 2); }, "c0deacdd74563a6d", "77deae4575601ea3" },
+        { "sphere z", [] { return feature(4, 3); }, "69a439f77f3aea3a", "af810f4cdf385cab" },
         { "repeated corners", repeatedCornersObject, "8ddc34f39d943bfc", "cfa979de16459e7a" },
     };
     for (const ChainCase& c : cases) {

@@ -423,7 +423,9 @@ TEST_F(LwoTest, PerPolygonEntriesSplitSharedPoints)
     EXPECT_NE(log.text().find("\t\tVMAD \"uv\" dim 2"), std::string::npos);
 }
 
-TEST_F(LwoTest, ProjectionCoordinatesFromFilesAndBuffers)
+// A buffer's projections make maps of their own; a file's make none, and
+// its blocks keep the maps they name.
+TEST_F(LwoTest, ProjectionCoordinatesFromBuffersOnly)
 {
     struct Case {
         const char* name;
@@ -451,15 +453,29 @@ TEST_F(LwoTest, ProjectionCoordinatesFromFilesAndBuffers)
         w.surface(surface);
         const std::string bytes = w.bytes();
         std::string path = dir.write("projected.lwo", bytes);
-        for (bool fromFile : { false, true }) {
-            Chain chain(fromFile ? lwo2Load(path) : lwo2LoadBuffer("buffered", bytes.data(), bytes.size()));
-            ASSERT_TRUE(chain) << c.name;
-            const LwoVMap* made = lwo2FindVMap(chain.get(), c.map);
-            ASSERT_NE(made, nullptr) << c.name;
-            EXPECT_FLOAT_EQ(made->entry(0)[0], c.u) << c.name << (fromFile ? " file" : " buffer");
-            EXPECT_FLOAT_EQ(made->entry(0)[1], c.v) << c.name << (fromFile ? " file" : " buffer");
-            EXPECT_EQ(chain->txuv, made);
-        }
+
+        Chain buffered = fromBuffer(bytes);
+        ASSERT_TRUE(buffered) << c.name;
+        const LwoVMap* made = lwo2FindVMap(buffered.get(), c.map);
+        ASSERT_NE(made, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(made->entry(0)[0], c.u) << c.name;
+        EXPECT_FLOAT_EQ(made->entry(0)[1], c.v) << c.name;
+        EXPECT_EQ(buffered->txuv, made) << c.name;
+        EXPECT_EQ(buffered->object->surfaces[0]->imageMaps[0].vmapName, c.map) << c.name;
+
+        Chain read(lwo2Load(path));
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_TRUE(read->vmaps.empty()) << c.name;
+        EXPECT_EQ(read->txuv, nullptr) << c.name;
+        EXPECT_EQ(read->object->surfaces[0]->imageMaps[0].vmapName, "") << c.name;
+
+        LwoLoader loader;
+        Mesh fromMemory, fromFile;
+        ASSERT_TRUE(loader.loadFromMemory(bytes.data(), bytes.size(), &fromMemory)) << c.name;
+        ASSERT_TRUE(loader.loadFromFile(path, &fromFile)) << c.name;
+        EXPECT_EQ(fromMemory.getFlags(), MESH_NORMALS | MESH_TEXCOORDS0) << c.name;
+        EXPECT_EQ(fromFile.getFlags(), MESH_NORMALS) << c.name;
+        EXPECT_EQ(fromFile.triangleCount(), 1) << c.name;
     }
     // A texture size of 0 maps like 1; a point that no polygon of the surface
     // has gets no entry.
@@ -496,6 +512,7 @@ TEST_F(LwoTest, ProjectionsAndPerPolygonMapsCostWhatTheObjectUses)
         { "200 projecting surfaces over 20,000 points", lwo::manyProjectionsObject(200, 20000) },
         { "200 surfaces selecting an empty per-polygon map each, 10,000 polygons",
             lwo::manyPerPolygonMapsObject(200, 10000) },
+        { "1,260 layers and 650 projecting surfaces", lwo::manyLayersObject(1260, 650) },
     };
     for (const Case& c : cases) {
         long growth = peakGrowthKiB([&] {
@@ -516,6 +533,60 @@ TEST_F(LwoTest, ProjectionsAndPerPolygonMapsCostWhatTheObjectUses)
     ASSERT_TRUE(convert(cases[1].bytes, linked));
     EXPECT_EQ(linked.triangleCount(), 10000);
     EXPECT_EQ(linked.vertexCount(), 4) << "no entries, no split points";
+    Mesh layered;
+    ASSERT_TRUE(convert(cases[2].bytes, layered));
+    EXPECT_EQ(layered.triangleCount(), 1);
+    EXPECT_EQ(layered.getFlags(), MESH_NORMALS | MESH_TEXCOORDS0);
+    EXPECT_FLOAT_EQ(layered.texCoords[0][1].u, -1.5f) << "point 1 at x = 1, size 1";
+}
+
+// A buffer's layers after the first, which are not converted, make no
+// projections and keep their polygons in file order; the first layer's
+// blocks end up named as the last layer's projections name them. A file's
+// layers are each grouped by surface.
+TEST_F(LwoTest, LayersAfterTheFirstOfABuffer)
+{
+    LwoWriter w;
+    w.tags({ "Projected", "Other" });
+    w.layer(0);
+    w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    w.polygons({ { 0, 1, 2 }, { 0, 2, 1 }, { 1, 2, 0 } });
+    w.polyTags({ { 0, 0 }, { 1, 1 }, { 2, 0 } });
+    w.layer(1);
+    w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    w.vmap("TXUV", 2, "uv", { { 0, { 0, 0 } } });
+    w.polygons({ { 0, 1, 2 }, { 0, 2, 1 }, { 1, 2, 0 } });
+    w.polyTags({ { 0, 0 }, { 1, 1 }, { 2, 0 } });
+    lwo::Surface projected{ "Projected" };
+    lwo::ImageMap map;
+    map.projection = 1;
+    map.axis = 3;
+    projected.blocks.push_back(map);
+    w.surface(projected);
+    w.surface({ "Other" });
+    const std::string bytes = w.bytes();
+
+    Chain buffered = fromBuffer(bytes);
+    ASSERT_TRUE(buffered && buffered->next);
+    ASSERT_EQ(buffered->vmaps.size(), 1u);
+    EXPECT_EQ(buffered->vmaps[0]->name, "planar_uv_1");
+    const LwoLayer& second = *buffered->next;
+    ASSERT_EQ(second.vmaps.size(), 1u) << "the file's map alone";
+    EXPECT_EQ(buffered->object->surfaces[0]->imageMaps[0].vmapName, "planar_uv_2");
+    const auto surfaceOrder = [](const LwoLayer& l) {
+        std::string names;
+        for (const LwoPolygon& polygon : l.polygons)
+            names += l.surfaceOf(polygon)->name.substr(0, 1);
+        return names;
+    };
+    EXPECT_EQ(surfaceOrder(*buffered), "PPO");
+    EXPECT_EQ(surfaceOrder(second), "POP");
+
+    Chain read(lwo2Load(dir.write("layers.lwo", bytes)));
+    ASSERT_TRUE(read && read->next);
+    EXPECT_EQ(surfaceOrder(*read), "PPO");
+    EXPECT_EQ(surfaceOrder(*read->next), "PPO");
+    EXPECT_EQ(read->next->vmaps.size(), 1u);
 }
 
 TEST_F(LwoTest, LayerNames)
@@ -583,6 +654,87 @@ TEST_F(LwoTest, PolygonTagsApplyInFileOrder)
     ASSERT_TRUE(third);
     EXPECT_EQ(third->name, "B");
     EXPECT_EQ(chain->next->polygons[0].part, 1);
+}
+
+// A tag names a polygon by its place among the layer's polygons, whatever
+// chunk the polygon came in; the tags after a skipped chunk are dropped until
+// the next polygon chunk or layer.
+TEST_F(LwoTest, PolygonTagsCountTheLayersPolygons)
+{
+    // A layer of three points; `count` triangles over them.
+    const auto layer = [](LwoWriter& w, uint16_t number) {
+        w.layer(number);
+        w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    };
+    const auto triangles = [](int count) { return std::vector<std::vector<uint32_t>>(std::size_t(count), { 0, 1, 2 }); };
+    struct Case {
+        const char* name;
+        std::function<void(LwoWriter&)> build;
+        std::vector<int> tagged; // the last layer's polygons on surface "A"
+    } cases[] = {
+        { "two polygon chunks, then their tags",
+            [&](LwoWriter& w) {
+                layer(w, 0);
+                w.polygons(triangles(2));
+                w.polygons(triangles(1));
+                w.polyTags({ { 0, 0 }, { 2, 0 } });
+            },
+            { 0, 2 } },
+        { "a tag before the layer's polygons, after a layer of two chunks",
+            [&](LwoWriter& w) {
+                layer(w, 0);
+                w.polygons(triangles(2));
+                w.polygons(triangles(1));
+                layer(w, 1);
+                w.polyTags({ { 0, 0 } });
+                w.polygons(triangles(2));
+            },
+            { 0 } },
+        { "a tag before the layer's polygons, after a layer's skipped chunk",
+            [&](LwoWriter& w) {
+                layer(w, 0);
+                w.polygons(triangles(1));
+                w.polygons(triangles(1), "PTCH");
+                layer(w, 1);
+                w.polyTags({ { 1, 0 } });
+                w.polygons(triangles(2));
+            },
+            { 1 } },
+        { "tags after a skipped chunk, then after a kept one",
+            [&](LwoWriter& w) {
+                layer(w, 0);
+                w.polygons(triangles(2));
+                w.polygons(triangles(1), "PTCH");
+                w.polyTags({ { 0, 0 } });
+                w.polygons(triangles(1));
+                w.polyTags({ { 1, 0 } });
+            },
+            { 1 } },
+    };
+    const auto object = [](const Case& c) {
+        LwoWriter w;
+        w.tags({ "A" });
+        c.build(w);
+        w.surface({ "A" });
+        return w.bytes();
+    };
+    for (const Case& c : cases) {
+        Chain chain = fromBuffer(object(c));
+        ASSERT_TRUE(chain) << c.name;
+        const LwoLayer* last = chain.get();
+        while (last->next)
+            last = last->next;
+        std::vector<int> tagged;
+        for (const LwoPolygon& polygon : last->polygons) {
+            if (last->surfaceOf(polygon))
+                tagged.push_back(polygon.sequence);
+        }
+        EXPECT_EQ(tagged, c.tagged) << c.name;
+    }
+    // The first case converted: a triangle per tagged polygon.
+    Mesh mesh;
+    ASSERT_TRUE(convert(object(cases[0]), mesh));
+    EXPECT_EQ(mesh.triangleCount(), 2);
 }
 
 TEST_F(LwoTest, PolygonsWithoutASurfaceChunk)

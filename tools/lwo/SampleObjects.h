@@ -310,4 +310,30 @@ inline std::string manyMissingMapsObject(int blocks, int maps, int polygons)
     return w.bytes();
 }
 
+// `layers` layers and `surfaces` surfaces in few bytes: the first layer holds
+// one triangle on the first surface, the others nothing at all; every surface
+// holds one planar colour image map and nothing else.
+inline std::string manyLayersObject(int layers, int surfaces)
+{
+    LwoWriter w;
+    const std::vector<std::string> names = numberedNames("s", surfaces);
+    w.tags(names);
+    w.layer(0);
+    w.points({ { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    w.polygons({ { 0, 1, 2 } });
+    w.polyTags({ { 0, 0 } });
+    for (int l = 1; l < layers; ++l)
+        w.layer(uint16_t(l));
+    for (const std::string& name : names) {
+        Bytes header;
+        header.s0("\x80").sub("CHAN", Bytes().id("COLR"));
+        Bytes block;
+        block.sub("IMAP", header).sub("PROJ", Bytes().u2(1)).sub("AXIS", Bytes().u2(3));
+        Bytes surface;
+        surface.s0(name).s0("").sub("BLOK", block);
+        w.chunk("SURF", surface);
+    }
+    return w.bytes();
+}
+
 } // namespace lwo

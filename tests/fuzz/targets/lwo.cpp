@@ -26,5 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 std::vector<std::string> fuzzSeeds()
 {
     return { lwo::featureObject(0, 0), lwo::featureObject(1, 3), lwo::featureObject(2, 0), lwo::featureObject(3, 2),
-        lwo::featureObject(4, 1), lwo::mixedObject(), lwo::gridObject(3) };
+        lwo::featureObject(4, 1), lwo::mixedObject(), lwo::gridObject(3), lwo::manyLayersObject(3, 4) };
 }
