@@ -275,6 +275,123 @@ TEST(IKController, RotationStepsTable)
     EXPECT_NEAR(error, 0, 1e-5f);
 }
 
+// A planar chain written plainly: a carriage sliding along x, then three
+// joints turning about z, each a segment long, the tip at the last one's
+// end; the update's sweeps, steps, limits and damping as the solver has them.
+struct PlainChain {
+    float carriage = 0.0f, carriageMin = -2.0f, carriageMax = 2.0f, carriageDamp = 0.5f;
+    float angle[3] = {1.2f, -1.0f, -0.5f};
+    const float minimum[3] = {0.2f, -2.4f, -1.4f}, maximum[3] = {2.8f, 0.0f, 1.4f};
+    const float length[3] = {2.0f, 2.0f, 1.5f};
+    const float baseY = 0.3f;
+
+    // The joints' places (the carriage's shoulder first) and the tip.
+    void places(float x[4], float y[4]) const
+    {
+        x[0] = carriage;
+        y[0] = baseY;
+        float turned = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            turned += angle[k];
+            x[k + 1] = x[k] + length[k] * std::cos(turned);
+            y[k + 1] = y[k] + length[k] * std::sin(turned);
+        }
+    }
+    void solve(float tx, float ty, int sweeps, bool rootToEnd)
+    {
+        float x[4], y[4];
+        places(x, y);
+        float error = (tx - x[3]) * (tx - x[3]) + (ty - y[3]) * (ty - y[3]);
+        for (int sweep = 0; sweep < sweeps; ++sweep)
+            for (int visit = 0; visit < 4; ++visit) {
+                int k = rootToEnd ? visit : 3 - visit;
+                places(x, y);
+                if (k == 0) {
+                    float d = (tx - x[3]) * carriageDamp;
+                    float c = carriage + d, moved = c;
+                    if (c >= carriageMax || c <= carriageMin) {
+                        moved = c >= carriageMax ? carriageMax : carriageMin;
+                        d = moved - carriage;
+                    }
+                    float next = (tx - x[3] - d) * (tx - x[3] - d) + (ty - y[3]) * (ty - y[3]);
+                    if (next < error) {
+                        error = next;
+                        carriage = moved;
+                    }
+                    continue;
+                }
+                int j = k - 1;
+                float ex = x[3] - x[j], ey = y[3] - y[j], px = tx - x[j], py = ty - y[j];
+                float s = ex * py - ey * px, c = ex * px + ey * py;
+                if (s * s + c * c <= 1e-8f)
+                    continue;
+                float theta = std::atan2(s, c);
+                float g = angle[j];
+                if (g + theta > minimum[j]) {
+                    if (g + theta < maximum[j]) {
+                        g += theta;
+                    } else {
+                        theta = maximum[j] - g;
+                        g = maximum[j];
+                    }
+                } else {
+                    theta = minimum[j] - g;
+                    g = minimum[j];
+                }
+                float hx = x[j] + std::cos(theta) * ex - std::sin(theta) * ey;
+                float hy = y[j] + std::sin(theta) * ex + std::cos(theta) * ey;
+                float next = (tx - hx) * (tx - hx) + (ty - hy) * (ty - hy);
+                if (next < error) {
+                    error = next;
+                    angle[j] = g;
+                }
+            }
+    }
+};
+
+// Whole updates over a goal path that runs from within reach to out of it,
+// in both orders: every update starts from the keyframed pose and ends where
+// the plain sweeps end.
+TEST(IKController, UpdatesFollowThePlainSweepsAlongAGoalPath)
+{
+    using scenetest::rampEnvelope;
+    auto limits = [](float lo, float hi) {
+        return "AllowRotZ yes\nMinRot 0 0 " + std::to_string(lo) + "\nMaxRot 0 0 " + std::to_string(hi) + "\n";
+    };
+    for (bool rootToEnd : {true, false}) {
+        PlainChain rest;
+        auto tree = parse(
+            "Group {\nName \"target\"\nKeyframerLW {\nChannel 0\n" + rampEnvelope(0, 3.5f, 1, -4) +
+            "Channel 1\n" + rampEnvelope(0, 1, 1, 7) + "}\n}\n"
+            "Group {\nName \"arm\"\nGroup {\nName \"carriage\"\n"
+            "Group {\nName \"j0\"\n" + lwKeyframer(lwChannel(1, rest.baseY) + lwChannel(5, rest.angle[0])) +
+            "Group {\nName \"j1\"\n" + lwKeyframer(lwChannel(0, 2) + lwChannel(5, rest.angle[1])) +
+            "Group {\nName \"j2\"\n" + lwKeyframer(lwChannel(0, 2) + lwChannel(5, rest.angle[2])) +
+            "Group {\nName \"tip\"\n" + lwKeyframer(lwChannel(0, 1.5f)) + "}\n}\n}\n}\n}\n"
+            "IKController {\nNumIterations 128\nProcessOrder " + (rootToEnd ? "ROOT_TO_END" : "END_TO_ROOT") +
+            "\nNumJoints 5\nNumGoals 1\n" +
+            joint("carriage", "AllowTrnX yes\nMinTrn -2 0 0\nMaxTrn 2 0 0\nDampTrn 0.5 1 1\n") +
+            joint("j0", limits(0.2f, 2.8f)) + joint("j1", limits(-2.4f, 0)) + joint("j2", limits(-1.4f, 1.4f)) +
+            joint("tip", "") + "IKGoal {\nTarget \"target\"\nEffector \"tip\"\n}\n}\n}\n");
+        ASSERT_TRUE(tree);
+        const char* names[3] = {"j0", "j1", "j2"};
+        for (int frame = 0; frame <= 60; ++frame) {
+            float t = float(frame) / 60.0f;
+            tree->update(t);
+            const Vector3& target = tree->find("target")->worldPosition;
+            PlainChain plain;
+            plain.solve(target.x, target.y, 128, rootToEnd);
+            EXPECT_NEAR(tree->find("carriage")->position.x, plain.carriage, 2e-3f) << rootToEnd << ' ' << t;
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(zAngle(tree->find(names[j])), plain.angle[j], 2e-3f) << names[j] << ' ' << t;
+            float x[4], y[4];
+            plain.places(x, y);
+            EXPECT_NEAR(tree->find("tip")->worldPosition.x, x[3], 5e-3f) << t;
+            EXPECT_NEAR(tree->find("tip")->worldPosition.y, y[3], 5e-3f) << t;
+        }
+    }
+}
+
 TEST(IKController, BlockReaderSizesAndErrors)
 {
     // Joints and goals before their counts find no room and are deleted.
