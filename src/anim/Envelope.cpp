@@ -2,6 +2,7 @@
 
 #include "anim/BezierTimeCurve.h"
 #include "core/LineScan.h"
+#include "core/Logger.h"
 #include "core/WriteIndent.h"
 
 #include <cmath>
@@ -348,7 +349,11 @@ bool Envelope::load(std::istream& in)
                      &key.param[3]);
             if (key.shape > MAX_SHAPE)
                 fail("Found unknown spantype in Envelope");
-            addKey(key);
+            // "%f" also reads "nan" and "inf": such a time has no place in the time order.
+            if (std::isfinite(key.time))
+                addKey(key);
+            else if (Logger::instance)
+                Logger::instance->printf("Envelope: key time is not a finite number, key left out: %s", line.c_str());
             if (++found > expected)
                 fail("To many keys in Envelope");
         } else if (contains(line, "Behaviors ")) {

@@ -1,10 +1,12 @@
+#include "anim/BezierTimeCurve.h"
 #include "anim/Envelope.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -134,7 +136,7 @@ TEST(EnvelopeShapes, FoldingBezierTimeHandlesStillEndTheSearch)
 }
 
 // The 2-D Bezier span as the halving search evaluates it, step by step: the
-// reference the evaluation is held to.
+// reference the evaluation is held to, bit for bit.
 struct HalvingBezier {
     float t0, v0, t1, v1;
     float out[2]; // outgoing time and value offsets of the first key
@@ -145,9 +147,12 @@ struct HalvingBezier {
         float w = 1.0f - u;
         return w * w * w * a + 3.0f * w * w * u * b + 3.0f * w * u * u * c + u * u * u * d;
     }
-    float x(double u) const { return cubic(t0, t0 + out[0], t1 + in[0], t1, float(u)); }
-    float y(double u) const { return cubic(v0, v0 + out[1], v1 + in[1], v1, float(u)); }
+    float x1() const { return t0 + out[0]; }
+    float x2() const { return t1 + in[0]; }
+    float x(float u) const { return cubic(t0, x1(), x2(), t1, u); }
+    float y(float u) const { return cubic(v0, v0 + out[1], v1 + in[1], v1, u); }
 
+    // Bounded at 64 steps, for curves where the tolerance is never reached.
     float bisect(float t) const
     {
         float u0 = 0.0f, u1 = 1.0f, u = 0.5f;
@@ -161,37 +166,14 @@ struct HalvingBezier {
         return u;
     }
 
-    // The curve itself, in double precision.
-    static double exact(double a, double b, double c, double d, double u)
+    // The whole evaluation inside the span: a key's own time gives its value.
+    float value(float t) const
     {
-        double w = 1.0 - u;
-        return w * w * w * a + 3.0 * w * w * u * b + 3.0 * w * u * u * c + u * u * u * d;
-    }
-
-    // The values the search's tolerance admits around its own result: y over
-    // the run of u, through the halving's u, where the curve's time stays
-    // within the tolerance of t (and the float rounding of times this far
-    // from 0).
-    void admitted(float t, float& low, float& high) const
-    {
-        const double found = bisect(t);
-        const double tolerance = 0.0001 + 8.0 * std::numeric_limits<float>::epsilon() * std::fabs(double(t));
-        const double x1 = double(t0) + out[0], x2 = double(t1) + in[0];
-        const double y1 = double(v0) + out[1], y2 = double(v1) + in[1];
-        low = high = y(found);
-        for (int side : {-1, 1}) {
-            for (double u = found; u >= 0.0 && u <= 1.0 && std::fabs(t - exact(t0, x1, x2, t1, u)) <= tolerance;
-                 u += side * 1e-6) {
-                const float value = float(exact(v0, y1, y2, v1, u));
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
-        }
-    }
-
-    float scale() const
-    {
-        return std::max({1.0f, std::fabs(v0), std::fabs(v1), std::fabs(v0 + out[1]), std::fabs(v1 + in[1])});
+        if (t == t0)
+            return v0;
+        if (t == t1)
+            return v1;
+        return y(bisect(t));
     }
 
     void fill(Envelope& envelope) const
@@ -201,43 +183,93 @@ struct HalvingBezier {
     }
 };
 
-TEST(EnvelopeShapes, TwoDimensionalBezierGivesTheHalvingSearchsValue)
+bool sameBits(float a, float b)
 {
-    // Handles that keep the time curve rising, that make it run past an end
-    // of the span and back, that nearly stop it, and spans far from 0 where
-    // the float times are coarse; then many drawn at random.
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Spans of a few chosen shapes and many drawn at random from families of
+// time handles (as shares of the span: the outgoing one from the first key,
+// the incoming one back from the second): rising, nearly stopping in the
+// middle, running past the end and back, back before the start, past both
+// ends, anything, all but flat at the keys. Spans short and long, near 0 and
+// far from it, where float times are coarse.
+std::vector<HalvingBezier> bezierSpans()
+{
     std::vector<HalvingBezier> spans = {
         {0, 0, 1, 10, {1.0f / 3, 0}, {-1.0f / 3, 0}},
         {0, 0, 1, 10, {0.1f, 5}, {-0.8f, -2}},
-        {2, 4, 2.5f, -6, {0.1f, 0.2f}, {0.5f, 0.5f}},   // past the end and back
-        {0, 0, 1, 1, {-0.4f, 1}, {-0.2f, 0}},           // back before the start
-        {0, 0, 1, 10, {3, 1}, {-3, -1}},                // past both ends
-        {0, 0, 1, 10, {0.5f, 3}, {-0.5f, 3}},           // nearly stops in the middle
-        {0, 0, 1, 10, {-0.4f, 2}, {0.3f, -2}},          // back before the start and past the end
-        {0, 0, 1, 10, {1.2f, 2}, {-1.2f, -2}},          // past the end, back before the start, on
-        {0, 0, 1, 10, {0.0001f, 2}, {-0.0001f, -2}},    // all but flat at both keys
-        {0, -3, 1, 3, {0, 0}, {0, 0}},                  // no handles
+        {2, 4, 2.5f, -6, {0.1f, 0.2f}, {0.5f, 0.5f}}, // the bench's keys
+        {0, 0, 1, 10, {3, 1}, {-3, -1}},
+        {0, 0, 1, 10, {0.0001f, 2}, {-0.0001f, -2}},
+        {0, -3, 1, 3, {0, 0}, {0, 0}},
         {1000, 1, 1001, 2, {0.3f, 1}, {-0.3f, 1}},
         {-5000, 0, -4990, 100, {2, 50}, {-4, 0}},
     };
+    const float families[][4] = {
+        {0.0f, 0.4f, 0.0f, 0.4f},  {0.45f, 0.55f, 0.45f, 0.55f}, {0.3f, 1.5f, -0.5f, 0.0f},
+        {-0.5f, 0.0f, 0.3f, 1.5f}, {1.0f, 3.0f, 1.0f, 3.0f},      {-1.5f, 1.5f, -1.5f, 1.5f},
+        {0.0f, 1e-4f, 0.0f, 1e-4f},
+    };
+    const float origins[] = {0.0f, -3.0f, 150.0f, 997.0f};
+    const float lengths[] = {1.0f, 0.05f, 0.5f, 3.0f};
     std::mt19937 draw(12345);
-    std::uniform_real_distribution<float> handle(-1.5f, 1.5f);
-    for (int i = 0; i < 400; ++i)
-        spans.push_back({0, 0, 1, 10, {handle(draw), 10 * handle(draw)}, {handle(draw), 10 * handle(draw)}});
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const float* family : families) {
+        for (int i = 0; i < 24; ++i) {
+            const float t0 = origins[i % 4], length = lengths[(i / 4) % 4];
+            const float a = family[0] + (family[1] - family[0]) * unit(draw);
+            const float b = family[2] + (family[3] - family[2]) * unit(draw);
+            spans.push_back({t0, 20 * unit(draw) - 10, t0 + length, 20 * unit(draw) - 10,
+                             {a * length, 20 * unit(draw) - 10}, {-b * length, 20 * unit(draw) - 10}});
+        }
+    }
+    return spans;
+}
 
-    for (const HalvingBezier& span : spans) {
+// Times across the whole span, its keys included, and a few drawn at random.
+std::vector<float> spanTimes(const HalvingBezier& span, std::mt19937& draw)
+{
+    std::vector<float> times;
+    for (int i = 0; i <= 1000; ++i)
+        times.push_back(span.t0 + (span.t1 - span.t0) * float(i) / 1000.0f);
+    std::uniform_real_distribution<float> inside(span.t0, span.t1);
+    for (int i = 0; i < 200; ++i)
+        times.push_back(inside(draw));
+    return times;
+}
+
+TEST(EnvelopeShapes, BezierTimeCurveFindsTheHalvingSearchsU)
+{
+    std::mt19937 draw(99);
+    for (const HalvingBezier& span : bezierSpans()) {
+        BezierTimeCurve curve;
+        curve.set(span.t0, span.x1(), span.x2(), span.t1);
+        std::vector<float> times = spanTimes(span, draw);
+        // Times outside the span, which the search never reaches.
+        times.insert(times.end(), {span.t0 - 1.0f, span.t1 + 1.0f, 1e30f, -1e30f, INFINITY, NAN});
+        for (float t : times) {
+            const float expected = span.bisect(t);
+            const float u = curve.solve(t);
+            ASSERT_TRUE(sameBits(u, expected)) << "span " << span.t0 << " .. " << span.t1 << " handles "
+                                               << span.out[0] << ", " << span.in[0] << " t " << t << ": u "
+                                               << u << " where the search gives " << expected;
+        }
+    }
+}
+
+TEST(EnvelopeShapes, TwoDimensionalBezierGivesTheHalvingSearchsValue)
+{
+    std::mt19937 draw(7);
+    for (const HalvingBezier& span : bezierSpans()) {
         Envelope envelope;
         span.fill(envelope);
-        for (int i = 1; i < 500; ++i) {
-            const float t = span.t0 + (span.t1 - span.t0) * float(i) / 500.0f;
-            float low, high;
-            span.admitted(t, low, high);
-            // The float rounding of the values and the scan's step in u.
-            const float slack = 1e-4f * span.scale();
+        for (float t : spanTimes(span, draw)) {
+            const float expected = span.value(t);
             const float value = envelope.evaluate(t);
-            ASSERT_TRUE(value >= low - slack && value <= high + slack)
-                << "span " << (&span - spans.data()) << " t " << t << ": " << value << " where the search admits "
-                << low << " .. " << high;
+            ASSERT_TRUE(sameBits(value, expected)) << "span " << span.t0 << " .. " << span.t1 << " handles "
+                                                   << span.out[0] << ", " << span.in[0] << " t " << t << ": "
+                                                   << value << " where the search gives " << expected;
         }
     }
 }
@@ -649,6 +681,55 @@ TEST(EnvelopeBlock, MalformedBlocksRaiseTheirMessages)
     };
     for (const Case& c : cases)
         EXPECT_EQ(loadError(c.text), c.message) << c.text;
+}
+
+TEST(EnvelopeBlock, KeyTimesThatAreNotFiniteAreLeftOutWithALogLine)
+{
+    // Each key line still counts towards the block's count; the keys whose
+    // time is not finite are not added, and the block reads back as it was.
+    struct Case {
+        const char* keys;
+        int count;
+        std::vector<float> times;
+        int leftOut;
+    } cases[] = {
+        {"Key 0NAN\n", 1, {}, 1},
+        {"Key 1 nan 3\n", 1, {}, 1},
+        {"Key 1 -NaN 3\n", 1, {}, 1},
+        {"Key 1 inf 3\n", 1, {}, 1},
+        {"Key 1 -infinity 3\n", 1, {}, 1},
+        {"Key 1 1e39 3\n", 1, {}, 1},
+        {"Key 0 0 3\nKey 0NAN\nKey 2 1 3\n", 3, {0, 1}, 1},
+        {"Key 0 2 3\nKey 1 nan 3\nKey 2 inf 3\nKey 3 1 3\n", 4, {1, 2}, 2},
+        {"Key 0 0 3\nKey 1 1 3\n", 2, {0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "{ Envelope\n" + std::to_string(c.count) + "\n" + c.keys + "Behaviors 1 1\n}\n";
+        LogCapture log;
+        Envelope envelope;
+        std::istringstream in(text);
+        ASSERT_NO_THROW(envelope.load(in)) << text;
+        std::vector<float> times;
+        for (const EnvelopeKey* key = envelope.first; key; key = key->next)
+            times.push_back(key->time);
+        EXPECT_EQ(times, c.times) << text;
+        EXPECT_EQ(envelope.keyCount, int(c.times.size())) << text;
+        const std::vector<std::string> lines = splitLines(log.text());
+        EXPECT_EQ(int(lines.size()), c.leftOut) << text;
+        for (const std::string& line : lines)
+            EXPECT_NE(line.find("Envelope: key time is not a finite number, key left out: Key "), std::string::npos)
+                << line;
+
+        if (c.times.empty())
+            continue; // written as the one zero key of an empty envelope
+        std::stringstream written;
+        envelope.write(written, 0);
+        Envelope copy;
+        ASSERT_NO_THROW(copy.load(written)) << written.str();
+        std::stringstream again;
+        copy.write(again, 0);
+        EXPECT_EQ(again.str(), written.str()) << text;
+    }
 }
 
 TEST(EnvelopeBlock, KeysBeforeAnErrorStay)
