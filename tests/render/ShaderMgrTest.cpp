@@ -141,9 +141,8 @@ TEST_F(ShaderMgrTest, LookupsMatchAWalkOverTheListAsShadersComeAndGo)
         "a", "b", "a", "glass", "", std::string("x\0y", 3), "x" };
     auto expectSameAsWalk = [&](const char* step) {
         for (const std::string& name : names) {
-            Ref found = ShaderMgr::instance->findShader(name);
-            EXPECT_EQ(found.get(), firstByWalk(name)) << step << ": \"" << name << "\"";
-            ShaderMgr::instance->releaseShader(found);
+            // The handle is dropped plainly: given back, it would delete the shader.
+            EXPECT_EQ(ShaderMgr::instance->findShader(name).get(), firstByWalk(name)) << step << ": \"" << name << "\"";
         }
         EXPECT_EQ(ShaderMgr::instance->findShader("missing").get(), nullptr) << step;
     };
