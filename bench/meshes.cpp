@@ -1,5 +1,6 @@
 // Meshes: loading a 100k-triangle "MESH" file beside the bare bzip2 decode
-// of the same file; the LightWave reader beside a bare walk over its chunks,
+// of the same file; a file whose triangles name thousands of shaders beside
+// one that names one; the LightWave reader beside a bare walk over its chunks,
 // over a sweep of sizes, and objects of many maps or many polygon chunks in
 // few bytes;
 // the edge build on 100k and 200k triangles; drawing 100k triangles from
@@ -20,6 +21,7 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -118,6 +120,62 @@ void BM_MeshFileBareDecode(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MeshFileBareDecode)->Unit(benchmark::kMillisecond);
+
+// A "MESH" file of one triangle (0, 1, 2) repeated 65,025 times, the
+// triangles naming `names` different shaders in turn, every name 6 bytes.
+const std::string& manyShadersFile(int names)
+{
+    static std::map<int, std::string> made;
+    auto found = made.find(names);
+    if (found != made.end())
+        return found->second;
+    std::string layout("MESH\x01\x01\x01\x20", 8);
+    auto u32 = [&layout](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            layout.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    const int triangles = 65025;
+    u32(3);
+    u32(uint32_t(triangles));
+    const float corners[3][3] = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+    for (const auto& corner : corners) {
+        const float record[6] = { corner[0], corner[1], corner[2], 0, 0, 1 };
+        layout.append(reinterpret_cast<const char*>(record), sizeof record);
+        layout.append("\xff\xff\xff\xff", 4);
+    }
+    char name[8];
+    for (int t = 0; t < triangles; ++t) {
+        u32(0);
+        u32(1);
+        u32(2);
+        u32(6);
+        std::snprintf(name, sizeof name, "s%05d", t % names);
+        layout.append(name, 6);
+    }
+    return made.emplace(names, compress(layout)).first->second;
+}
+
+// Loading, batching and freeing a mesh of 65,025 triangles whose names are
+// 1 (the floor: one shader looked up once), 16,000 or 65,025 different
+// shaders: the time per name found stays the same.
+void BM_MeshManyShaders(benchmark::State& state)
+{
+    const std::string& file = manyShadersFile(int(state.range(0)));
+    MshLoader loader;
+    for (auto _ : state) {
+        Mesh* mesh = new Mesh;
+        if (!loader.loadFromMemory(file.data(), file.size(), mesh))
+            state.SkipWithError("the mesh file did not load");
+        mesh->buildBatches();
+        if (mesh->batchCount() != int(state.range(0)))
+            state.SkipWithError("not one batch per shader");
+        delete mesh;
+    }
+    if (ShaderMgr::instance->shaderCount() != 0)
+        state.SkipWithError("the shaders outlived their mesh");
+    ShaderMgr::instance->clear();
+}
+BENCHMARK(BM_MeshManyShaders)->Arg(1)->Arg(16000)->Arg(65025)->Unit(benchmark::kMillisecond);
 
 // The bench object: a grid of side × side quads with a UV map, one surface
 // (224: 50k quads, 100k triangles).

@@ -4,6 +4,7 @@
 #include "mesh/MeshBatch.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 Vector3 positionOf(const Vertex& vertex)
@@ -152,17 +153,16 @@ void Mesh::computeVertexNormals()
 void Mesh::buildBatches()
 {
     // Sizes first, then one index array per batch, then the indices.
-    auto batchOf = [this](const Shader* shader) -> MeshBatch* {
-        for (ListNode* node = batches.first; node; node = node->next) {
-            MeshBatch* batch = static_cast<MeshBatch*>(node->value);
-            if (batch->getShader() == shader)
-                return batch;
-        }
-        return nullptr;
-    };
+    std::unordered_map<const Shader*, MeshBatch*> batchOfShader;
+    for (ListNode* node = batches.first; node; node = node->next) {
+        MeshBatch* batch = static_cast<MeshBatch*>(node->value);
+        batchOfShader.emplace(batch->getShader(), batch);
+    }
+    auto batchOf = [&batchOfShader](const Shader* shader) { return batchOfShader.find(shader)->second; };
     for (int i = 0; i < triangles.getCount(); ++i) {
         const Triangle& triangle = triangles[i];
-        if (MeshBatch* batch = batchOf(triangle.getShader())) {
+        MeshBatch*& batch = batchOfShader[triangle.getShader()];
+        if (batch) {
             batch->capacity += 3;
         } else {
             batch = new MeshBatch;

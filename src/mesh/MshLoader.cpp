@@ -20,7 +20,8 @@ constexpr std::size_t VERTEX_BYTES = 28;
 constexpr std::size_t TEXCOORD_BYTES = 8;
 constexpr std::size_t TANGENT_BYTES = 24;
 constexpr std::size_t TRIANGLE_BYTES = 16; // three indices and the name length
-constexpr std::size_t STEP_BYTES = 4096;
+// Decompressed bytes are held in a window of this many.
+constexpr std::size_t WINDOW_BYTES = std::size_t(1) << 16;
 // Bytes after the mesh are decompressed to check the stream, up to as many
 // as the mesh itself took (and this many at least); the rest is not read.
 constexpr std::size_t CHECKED_TAIL_BYTES = std::size_t(1) << 20;
@@ -35,79 +36,81 @@ void logFailure(const std::string& source, const char* reason)
 // -1 when the data are damaged or cut short (the source has logged why).
 using PullStep = std::function<long(uint8_t* out, std::size_t capacity)>;
 
-// The decompressed bytes, pulled from their stream as far as the reader
-// asks for them: what a header claims costs nothing until the bytes are
-// there, and a stream longer than its mesh is not decompressed to its end.
-class LayoutBytes {
+// The decompressed bytes, read in order through a window of one step and
+// pulled from their stream as they are read: only the window is held, so a
+// load costs its mesh and not the mesh and its file.
+class LayoutStream {
 public:
-    // The buffer starts at `startBytes`, grown as the bytes come.
-    LayoutBytes(PullStep pull_, std::size_t startBytes) : pull(std::move(pull_)) { bytes.reserve(startBytes); }
+    explicit LayoutStream(PullStep pull_) : pull(std::move(pull_)), window(WINDOW_BYTES) {}
 
-    // True when the first n bytes are there.
-    bool reach(std::size_t n) { return n <= bytes.size() || pullUntil(n); }
-
-    // Checks the stream after the first `used` bytes for damage, up to the
-    // limit; false when it is damaged.
-    bool checkTail(std::size_t used, std::size_t limit)
+    // False when the stream ends or is damaged before n more bytes.
+    bool take(void* out, std::size_t n)
     {
-        std::size_t seen = bytes.size() - used;
-        uint8_t step[STEP_BYTES];
-        while (!ended && !damaged && seen <= limit) {
-            long got = pull(step, sizeof step);
-            if (got < 0)
-                damaged = true;
-            else if (got == 0)
-                ended = true;
-            seen += std::size_t(std::max(got, 0L));
+        uint8_t* to = static_cast<uint8_t*>(out);
+        while (n > 0) {
+            if (begin == end && !refill())
+                return false;
+            const std::size_t part = std::min(n, end - begin);
+            if (to) {
+                std::memcpy(to, window.data() + begin, part);
+                to += part;
+            }
+            begin += part;
+            n -= part;
+        }
+        return true;
+    }
+    bool skip(std::size_t n) { return take(nullptr, n); }
+
+    // The bytes decompressed so far, read or not, and those read.
+    std::size_t decompressed() const { return total; }
+    std::size_t read() const { return total - (end - begin); }
+    bool isDamaged() const { return damaged; }
+
+    // Checks up to `limit` more bytes of the stream for damage; false when
+    // it is damaged.
+    bool checkTail(std::size_t limit)
+    {
+        std::size_t seen = end - begin;
+        begin = end;
+        while (seen <= limit && refill()) {
+            seen += end - begin;
+            begin = end;
         }
         return !damaged;
     }
 
-    bool isDamaged() const { return damaged; }
-    const uint8_t* data() const { return bytes.data(); }
-
 private:
-    bool pullUntil(std::size_t n)
+    bool refill()
     {
-        uint8_t step[STEP_BYTES];
-        while (bytes.size() < n && !ended && !damaged) {
-            long got = pull(step, sizeof step);
-            if (got < 0)
-                damaged = true;
-            else if (got == 0)
-                ended = true;
-            else
-                bytes.insert(bytes.end(), step, step + got);
-        }
-        return bytes.size() >= n;
+        if (ended || damaged)
+            return false;
+        const long got = pull(window.data(), window.size());
+        if (got < 0)
+            damaged = true;
+        else if (got == 0)
+            ended = true;
+        begin = 0;
+        end = std::size_t(std::max(got, 0L));
+        total += end;
+        return end > 0;
     }
 
     PullStep pull;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> window;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t total = 0;
     bool ended = false;
     bool damaged = false;
 };
 
-// Little-endian reads over the decompressed bytes, pulled as they are read.
+// Little-endian reads over the decompressed bytes.
 struct ByteReader {
-    LayoutBytes& source;
-    std::size_t at = 0;
+    LayoutStream& source;
 
-    bool take(void* out, std::size_t n)
-    {
-        if (!source.reach(at + n))
-            return false;
-        std::memcpy(out, source.data() + at, n);
-        at += n;
-        return true;
-    }
-    bool skip(std::size_t n)
-    {
-        if (!source.reach(at + n))
-            return false;
-        at += n;
-        return true;
-    }
+    bool take(void* out, std::size_t n) { return source.take(out, n); }
+    bool skip(std::size_t n) { return source.skip(n); }
     bool u16(uint16_t& v)
     {
         uint8_t b[2];
@@ -254,10 +257,27 @@ bool buildEdgesOf(Mesh* mesh)
     return true;
 }
 
-// Reads the decompressed layout into the mesh. Everything is checked, and
-// the bytes pulled, before the mesh allocates anything; false (with a log
-// line) when the stream does not hold a mesh of the layout.
-bool readLayout(LayoutBytes& bytes, Mesh* mesh, const std::string& source)
+bool readVertex(ByteReader& in, Vertex& vertex)
+{
+    return in.floats(vertex.position, 3) && in.floats(vertex.normal, 3) && in.take(vertex.colour, 4);
+}
+
+bool readTexCoord(ByteReader& in, TexCoord& tc)
+{
+    return in.f32(tc.u) && in.f32(tc.v);
+}
+
+bool readTangentSpace(ByteReader& in, TangentSpace& space)
+{
+    return in.floats(space.tangent, 3) && in.floats(space.binormal, 3);
+}
+
+// Reads the decompressed layout from the start of its stream, either to
+// check it (no mesh: nothing is allocated or registered, and the stream
+// after the mesh is checked for damage) or, once it was checked, into the
+// mesh. False (with a log line) when the stream does not hold a mesh of
+// the layout.
+bool readLayout(LayoutStream& bytes, Mesh* mesh, const std::string& source)
 {
     auto fail = [&](const char* reason) {
         if (!bytes.isDamaged()) // the stream has said why
@@ -282,86 +302,106 @@ bool readLayout(LayoutBytes& bytes, Mesh* mesh, const std::string& source)
         return false;
     }
 
-    // What the header claims must be there before anything is allocated.
     bool present[MESH_TEXCOORD_SETS];
     const int sets = setsPresent(flags, present);
     const bool hasTangents = (flags & MESH_TANGENTS) != 0;
     const std::size_t perVertex = VERTEX_BYTES + TEXCOORD_BYTES * std::size_t(sets) + (hasTangents ? TANGENT_BYTES : 0);
     const std::size_t vertexBytes = std::size_t(vertexCount) * perVertex;
-    if (!bytes.reach(HEADER_BYTES + vertexBytes + std::size_t(triangleCount) * TRIANGLE_BYTES))
-        return fail("counts beyond the data present");
-    ByteReader check = in;
-    check.skip(vertexBytes);
-    for (int32_t t = 0; t < triangleCount; ++t) {
-        int32_t index[3];
-        uint32_t length = 0;
-        if (!check.i32(index[0]) || !check.i32(index[1]) || !check.i32(index[2]) || !check.u32(length))
-            return fail("data end inside the triangles");
-        for (int32_t i : index) {
-            if (i < 0 || i >= vertexCount)
-                return fail("a triangle's vertex index is outside the vertices");
-        }
-        if (length > uint32_t(MshLoader::MAX_SHADER_NAME))
-            return fail("a shader name longer than 255 bytes");
-        if (!check.skip(length))
-            return fail("data end inside the triangles");
-    }
-    if (!bytes.checkTail(check.at, std::max(check.at, CHECKED_TAIL_BYTES)))
-        return false;
+    const std::size_t leastBytes = HEADER_BYTES + vertexBytes + std::size_t(triangleCount) * TRIANGLE_BYTES;
+    auto endedEarly = [&] {
+        return fail(bytes.decompressed() < leastBytes ? "counts beyond the data present"
+                                                      : "data end inside the triangles");
+    };
 
-    mesh->setFlags(flags);
-    if (!mesh->allocate(vertexCount, triangleCount))
-        return fail("the mesh refused the allocation");
-    const TexCoord none;
-    for (int32_t v = 0; v < vertexCount; ++v) {
-        Vertex vertex;
-        in.floats(vertex.position, 3);
-        in.floats(vertex.normal, 3);
-        in.take(vertex.colour, 4);
-        if (present[3])
-            mesh->addVertex(vertex, none, none, none, none);
-        else if (present[2])
-            mesh->addVertex(vertex, none, none, none);
-        else if (present[1])
-            mesh->addVertex(vertex, none, none);
-        else if (present[0])
-            mesh->addVertex(vertex, none);
-        else
-            mesh->addVertex(vertex);
-    }
-    for (int s = 0; s < MESH_TEXCOORD_SETS; ++s) {
-        if (!present[s])
-            continue;
+    if (!mesh) {
+        if (!in.skip(vertexBytes))
+            return endedEarly();
+    } else {
+        mesh->setFlags(flags);
+        if (!mesh->allocate(vertexCount, triangleCount))
+            return fail("the mesh refused the allocation");
+        const TexCoord none;
         for (int32_t v = 0; v < vertexCount; ++v) {
-            TexCoord& tc = mesh->texCoords[s][v];
-            in.f32(tc.u);
-            in.f32(tc.v);
+            Vertex vertex;
+            if (!readVertex(in, vertex))
+                return endedEarly();
+            if (present[3])
+                mesh->addVertex(vertex, none, none, none, none);
+            else if (present[2])
+                mesh->addVertex(vertex, none, none, none);
+            else if (present[1])
+                mesh->addVertex(vertex, none, none);
+            else if (present[0])
+                mesh->addVertex(vertex, none);
+            else
+                mesh->addVertex(vertex);
+        }
+        for (int s = 0; s < MESH_TEXCOORD_SETS; ++s) {
+            for (int32_t v = 0; present[s] && v < vertexCount; ++v) {
+                if (!readTexCoord(in, mesh->texCoords[s][v]))
+                    return endedEarly();
+            }
+        }
+        for (int32_t v = 0; hasTangents && v < vertexCount; ++v) {
+            if (!readTangentSpace(in, mesh->tangents[v]))
+                return endedEarly();
         }
     }
-    if (hasTangents) {
-        for (int32_t v = 0; v < vertexCount; ++v) {
-            TangentSpace& space = mesh->tangents[v];
-            in.floats(space.tangent, 3);
-            in.floats(space.binormal, 3);
+
+    char name[MshLoader::MAX_SHADER_NAME];
+    // Triangles in a row mostly name one shader: it is looked up once.
+    std::string lastName;
+    Ref lastShader;
+    auto shaderNamed = [&](uint32_t length) {
+        if (!lastShader || lastName.size() != length || std::memcmp(lastName.data(), name, length) != 0) {
+            lastName.assign(name, length);
+            replaceShaderHandle(lastShader, findOrAddShader(lastName));
         }
-    }
-    char name[MshLoader::MAX_SHADER_NAME + 1];
-    for (int32_t t = 0; t < triangleCount; ++t) {
+        return lastShader;
+    };
+    bool ok = true;
+    for (int32_t t = 0; t < triangleCount && ok; ++t) {
         Triangle triangle;
         uint32_t length = 0;
-        in.i32(triangle.vertexIndex[0]);
-        in.i32(triangle.vertexIndex[1]);
-        in.i32(triangle.vertexIndex[2]);
-        in.u32(length);
-        if (length > 0) {
-            in.take(name, length);
-            triangle.setShader(findOrAddShader(std::string(name, length)));
+        int32_t* index = triangle.vertexIndex;
+        if (!in.i32(index[0]) || !in.i32(index[1]) || !in.i32(index[2]) || !in.u32(length)) {
+            ok = endedEarly();
+            break;
         }
-        mesh->addTriangle(triangle);
+        for (int corner = 0; corner < 3 && ok; ++corner) {
+            if (index[corner] < 0 || index[corner] >= vertexCount)
+                ok = fail("a triangle's vertex index is outside the vertices");
+        }
+        if (ok && length > uint32_t(MshLoader::MAX_SHADER_NAME)) {
+            if (Logger::instance)
+                Logger::instance->printf("Mesh file \"%s\": triangle %d names a shader of %u bytes: "
+                                         "\"Shader names are at most 255 bytes long.\"",
+                    source.c_str(), t, length);
+            ok = false;
+        }
+        if (ok && !in.take(mesh ? name : nullptr, length))
+            ok = endedEarly();
+        if (ok && mesh) {
+            if (length > 0)
+                triangle.setShader(shaderNamed(length));
+            mesh->addTriangle(triangle);
+        }
     }
+    releaseShaderHandle(lastShader);
+    if (!ok)
+        return false;
+    if (!mesh)
+        return bytes.checkTail(std::max(bytes.read(), CHECKED_TAIL_BYTES));
     mesh->computeBounds();
     mesh->computeFacePlanes();
     return true;
+}
+
+// Reads a layout twice from the start of its stream: to check it, then
+// into the mesh.
+bool checkThenRead(const std::function<bool(Mesh* target)>& pass, Mesh* mesh)
+{
+    return pass(nullptr) && pass(mesh);
 }
 }
 
@@ -417,26 +457,29 @@ bool MshLoader::loadFromMemory(const char* data, std::size_t size, Mesh* mesh)
     if (!data || !mesh)
         return false;
     const std::string source = "buffered";
-    BufferStream stream(data, size, source);
-    // The buffer starts at four times the compressed size.
-    LayoutBytes bytes([&stream](uint8_t* out, std::size_t capacity) { return stream.pull(out, capacity); }, 4 * size);
-    return readLayout(bytes, mesh, source);
+    return checkThenRead([&](Mesh* target) {
+        BufferStream stream(data, size, source);
+        LayoutStream bytes([&stream](uint8_t* out, std::size_t capacity) { return stream.pull(out, capacity); });
+        return readLayout(bytes, target, source);
+    }, mesh);
 }
 
 bool MshLoader::loadFromFile(const std::string& path, Mesh* mesh)
 {
     if (!mesh)
         return false;
-    CompressedFileReader reader;
-    if (!reader.open(path, true))
-        return false;
-    LayoutBytes bytes([&](uint8_t* out, std::size_t capacity) -> long {
-        int n = reader.read(out, int(capacity));
-        if (n < 0)
-            logFailure(path, "damaged or truncated compressed data");
-        return n;
-    }, STEP_BYTES);
-    return readLayout(bytes, mesh, path);
+    return checkThenRead([&](Mesh* target) {
+        CompressedFileReader reader;
+        if (!reader.open(path, true))
+            return false;
+        LayoutStream bytes([&](uint8_t* out, std::size_t capacity) -> long {
+            int n = reader.read(out, int(capacity));
+            if (n < 0)
+                logFailure(path, "damaged or truncated compressed data");
+            return n;
+        });
+        return readLayout(bytes, target, path);
+    }, mesh);
 }
 
 bool MshLoader::loadEdgeMeshFromMemory(const char* data, std::size_t size, Mesh* mesh)

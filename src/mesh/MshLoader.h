@@ -9,8 +9,9 @@
 // version 0x0101, the flags, the counts, the vertices, the present
 // texture-coordinate sets, the tangent space and the triangles with their
 // shader names. Planes and bounds are recomputed on reading. The stream is
-// decompressed as far as the mesh reaches, so what a load costs follows the
-// bytes that are really there.
+// read twice from its start, as it is decompressed and never held whole:
+// once to check it, with nothing allocated, then into the mesh. A load
+// costs its mesh's memory, and its time follows the bytes really there.
 class MshLoader : public MeshLoader {
 public:
     MshLoader() : MeshLoader("msh") {}

@@ -79,27 +79,20 @@ bool ShaderMgr::addShader(Shader* shader)
     if (!shader)
         return false;
     shader->addRef();
-    shaders.pushBack(shader);
+    index.add(shaders.pushBack(shader));
     return true;
 }
 
 Ref ShaderMgr::findShader(const std::string& name)
 {
-    for (ListNode* node = shaders.first; node; node = node->next) {
-        Shader* shader = static_cast<Shader*>(node->value);
-        if (shader->getName() == name)
-            return Ref(shader);
-    }
-    return Ref();
+    ListNode* node = index.firstNamed(name);
+    return node ? Ref(static_cast<Shader*>(node->value)) : Ref();
 }
 
-ListNode* ShaderMgr::nodeOf(const Shader* shader) const
+void ShaderMgr::unlink(ListNode* node)
 {
-    for (ListNode* node = shaders.first; node; node = node->next) {
-        if (node->value == shader)
-            return node;
-    }
-    return nullptr;
+    index.remove(node);
+    shaders.erase(node);
 }
 
 bool ShaderMgr::releaseShader(Ref& handle)
@@ -110,10 +103,10 @@ bool ShaderMgr::releaseShader(Ref& handle)
     handle.reset();
     if (shader->refCount == 1) {
         // The very shader given back, not the first one of its name.
-        ListNode* node = nodeOf(shader);
+        ListNode* node = index.firstOf(shader);
         if (node) {
             shader->release();
-            shaders.erase(node);
+            unlink(node);
             delete shader;
         }
     }
@@ -122,16 +115,14 @@ bool ShaderMgr::releaseShader(Ref& handle)
 
 Shader* ShaderMgr::removeShader(const std::string& name)
 {
-    for (ListNode* node = shaders.first; node; node = node->next) {
-        Shader* shader = static_cast<Shader*>(node->value);
-        if (shader->getName() == name) {
-            shader->release();
-            if (shader->refCount == 0)
-                shaders.erase(node);
-            return shader;
-        }
-    }
-    return nullptr;
+    ListNode* node = index.firstNamed(name);
+    if (!node)
+        return nullptr;
+    Shader* shader = static_cast<Shader*>(node->value);
+    shader->release();
+    if (shader->refCount == 0)
+        unlink(node);
+    return shader;
 }
 
 unsigned ShaderMgr::vertexProgram(const std::string& name)
@@ -178,7 +169,7 @@ void ShaderMgr::clear()
 {
     while (shaders.first) {
         Shader* shader = static_cast<Shader*>(shaders.first->value);
-        shaders.erase(shaders.first);
+        unlink(shaders.first);
         shader->release();
         delete shader;
     }

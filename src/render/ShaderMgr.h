@@ -3,6 +3,7 @@
 #include "core/List.h"
 #include "core/Singleton.h"
 #include "render/Ref.h"
+#include "render/ShaderIndex.h"
 
 #include <list>
 #include <string>
@@ -29,6 +30,7 @@ public:
     ~ShaderMgr() override;
 
     // Takes one reference; a second shader of a name already held is accepted.
+    // A listed shader keeps its name.
     bool addShader(Shader* shader);
     // The first shader of this exact name, or the null handle.
     Ref findShader(const std::string& name);
@@ -59,5 +61,7 @@ public:
     std::list<ProgramSource> fragmentPrograms;
 
 private:
-    ListNode* nodeOf(const Shader* shader) const;
+    void unlink(ListNode* node);
+
+    ShaderIndex index;
 };

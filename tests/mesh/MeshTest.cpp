@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 class MeshTest : public ::testing::Test {
@@ -147,6 +149,56 @@ TEST_F(MeshTest, BatchesPerShaderInFirstUseOrder)
         ASSERT_EQ(batch->count, int(expected[i].indices.size())) << i;
         EXPECT_EQ(batch->capacity, batch->count);
         EXPECT_EQ(std::vector<uint32_t>(batch->indices, batch->indices + batch->count), expected[i].indices) << i;
+    }
+}
+
+TEST_F(MeshTest, ManyShadersBatchAsAPlainWalkDoes)
+{
+    // 3,000 triangles over 700 shaders (and none), in a scattered order
+    // with repeats far apart, beside the grouping done by hand with a
+    // linear search over the batches made so far.
+    std::vector<Ref> shaders(700);
+    for (size_t s = 0; s < shaders.size(); ++s)
+        shaders[s] = registeredShader("many." + std::to_string(s));
+    Mesh mesh;
+    mesh.allocate(5, 3000);
+    for (int i = 0; i < 5; ++i)
+        mesh.addVertex(vertexAt(float(i), float(i * i), 0));
+    uint32_t random = 12345;
+    for (int t = 0; t < 3000; ++t) {
+        random = random * 1103515245u + 12345u;
+        const size_t pick = (random >> 16) % (shaders.size() + 1);
+        mesh.addTriangle(triangleOf(t % 5, (t + 1) % 5, (t + 3) % 5, pick < shaders.size() ? shaders[pick] : Ref()));
+    }
+    mesh.buildBatches();
+
+    struct PlainBatch {
+        const Shader* shader;
+        std::vector<uint32_t> indices;
+    };
+    std::vector<PlainBatch> plain;
+    for (int t = 0; t < mesh.triangleCount(); ++t) {
+        const Triangle& triangle = mesh.triangles[t];
+        PlainBatch* found = nullptr;
+        for (PlainBatch& batch : plain) {
+            if (batch.shader == triangle.getShader()) {
+                found = &batch;
+                break;
+            }
+        }
+        if (!found) {
+            plain.push_back(PlainBatch{ triangle.getShader(), {} });
+            found = &plain.back();
+        }
+        for (int corner = 0; corner < 3; ++corner)
+            found->indices.push_back(uint32_t(triangle.vertexIndex[corner]));
+    }
+    ASSERT_EQ(mesh.batchCount(), int(plain.size()));
+    for (size_t b = 0; b < plain.size(); ++b) {
+        const MeshBatch* batch = mesh.batch(int(b));
+        EXPECT_EQ(batch->getShader(), plain[b].shader) << b;
+        EXPECT_EQ(batch->capacity, int(plain[b].indices.size())) << b;
+        EXPECT_EQ(std::vector<uint32_t>(batch->indices, batch->indices + batch->count), plain[b].indices) << b;
     }
 }
 

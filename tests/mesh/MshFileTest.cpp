@@ -6,11 +6,14 @@
 #include "render/ShaderMgr.h"
 #include "support/PeakMemory.h"
 #include "support/TempDir.h"
+#include "tools/ShowFolders.h"
 
+#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -126,6 +129,94 @@ TEST_F(MshFileTest, WrittenFilesReadBackFromFileAndBuffer)
     }
 }
 
+namespace {
+// The file decompressed whole by the library's one-call decode.
+std::string decompressWhole(const std::string& file)
+{
+    for (size_t capacity = 64 * file.size() + 4096;; capacity *= 4) {
+        std::string out(capacity, '\0');
+        unsigned length = unsigned(out.size());
+        const int result = BZ2_bzBuffToBuffDecompress(&out[0], &length, const_cast<char*>(file.data()),
+            unsigned(file.size()), 0, 0);
+        if (result == BZ_OK) {
+            out.resize(length);
+            return out;
+        }
+        if (result != BZ_OUTBUFF_FULL)
+            return std::string();
+    }
+}
+
+// The layout read plainly from its decompressed bytes, record by record,
+// and compared with the mesh loaded from the same file.
+void expectMeshOfLayout(const Mesh& mesh, const std::string& bytes)
+{
+    size_t at = 16;
+    auto take = [&](size_t n) {
+        const char* p = bytes.data() + at;
+        at += n;
+        return p;
+    };
+    auto u32 = [&] {
+        uint32_t v;
+        std::memcpy(&v, take(4), 4);
+        return v;
+    };
+    uint16_t flags;
+    std::memcpy(&flags, bytes.data() + 6, 2);
+    ASSERT_EQ(mesh.getFlags(), flags);
+    at = 8;
+    const int vertices = int(u32()), triangles = int(u32());
+    ASSERT_EQ(mesh.vertexCount(), vertices);
+    ASSERT_EQ(mesh.triangleCount(), triangles);
+    for (int v = 0; v < vertices; ++v)
+        ASSERT_EQ(std::memcmp(&mesh.vertices[v], take(28), 28), 0) << "vertex " << v;
+    for (int set = 0; set < MESH_TEXCOORD_SETS; ++set) {
+        for (int v = 0; (flags & (MESH_TEXCOORDS0 << set)) && v < vertices; ++v)
+            ASSERT_EQ(std::memcmp(&mesh.texCoords[set][v], take(8), 8), 0) << "set " << set << " vertex " << v;
+    }
+    for (int v = 0; (flags & MESH_TANGENTS) && v < vertices; ++v)
+        ASSERT_EQ(std::memcmp(&mesh.tangents[v], take(24), 24), 0) << "tangents of " << v;
+    for (int t = 0; t < triangles; ++t) {
+        ASSERT_EQ(std::memcmp(mesh.triangles[t].vertexIndex, take(12), 12), 0) << "triangle " << t;
+        const uint32_t length = u32();
+        const Shader* shader = mesh.triangles[t].getShader();
+        if (length == 0) {
+            ASSERT_EQ(shader, nullptr) << "triangle " << t;
+        } else {
+            ASSERT_NE(shader, nullptr) << "triangle " << t;
+            ASSERT_EQ(shader->getName(), std::string(take(length), length)) << "triangle " << t;
+            ASSERT_EQ(shader, ShaderMgr::instance->findShader(shader->getName()).get()) << "triangle " << t;
+        }
+    }
+}
+}
+
+TEST_F(MshFileTest, MeshesHoldWhatTheirWholeDecodedFileHolds)
+{
+    std::vector<std::string> files;
+    for (uint16_t flags : { 0x2001, 0x2033, 0x2113, 0x21F3, 0x3203 })
+        files.push_back(bzip2(layoutOf(flags)));
+    for (const auto& entry : std::filesystem::directory_iterator(showFolder() + "/data/obj")) {
+        if (entry.path().extension() == ".msh")
+            files.push_back(readWholeFile(entry.path().string()));
+    }
+    ASSERT_GT(files.size(), 10u) << "the show's meshes";
+    for (const std::string& file : files) {
+        const std::string bytes = decompressWhole(file);
+        ASSERT_GT(bytes.size(), 16u);
+        const std::string path = dir.write("whole.msh", file);
+        for (bool fromFile : { true, false }) {
+            SCOPED_TRACE(fromFile ? "file" : "buffer");
+            Mesh mesh;
+            MshLoader loader;
+            ASSERT_TRUE(fromFile ? loader.loadFromFile(path, &mesh) : loadBuffer(file, mesh));
+            expectMeshOfLayout(mesh, bytes);
+        }
+        ShaderMgr::instance->clear();
+    }
+}
+
 TEST_F(MshFileTest, WriteReadWriteIsByteIdentical)
 {
     Mesh first;
@@ -192,7 +283,7 @@ TEST_F(MshFileTest, MalformedLayoutsAreRefused)
         { "index = vertex count", [=](std::string& b) { putU32(b, triangles + 4, 8); }, "outside the vertices" },
         { "index -1", [=](std::string& b) { putU32(b, triangles, 0xFFFFFFFFu); }, "outside the vertices" },
         { "name of 256 bytes", [=](std::string& b) { putU32(b, triangles + 12, 256); b.insert(triangles + 16, 251, 'x'); },
-            "longer than 255" },
+            "names a shader of 256 bytes: \"Shader names are at most 255 bytes long.\"" },
         { "name beyond the data", [](std::string& b) { putU32(b, b.size() - 4, 200); },
             "end inside the triangles" },
         { "one byte short", [](std::string& b) { b.pop_back(); }, "end inside the triangles" },
@@ -314,5 +405,71 @@ TEST_F(MshFileTest, DegenerateTrianglesCostWhatTheFileHolds)
         });
         ASSERT_GE(growth, 0) << "the mesh did not load as it should";
         EXPECT_LT(growth, 6 * layoutKiB) << growth << " KiB for " << layoutKiB << " KiB of layout";
+    }
+}
+
+TEST_F(MshFileTest, LoadsCostTheirMeshNotTheirFile)
+{
+    // What a load maps at its height stays within 1.5 times the mesh's own
+    // arrays, however much larger the decompressed file is than the mesh.
+    struct Case {
+        const char* name;
+        int vertices;
+        int triangles;
+        uint32_t nameBytes;
+        std::string bytes;
+        std::string file;
+    } cases[] = {
+        // Coordinates and short names: the file about the size of its mesh.
+        { "varied mesh", 40000, 80000, 40, {}, {} },
+        // One vertex and long names: 17 MB in a file of a few hundred bytes.
+        { "long names", 1, 1 << 16, 255, {}, {} },
+    };
+    // Every case is made first, at its exact size, and kept: no freed block
+    // of the making is left for a load to reuse unseen.
+    for (Case& c : cases) {
+        std::string& bytes = c.bytes;
+        bytes.reserve(16 + size_t(c.vertices) * 36 + size_t(c.triangles) * (16 + c.nameBytes));
+        bytes = layoutOf(0x2011).substr(0, 16);
+        putU32(bytes, 8, uint32_t(c.vertices));
+        putU32(bytes, 12, uint32_t(c.triangles));
+        for (int v = 0; v < c.vertices; ++v) {
+            const float record[6] = { float(v), float(v % 17), float(v % 5), 0, 0, 1 };
+            bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+            bytes.append("\x10\x20\x30\xff", 4);
+        }
+        for (int v = 0; v < c.vertices; ++v) {
+            const float uv[2] = { float(v) / 8.0f, float(v % 3) };
+            bytes.append(reinterpret_cast<const char*>(uv), sizeof uv);
+        }
+        for (int t = 0; t < c.triangles; ++t) {
+            const size_t at = bytes.size();
+            bytes.append(16, '\0');
+            for (int corner = 0; corner < 3; ++corner)
+                putU32(bytes, at + 4 * size_t(corner), uint32_t((t + corner) % c.vertices));
+            putU32(bytes, at + 12, c.nameBytes);
+            bytes.append(c.nameBytes, char('a' + t % 3));
+        }
+        c.file = bzip2(bytes);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(std::string(c.name) + ".msh", c.file);
+        const long arraysKiB = long((size_t(c.vertices) + 1) * (sizeof(Vertex) + sizeof(TexCoord))
+            + (size_t(c.triangles) + 1) * sizeof(Triangle)) / 1024;
+        for (bool fromFile : { true, false }) {
+            SCOPED_TRACE(fromFile ? "file" : "buffer");
+            long growth = peakGrowthKiB([&] {
+                Mesh mesh;
+                MshLoader loader;
+                if (!(fromFile ? loader.loadFromFile(path, &mesh) : loadBuffer(c.file, mesh))
+                    || mesh.triangleCount() != c.triangles || mesh.batchCount() != 0)
+                    std::abort();
+            });
+            ASSERT_GE(growth, 0) << "the mesh did not load";
+            RecordProperty(std::string(c.name) + (fromFile ? " file" : " buffer") + " KiB", int(growth));
+            EXPECT_LT(growth, arraysKiB * 3 / 2) << growth << " KiB for " << arraysKiB << " KiB of mesh arrays and "
+                                                 << c.bytes.size() / 1024 << " KiB of file";
+        }
     }
 }

@@ -120,6 +120,69 @@ TEST_F(ShaderMgrTest, RemoveShaderDropsTheRegistrysReferenceAndUnlinksAtZero)
     EXPECT_EQ(deleted, std::vector<std::string>{"loose"});
 }
 
+namespace {
+// The first listed shader of this name, found by walking the list.
+Shader* firstByWalk(const std::string& name)
+{
+    for (ListNode* node = ShaderMgr::instance->shaders.first; node; node = node->next) {
+        Shader* shader = static_cast<Shader*>(node->value);
+        if (shader->getName() == name)
+            return shader;
+    }
+    return nullptr;
+}
+}
+
+TEST_F(ShaderMgrTest, LookupsMatchAWalkOverTheListAsShadersComeAndGo)
+{
+    // Names that differ only in case, spacing or a trailing byte, the empty
+    // name, and namesakes registered more than once.
+    const std::vector<std::string> names = { "glass", "Glass", "GLASS", "glass ", " glass", "", "glass\n",
+        "a", "b", "a", "glass", "", std::string("x\0y", 3), "x" };
+    auto expectSameAsWalk = [&](const char* step) {
+        for (const std::string& name : names) {
+            // The handle is dropped plainly: given back, it would delete the shader.
+            EXPECT_EQ(ShaderMgr::instance->findShader(name).get(), firstByWalk(name)) << step << ": \"" << name << "\"";
+        }
+        EXPECT_EQ(ShaderMgr::instance->findShader("missing").get(), nullptr) << step;
+    };
+    std::vector<Shader*> added;
+    for (const std::string& name : names)
+        added.push_back(add(name, name));
+    expectSameAsWalk("all added");
+
+    // The first "glass" and the first "a" go: their later namesakes answer.
+    Ref firstGlass(added[0]);
+    ShaderMgr::instance->releaseShader(firstGlass);
+    EXPECT_EQ(ShaderMgr::instance->removeShader("a"), added[7]);
+    delete added[7];
+    expectSameAsWalk("first namesakes gone");
+    EXPECT_EQ(ShaderMgr::instance->findShader("glass").get(), added[10]);
+
+    // A later namesake given back leaves the first one found.
+    Ref laterEmpty(added[11]);
+    ShaderMgr::instance->releaseShader(laterEmpty);
+    expectSameAsWalk("a later namesake gone");
+    EXPECT_EQ(ShaderMgr::instance->findShader("").get(), added[5]);
+
+    // A shader still in use stays listed and found after removeShader.
+    Shader* b = added[8];
+    b->addRef();
+    EXPECT_EQ(ShaderMgr::instance->removeShader("b"), b);
+    expectSameAsWalk("removed while in use");
+    EXPECT_EQ(ShaderMgr::instance->findShader("b").get(), b);
+
+    // New ones after the removals.
+    add("glass", "new glass");
+    add("a", "new a");
+    expectSameAsWalk("added after removals");
+
+    ShaderMgr::instance->clear();
+    expectSameAsWalk("cleared");
+    add("glass", "after clear");
+    expectSameAsWalk("added after clear");
+}
+
 TEST(Shader, DeletesItsStatesInListOrder)
 {
     std::vector<std::string> deleted;
