@@ -329,15 +329,12 @@ void BM_EdgeBuildFanFloor(benchmark::State& state)
         std::vector<Edge> edges;
         std::vector<EdgeTriangle> entries(size_t(mesh.triangleCount()));
         std::unordered_map<uint64_t, int> byPair;
-        auto putFirstUnset = [](int (&slots)[3], int value) {
-            for (int& slot : slots) {
-                if (slot == value)
-                    return;
-                if (slot < 0) {
-                    slot = value;
-                    return;
-                }
-            }
+        // The first free one of three slots filled in order, unless the value is there.
+        auto putFirstUnset = [](int* slots, int value) {
+            int* end = slots + 3;
+            int* free = std::find(slots, end, -1);
+            if (free != end && std::find(slots, free, value) == free)
+                *free = value;
         };
         for (int t = 0; t < mesh.triangleCount(); ++t) {
             const int* corner = mesh.triangles[t].vertexIndex;

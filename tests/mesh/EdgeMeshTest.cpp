@@ -460,28 +460,26 @@ TEST(EdgeMeshTest, AMeshFileOfTrianglesWithoutAreaCostsWhatItsPlainMeshCosts)
         file = bzip2(MshLoader::writeLayout(source));
     }
     ASSERT_LT(file.size(), 2200u);
-    long growth[2] = { -1, -1 };
-    for (bool edges : { false, true }) {
-        growth[edges] = peakGrowthKiB([&] {
-            std::unique_ptr<Mesh> mesh(edges ? new EdgeMesh : new Mesh);
-            MshLoader loader;
-            bool ok = edges ? loader.loadEdgeMeshFromMemory(file.data(), file.size(), mesh.get())
-                            : loader.loadFromMemory(file.data(), file.size(), mesh.get());
-            if (!ok || mesh->triangleCount() != triangles)
-                std::abort();
-            if (!edges)
-                return;
-            EdgeMesh& edgeMesh = static_cast<EdgeMesh&>(*mesh);
-            edgeMesh.buildPointLightVolume(Vector3(5, 5, 5), 100.0f);
-            if (edgeMesh.edgeTriangles.getCount() != 0 || edgeMesh.edges.getCapacity() != 0
-                || edgeMesh.shadowSides.getCapacity() != 0 || edgeMesh.shadowCaps.getCount() != 0)
-                std::abort();
-        });
-        ASSERT_GE(growth[edges], 0) << (edges ? "edge mesh" : "plain mesh") << " did not load as it should";
-    }
+    MshLoader loader;
+    const long plain = peakGrowthKiB([&] {
+        Mesh mesh;
+        if (!loader.loadFromMemory(file.data(), file.size(), &mesh) || mesh.triangleCount() != triangles)
+            std::abort();
+    });
+    const long edged = peakGrowthKiB([&] {
+        EdgeMesh mesh;
+        if (!loader.loadEdgeMeshFromMemory(file.data(), file.size(), &mesh) || mesh.triangleCount() != triangles)
+            std::abort();
+        mesh.buildPointLightVolume(Vector3(5, 5, 5), 100.0f);
+        if (mesh.edgeTriangles.getCount() != 0 || mesh.edges.getCapacity() != 0 || mesh.shadowSides.getCapacity() != 0
+            || mesh.shadowCaps.getCount() != 0)
+            std::abort();
+    });
+    ASSERT_GE(plain, 0) << "the plain mesh did not load";
+    ASSERT_GE(edged, 0) << "the edge mesh did not load as it should";
     // The plain mesh: 4,194,000 triangles of at least 40 bytes.
-    EXPECT_GT(growth[0], 160000);
-    EXPECT_LT(growth[1], growth[0] + 4096) << growth[1] << " KiB against " << growth[0] << " KiB";
+    EXPECT_GT(plain, 160000);
+    EXPECT_LT(edged, plain + 4096) << edged << " KiB against " << plain << " KiB";
 }
 
 TEST(EdgeMeshTest, CubeVolumesForEachLight)
