@@ -3,7 +3,9 @@
 // one that names one; the LightWave reader beside a bare walk over its chunks,
 // over a sweep of sizes, and objects of many maps or many polygon chunks in
 // few bytes;
-// the edge build on 100k and 200k triangles; drawing 100k triangles from
+// the edge build on 100k and 200k triangles, on fans round one vertex
+// beside a plain hash-map build, and on a file of triangles without area
+// beside its plain load; drawing 100k triangles from
 // client arrays and from vertex buffers beside bare glDrawElements.
 #include "GLBenchContext.h"
 #include "lwo/SampleObjects.h"
@@ -20,10 +22,13 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -343,6 +348,150 @@ void BM_EdgeBuild(benchmark::State& state)
     ShaderMgr::instance->clear();
 }
 BENCHMARK(BM_EdgeBuild)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// A star of n faces (0, i, i + 1) round one vertex, as a cone's tip or a
+// sphere's pole of many segments: every edge of the centre shares a vertex.
+void fillFan(Mesh& mesh, int faces)
+{
+    mesh.allocate(faces + 2, faces);
+    Vertex centre;
+    centre.position[2] = 1.0f;
+    mesh.addVertex(centre);
+    for (int i = 0; i <= faces; ++i) {
+        const float a = 2 * PI * float(i) / float(faces + 1);
+        Vertex rim;
+        rim.position[0] = std::cos(a);
+        rim.position[1] = std::sin(a);
+        mesh.addVertex(rim);
+    }
+    for (int i = 1; i <= faces; ++i) {
+        Triangle tri;
+        tri.vertexIndex[0] = 0;
+        tri.vertexIndex[1] = i;
+        tri.vertexIndex[2] = i + 1;
+        mesh.addTriangle(tri);
+    }
+    mesh.computeFacePlanes();
+}
+
+// Edges of fans of 12,500 to 100,000 faces: linear, the time per face stays
+// the same.
+void BM_EdgeBuildFan(benchmark::State& state)
+{
+    const int faces = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        EdgeMesh* mesh = new EdgeMesh;
+        fillFan(*mesh, faces);
+        state.ResumeTiming();
+        mesh->buildEdges();
+        benchmark::DoNotOptimize(mesh->edges.getCount());
+        state.PauseTiming();
+        delete mesh;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EdgeBuildFan)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The floor: the same edges, edge triangles and neighbours made plainly, the
+// edges found through a standard hash map of vertex pairs, into vectors.
+void BM_EdgeBuildFanFloor(benchmark::State& state)
+{
+    const int faces = int(state.range(0));
+    Mesh mesh;
+    fillFan(mesh, faces);
+    for (auto _ : state) {
+        std::vector<Edge> edges;
+        std::vector<EdgeTriangle> entries(size_t(mesh.triangleCount()));
+        std::unordered_map<uint64_t, int> byPair;
+        // The first free one of three slots filled in order, unless the value is there.
+        auto putFirstUnset = [](int* slots, int value) {
+            int* end = slots + 3;
+            int* free = std::find(slots, end, -1);
+            if (free != end && std::find(slots, free, value) == free)
+                *free = value;
+        };
+        for (int t = 0; t < mesh.triangleCount(); ++t) {
+            const int* corner = mesh.triangles[t].vertexIndex;
+            entries[size_t(t)].triangle = &mesh.triangles[t];
+            for (int j = 0; j < 3; ++j) {
+                const int a = corner[j], b = corner[(j + 1) % 3];
+                const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+                auto found = byPair.emplace(key, int(edges.size()));
+                if (found.second) {
+                    Edge edge(int(edges.size()));
+                    edge.vertex[0] = a;
+                    edge.vertex[1] = b;
+                    edges.push_back(edge);
+                }
+                Edge& edge = edges[size_t(found.first->second)];
+                putFirstUnset(entries[size_t(t)].edge, edge.id);
+                (edge.triangle[0] < 0 ? edge.triangle[0] : edge.triangle[1]) = t;
+            }
+        }
+        for (int t = 0; t < mesh.triangleCount(); ++t) {
+            for (int id : entries[size_t(t)].edge) {
+                const Edge& edge = edges[size_t(id)];
+                const int other = edge.triangle[0] == t ? edge.triangle[1] : edge.triangle[0];
+                if (other >= 0)
+                    putFirstUnset(entries[size_t(t)].neighbour, other);
+            }
+        }
+        benchmark::DoNotOptimize(edges.data());
+        benchmark::DoNotOptimize(entries.data());
+    }
+}
+BENCHMARK(BM_EdgeBuildFanFloor)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A file of three vertices at one point and 4,194,000 triangles on them
+// (about 2 KB): loaded as an edge mesh and given one point-light volume,
+// beside the floor, the same file loaded as a plain mesh.
+const std::string& pointMeshFile()
+{
+    static const std::string file = [] {
+        Mesh mesh;
+        mesh.allocate(3, 4194000);
+        for (int v = 0; v < 3; ++v)
+            mesh.addVertex(Vertex());
+        Triangle tri;
+        tri.vertexIndex[0] = 0;
+        tri.vertexIndex[1] = 1;
+        tri.vertexIndex[2] = 2;
+        for (int t = 0; t < 4194000; ++t)
+            mesh.addTriangle(tri);
+        return compress(MshLoader::writeLayout(mesh));
+    }();
+    return file;
+}
+
+void loadPointMesh(benchmark::State& state, bool edges)
+{
+    const std::string& file = pointMeshFile();
+    MshLoader loader;
+    for (auto _ : state) {
+        std::unique_ptr<Mesh> mesh(edges ? new EdgeMesh : new Mesh);
+        bool ok = edges ? loader.loadEdgeMeshFromMemory(file.data(), file.size(), mesh.get())
+                        : loader.loadFromMemory(file.data(), file.size(), mesh.get());
+        if (!ok)
+            state.SkipWithError("the mesh file did not load");
+        if (edges)
+            static_cast<EdgeMesh&>(*mesh).buildPointLightVolume(Vector3(5, 5, 5), 100.0f);
+        benchmark::DoNotOptimize(mesh->triangleCount());
+    }
+    state.counters["file_bytes"] = double(file.size());
+}
+
+void BM_PointMeshEdgeLoad(benchmark::State& state)
+{
+    loadPointMesh(state, true);
+}
+BENCHMARK(BM_PointMeshEdgeLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PointMeshPlainLoad(benchmark::State& state)
+{
+    loadPointMesh(state, false);
+}
+BENCHMARK(BM_PointMeshPlainLoad)->Unit(benchmark::kMillisecond);
 
 Mesh* drawMesh(bool isStatic)
 {

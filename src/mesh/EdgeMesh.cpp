@@ -2,11 +2,11 @@
 
 #include "app/Extensions.h"
 #include "core/Logger.h"
+#include "mesh/EdgeIndex.h"
 
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -51,7 +51,11 @@ bool EdgeMesh::isFace(const Triangle& triangle) const
         if (v[j] < 0 || v[j] >= count)
             return false;
     }
-    return v[0] != v[1] && v[0] != v[2] && v[1] != v[2];
+    if (v[0] == v[1] || v[0] == v[2] || v[1] == v[2])
+        return false;
+    // No area: the face plane has a zero normal and faces no light.
+    const Vector3 n = Plane::sidesCross(positionOf(v[0]), positionOf(v[1]), positionOf(v[2]));
+    return n.x != 0.0f || n.y != 0.0f || n.z != 0.0f;
 }
 
 void EdgeMesh::buildEdges()
@@ -80,45 +84,22 @@ void EdgeMesh::buildEdges()
         edgeTriangles.add(entry);
     }
 
-    // The first edge with both vertices of a corner, as a search from the
-    // front of the edge list would find it: through the chain of edges that
-    // share the corner's lower vertex.
-    std::vector<int> chainOfLow(size_t(vertexCount()), -1);
-    // Written as edges are made: a page of it is touched only when used.
-    std::unique_ptr<int[]> nextInChain(new int[size_t(edges.getCapacity())]);
-    auto findEdge = [&](int a, int b) -> int {
-        const int low = std::min(a, b), high = std::max(a, b);
-        for (int id = chainOfLow[size_t(low)]; id >= 0; id = nextInChain[size_t(id)]) {
-            const Edge& edge = edges[id];
-            if (std::max(edge.vertex[0], edge.vertex[1]) == high)
-                return id;
-        }
-        return -1;
-    };
-    auto addEdge = [&](int a, int b) {
-        const int id = edges.getCount();
-        Edge edge(id);
-        edge.vertex[0] = a;
-        edge.vertex[1] = b;
-        edges.add(edge);
-        nextInChain[size_t(id)] = -1;
-        // Appended at the chain's end, so the first edge of a pair is found first.
-        int* link = &chainOfLow[size_t(std::min(a, b))];
-        while (*link >= 0)
-            link = &nextInChain[size_t(*link)];
-        *link = id;
-        return id;
-    };
-
+    // Each edge is found by its two vertices; the first corner that joins
+    // a pair makes its edge, so ids follow the corners' order.
+    EdgeIndex index(edges, 3 * faces / 2);
     auto indexOf = [this](const EdgeTriangle& entry) { return int(entry.triangle - triangles.data()); };
     for (int k = 0; k < faces; ++k) {
         EdgeTriangle& entry = edgeTriangles[k];
         const int* corner = entry.triangle->vertexIndex;
         for (int j = 0; j < 3; ++j) {
             int a = corner[j], b = corner[(j + 1) % 3];
-            int id = findEdge(a, b);
-            if (id < 0)
-                id = addEdge(a, b);
+            const int id = index.findOrAdd(a, b, edges.getCount());
+            if (id == edges.getCount()) {
+                Edge edge(id);
+                edge.vertex[0] = a;
+                edge.vertex[1] = b;
+                edges.add(edge);
+            }
             putFirstUnset(entry.edge, id);
             Edge& edge = edges[id];
             if (edge.triangle[0] < 0)

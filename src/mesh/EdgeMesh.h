@@ -43,9 +43,12 @@ public:
 
     // Edges, edge triangles and neighbours, once the triangles are final;
     // logs how many are not valid (open or non-manifold meshes). Degenerate
-    // triangles (two corners on one vertex, or a corner outside the
-    // vertices) cover no pixel and cast no shadow: they get no edge
-    // triangle, and the arrays are sized by the triangles kept.
+    // triangles (two corners on one vertex, a corner outside the vertices,
+    // or corners that span no area, so that the face plane's normal is zero
+    // and faces no light) cover no pixel and cast no shadow: they get no
+    // edge triangle, and the arrays are sized by the triangles kept. Each
+    // edge is found in constant time, the first edge in the list that joins
+    // the corner's two vertices.
     void buildEdges();
 
     void buildPointLightVolume(const Vector3& light, float extrusion);

@@ -1,24 +1,31 @@
 #include "mesh/EdgeMesh.h"
 #include "mesh/MeshFixtures.h"
+#include "mesh/MshLoader.h"
 #include "render/ShaderMgr.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
 void fillTriangles(EdgeMesh& mesh, int vertexCount, const std::vector<std::array<int, 3>>& corners)
 {
     mesh.allocate(vertexCount, int(corners.size()));
+    // On the curve (t, t², t³): no three vertices in a line.
     for (int i = 0; i < vertexCount; ++i) {
         Vertex vertex;
-        vertex.position[0] = float(i % 3);
-        vertex.position[1] = float(i / 3);
-        vertex.position[2] = float((i * 7) % 5);
+        vertex.position[0] = float(i);
+        vertex.position[1] = float(i * i);
+        vertex.position[2] = float(i * i * i);
         mesh.addVertex(vertex);
     }
     for (const auto& c : corners) {
@@ -30,7 +37,8 @@ void fillTriangles(EdgeMesh& mesh, int vertexCount, const std::vector<std::array
 }
 
 // The edge search as a walk from the front of the edge list over the faces
-// (triangles of three distinct vertices), for comparison.
+// (triangles of three distinct vertices whose sides' cross product is not
+// zero), for comparison.
 struct ReferenceEdges {
     std::vector<Edge> edges;
     std::vector<EdgeTriangle> triangles;
@@ -56,7 +64,15 @@ ReferenceEdges referenceEdges(const Mesh& mesh)
             if (v[j] < 0 || v[j] >= mesh.vertexCount())
                 return false;
         }
-        return v[0] != v[1] && v[0] != v[2] && v[1] != v[2];
+        if (v[0] == v[1] || v[0] == v[2] || v[1] == v[2])
+            return false;
+        const float* p = mesh.vertices[v[0]].position;
+        const float* q = mesh.vertices[v[1]].position;
+        const float* r = mesh.vertices[v[2]].position;
+        const float u[3] = { q[0] - p[0], q[1] - p[1], q[2] - p[2] };
+        const float w[3] = { r[0] - p[0], r[1] - p[1], r[2] - p[2] };
+        return u[1] * w[2] - u[2] * w[1] != 0.0f || u[2] * w[0] - u[0] * w[2] != 0.0f
+            || u[0] * w[1] - u[1] * w[0] != 0.0f;
     };
     for (int i = 0; i < mesh.triangleCount(); ++i) {
         const int* corner = mesh.triangles[i].vertexIndex;
@@ -143,6 +159,81 @@ TEST(EdgeMeshTest, ClosedCubeHasEighteenEdgesAndThreeNeighboursEach)
     }
 }
 
+namespace {
+// The built edges, edge triangles and point reservations against the
+// search from the front of the edge list: field for field, in order.
+void expectReferenceEdges(EdgeMesh& mesh, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    ReferenceEdges expected = referenceEdges(mesh);
+    ASSERT_EQ(mesh.edges.getCount(), int(expected.edges.size()));
+    for (int e = 0; e < mesh.edges.getCount(); ++e) {
+        const Edge& got = mesh.edges[e];
+        const Edge& want = expected.edges[size_t(e)];
+        ASSERT_EQ(std::vector<int>({ got.id, got.vertex[0], got.vertex[1], got.triangle[0], got.triangle[1] }),
+            std::vector<int>({ want.id, want.vertex[0], want.vertex[1], want.triangle[0], want.triangle[1] }))
+            << "edge " << e;
+    }
+    ASSERT_EQ(mesh.edgeTriangles.getCount(), int(expected.triangles.size()));
+    for (int k = 0; k < mesh.edgeTriangles.getCount(); ++k) {
+        const EdgeTriangle& got = mesh.edgeTriangles[k];
+        const EdgeTriangle& want = expected.triangles[size_t(k)];
+        ASSERT_EQ(got.triangle, &mesh.triangles[expected.indices[size_t(k)]]) << "edge triangle " << k;
+        for (int j = 0; j < 3; ++j) {
+            ASSERT_EQ(got.edge[j], want.edge[j]) << "edge triangle " << k;
+            ASSERT_EQ(got.neighbour[j], want.neighbour[j]) << "edge triangle " << k;
+        }
+    }
+    const int faces = int(expected.triangles.size());
+    const bool built = faces > 0;
+    EXPECT_EQ(mesh.edges.getCapacity(), built ? 3 * faces : 0);
+    EXPECT_EQ(mesh.shadowSides.getCapacity(), built ? 12 * faces : 0);
+    EXPECT_EQ(mesh.shadowCaps.getCapacity(), built ? 3 * faces : 0);
+}
+
+using Position = std::array<float, 3>;
+
+void fillPositioned(EdgeMesh& mesh, const std::vector<Position>& positions,
+    const std::vector<std::array<int, 3>>& corners)
+{
+    mesh.allocate(int(positions.size()), int(corners.size()));
+    for (const Position& p : positions) {
+        Vertex vertex;
+        std::copy(p.begin(), p.end(), vertex.position);
+        mesh.addVertex(vertex);
+    }
+    for (const auto& c : corners) {
+        Triangle triangle;
+        std::copy(c.begin(), c.end(), triangle.vertexIndex);
+        mesh.addTriangle(triangle);
+    }
+}
+
+struct Shape {
+    std::string name;
+    std::vector<Position> positions;
+    std::vector<std::array<int, 3>> triangles;
+};
+
+// Faces (centre, i, i + 1) round one centre on a ring of `rim` vertices,
+// closed or open, wound either way.
+Shape star(int rim, bool closed, bool reversed)
+{
+    Shape shape{ std::string("star of ") + std::to_string(rim) + (closed ? " closed" : " open")
+        + (reversed ? " reversed" : ""), {}, {} };
+    shape.positions.push_back({ 0.0f, 0.0f, 1.0f });
+    for (int i = 0; i < rim; ++i) {
+        const float a = 6.2831853f * float(i) / float(rim);
+        shape.positions.push_back({ std::cos(a), std::sin(a), 0.0f });
+    }
+    for (int i = 1; i < rim + (closed ? 1 : 0); ++i) {
+        const int next = i % rim + 1;
+        shape.triangles.push_back(reversed ? std::array<int, 3>{ 0, next, i } : std::array<int, 3>{ 0, i, next });
+    }
+    return shape;
+}
+}
+
 TEST(EdgeMeshTest, SharedEdgeLookupMatchesTheSearchFromTheFront)
 {
     // Degenerate triangles among the faces (corners on one vertex, an unset
@@ -156,49 +247,118 @@ TEST(EdgeMeshTest, SharedEdgeLookupMatchesTheSearchFromTheFront)
     EdgeMesh mesh;
     fillTriangles(mesh, 9, triangles);
     mesh.buildEdges();
-    ReferenceEdges expected = referenceEdges(mesh);
-    ASSERT_EQ(mesh.edges.getCount(), int(expected.edges.size()));
-    for (int e = 0; e < mesh.edges.getCount(); ++e) {
-        const Edge& got = mesh.edges[e];
-        const Edge& want = expected.edges[size_t(e)];
-        EXPECT_EQ(got.id, want.id);
-        EXPECT_EQ(std::vector<int>({ got.vertex[0], got.vertex[1], got.triangle[0], got.triangle[1] }),
-            std::vector<int>({ want.vertex[0], want.vertex[1], want.triangle[0], want.triangle[1] }))
-            << "edge " << e;
-    }
-    ASSERT_EQ(mesh.edgeTriangles.getCount(), 7) << "six of the thirteen are not faces";
-    ASSERT_EQ(int(expected.triangles.size()), 7);
-    for (int k = 0; k < mesh.edgeTriangles.getCount(); ++k) {
-        const EdgeTriangle& got = mesh.edgeTriangles[k];
-        const EdgeTriangle& want = expected.triangles[size_t(k)];
-        EXPECT_EQ(got.triangle, &mesh.triangles[expected.indices[size_t(k)]]);
-        for (int j = 0; j < 3; ++j) {
-            EXPECT_EQ(got.edge[j], want.edge[j]) << "edge triangle " << k;
-            EXPECT_EQ(got.neighbour[j], want.neighbour[j]) << "edge triangle " << k;
+    EXPECT_EQ(mesh.edgeTriangles.getCount(), 7) << "six of the thirteen are not faces";
+    expectReferenceEdges(mesh, "small");
+    EXPECT_NE(log.text().find("6 of 13 triangles are degenerate and have no edges"), std::string::npos);
+}
+
+TEST(EdgeMeshTest, EdgeLookupMatchesTheSearchOverStarsGridsAndRandomMeshes)
+{
+    std::vector<Shape> shapes = { star(5, true, false), star(400, false, false), star(400, true, true) };
+
+    // Two stars sharing their rim, the second round another centre and
+    // wound the other way, and the first one again after them.
+    Shape twin = star(300, true, false);
+    twin.name = "two stars on one rim";
+    twin.positions.push_back({ 0.0f, 0.0f, -1.0f });
+    const int other = int(twin.positions.size()) - 1;
+    for (int i = 1; i <= 300; ++i)
+        twin.triangles.push_back({ other, i % 300 + 1, i });
+    for (int i = 1; i <= 300; i += 7)
+        twin.triangles.push_back(twin.triangles[size_t(i - 1)]);
+    shapes.push_back(twin);
+
+    // An open grid (boundary edges all round), some of its triangles
+    // repeated or turned round, a third and a fourth triangle on inner
+    // edges.
+    Shape grid{ "open grid with repeated edges", {}, {} };
+    const int side = 30;
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            grid.positions.push_back({ float(x), float(y), 0.01f * float(x * y) });
+    auto at = [&](int x, int y) { return y * (side + 1) + x; };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            grid.triangles.push_back({ at(x, y), at(x + 1, y), at(x + 1, y + 1) });
+            grid.triangles.push_back({ at(x, y), at(x + 1, y + 1), at(x, y + 1) });
         }
     }
-    EXPECT_NE(log.text().find("6 of 13 triangles are degenerate and have no edges"), std::string::npos);
+    for (size_t t = 0; t < grid.triangles.size(); t += 37) {
+        const auto& c = grid.triangles[t];
+        grid.triangles.push_back(c);
+        grid.triangles.push_back({ c[0], c[2], c[1] });
+        grid.triangles.push_back({ c[0], c[1], at(side, side) });
+    }
+    shapes.push_back(grid);
+
+    // Random triangles over few vertices (every pair used many times),
+    // with unset and out-of-range corners, positions on a coarse lattice
+    // (many coincident and collinear corners) or in general position.
+    std::mt19937 draw(2024);
+    for (int round = 0; round < 6; ++round) {
+        const bool lattice = round % 2 == 0;
+        const int vertices = 10 + 25 * round;
+        Shape random{ std::string("random ") + std::to_string(round) + (lattice ? " on a lattice" : ""), {}, {} };
+        std::uniform_int_distribution<int> coordinate(-2, 2);
+        std::uniform_real_distribution<float> anywhere(-10.0f, 10.0f);
+        for (int v = 0; v < vertices; ++v) {
+            if (lattice)
+                random.positions.push_back({ float(coordinate(draw)), float(coordinate(draw)), float(coordinate(draw)) });
+            else
+                random.positions.push_back({ anywhere(draw), anywhere(draw), anywhere(draw) });
+        }
+        std::uniform_int_distribution<int> corner(-1, vertices);
+        std::uniform_int_distribution<int> percent(0, 99);
+        for (int t = 0; t < 1500; ++t) {
+            if (t > 0 && percent(draw) < 10) {
+                random.triangles.push_back(random.triangles[size_t(draw() % unsigned(t))]);
+                continue;
+            }
+            std::array<int, 3> c;
+            for (int& index : c) {
+                index = corner(draw);
+                if (percent(draw) < 95)
+                    index = std::max(0, std::min(vertices - 1, index));
+            }
+            random.triangles.push_back(c);
+        }
+        shapes.push_back(random);
+    }
+
+    for (const Shape& shape : shapes) {
+        EdgeMesh mesh;
+        fillPositioned(mesh, shape.positions, shape.triangles);
+        mesh.buildEdges();
+        expectReferenceEdges(mesh, shape.name);
+    }
 }
 
 TEST(EdgeMeshTest, DegenerateTrianglesCostNoShadowPoints)
 {
-    // A cube and, after it, triangles on one vertex, on two, and outside
-    // the vertices: the cube's volumes as before, arrays sized by its faces.
+    // A cube and, after it, triangles on one vertex, on two, outside the
+    // vertices, on three vertices at one point and on three in a line: the
+    // cube's volumes as before, arrays sized by its faces.
     EdgeMesh cube;
     fillCube(cube);
     cube.buildEdges();
 
     EdgeMesh mesh;
-    mesh.allocate(8, 12 + 3000);
+    const float extra[6][3] = { { 0.5f, 0.5f, 3 }, { 0.5f, 0.5f, 3 }, { 0.5f, 0.5f, 3 }, { 2, 0, 0 }, { 3, 1, 0.5f },
+        { 5, 3, 1.5f } };
+    mesh.allocate(8 + 6, 12 + 3000);
     for (int i = 0; i < 8; ++i)
         mesh.addVertex(cube.vertices[i]);
+    for (const auto& p : extra) {
+        Vertex vertex;
+        std::copy(p, p + 3, vertex.position);
+        mesh.addVertex(vertex);
+    }
     for (int i = 0; i < 12; ++i)
         mesh.addTriangle(cube.triangles[i]);
+    const int kinds[5][3] = { { 0, 0, 0 }, { 3, 3, 5 }, { 14, 15, 16 }, { 8, 9, 10 }, { 11, 13, 12 } };
     for (int i = 0; i < 3000; ++i) {
         Triangle degenerate;
-        const int kind = i % 3;
-        for (int j = 0; j < 3; ++j)
-            degenerate.vertexIndex[j] = kind == 0 ? 0 : kind == 1 ? (j == 2 ? 5 : 3) : 8 + j;
+        std::copy(kinds[i % 5], kinds[i % 5] + 3, degenerate.vertexIndex);
         mesh.addTriangle(degenerate);
     }
     mesh.buildEdges();
@@ -231,6 +391,95 @@ TEST(EdgeMeshTest, DegenerateTrianglesCostNoShadowPoints)
     EXPECT_EQ(none.shadowSides.getCapacity(), 0);
     none.buildPointLightVolume(Vector3(5, 5, 5), 10.0f);
     EXPECT_EQ(none.shadowSides.getCount(), 0);
+}
+
+TEST(EdgeMeshTest, OnlyTrianglesWithoutFacingAreLeftOut)
+{
+    // A triangle whose sides' cross product is exactly zero has a plane of
+    // zero normal, lit the same from everywhere: it gets no edges and no
+    // volume. Any other triangle, however thin or small, faces one side.
+    struct Case {
+        const char* name;
+        Position corners[3];
+        bool faces;
+    } cases[] = {
+        { "three corners at one point", { { 1, 2, 3 }, { 1, 2, 3 }, { 1, 2, 3 } }, false },
+        { "three corners in a line", { { 0, 0, 0 }, { 1, 1, 1 }, { 2, 2, 2 } }, false },
+        { "in a line far out", { { 1e6f, -3, 0 }, { 3e6f, -3, 0 }, { 2e6f, -3, 0 } }, false },
+        { "sides whose cross product underflows", { { 0, 0, 0 }, { 1e-30f, 0, 0 }, { 0, 1e-30f, 0 } }, false },
+        { "a sliver", { { 0, 0, 0 }, { 1, 0, 0 }, { 2, 1e-7f, 0 } }, true },
+        { "a speck of denormal area", { { 0, 0, 0 }, { 1e-20f, 0, 0 }, { 0, 1e-20f, 0 } }, true },
+        { "an ordinary triangle", { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } }, true },
+    };
+    const Vector3 above(0.25f, 0.25f, 1), below(0.25f, 0.25f, -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EdgeMesh mesh;
+        fillPositioned(mesh, { c.corners[0], c.corners[1], c.corners[2] }, { { 0, 1, 2 } });
+        mesh.computeFacePlanes();
+        const Plane& plane = mesh.triangles[0].plane;
+        EXPECT_EQ(plane.a == 0.0f && plane.b == 0.0f && plane.c == 0.0f, !c.faces);
+        mesh.buildEdges();
+        ASSERT_EQ(mesh.edgeTriangles.getCount(), c.faces ? 1 : 0);
+        EXPECT_EQ(mesh.edges.getCount(), c.faces ? 3 : 0);
+        if (c.faces) {
+            mesh.buildPointLightVolume(above, 10.0f);
+            const bool litAbove = mesh.edgeTriangles[0].lit;
+            mesh.buildPointLightVolume(below, 10.0f);
+            EXPECT_NE(mesh.edgeTriangles[0].lit, litAbove);
+            continue;
+        }
+        EXPECT_NE(log.text().find("1 of 1 triangles are degenerate and have no edges"), std::string::npos);
+        mesh.buildPointLightVolume(above, 10.0f);
+        mesh.buildSpotLightVolume(above, Vector3(0, 0, -1), 0.5f, 10.0f);
+        mesh.buildDirectionalLightVolume(Vector3(0, 0, -1), 10.0f);
+        EXPECT_EQ(mesh.shadowSides.getCount() + mesh.shadowCaps.getCount(), 0);
+        EXPECT_EQ(mesh.shadowSides.getCapacity() + mesh.shadowCaps.getCapacity(), 0);
+    }
+}
+
+TEST(EdgeMeshTest, AMeshFileOfTrianglesWithoutAreaCostsWhatItsPlainMeshCosts)
+{
+    // Three vertices at one point and 4,194,000 triangles on them: about
+    // 2 KB of file. As an edge mesh it gets no edges, and a point-light
+    // volume adds nothing to what the plain mesh maps.
+    const int triangles = 4194000;
+    std::string file;
+    {
+        Mesh source;
+        source.allocate(3, triangles);
+        for (int v = 0; v < 3; ++v)
+            source.addVertex(Vertex());
+        Triangle triangle;
+        triangle.vertexIndex[0] = 0;
+        triangle.vertexIndex[1] = 1;
+        triangle.vertexIndex[2] = 2;
+        for (int t = 0; t < triangles; ++t)
+            source.addTriangle(triangle);
+        file = bzip2(MshLoader::writeLayout(source));
+    }
+    ASSERT_LT(file.size(), 2200u);
+    MshLoader loader;
+    const long plain = peakGrowthKiB([&] {
+        Mesh mesh;
+        if (!loader.loadFromMemory(file.data(), file.size(), &mesh) || mesh.triangleCount() != triangles)
+            std::abort();
+    });
+    const long edged = peakGrowthKiB([&] {
+        EdgeMesh mesh;
+        if (!loader.loadEdgeMeshFromMemory(file.data(), file.size(), &mesh) || mesh.triangleCount() != triangles)
+            std::abort();
+        mesh.buildPointLightVolume(Vector3(5, 5, 5), 100.0f);
+        if (mesh.edgeTriangles.getCount() != 0 || mesh.edges.getCapacity() != 0 || mesh.shadowSides.getCapacity() != 0
+            || mesh.shadowCaps.getCount() != 0)
+            std::abort();
+    });
+    ASSERT_GE(plain, 0) << "the plain mesh did not load";
+    ASSERT_GE(edged, 0) << "the edge mesh did not load as it should";
+    // The plain mesh: 4,194,000 triangles of at least 40 bytes.
+    EXPECT_GT(plain, 160000);
+    EXPECT_LT(edged, plain + 4096) << edged << " KiB against " << plain << " KiB";
 }
 
 TEST(EdgeMeshTest, CubeVolumesForEachLight)
