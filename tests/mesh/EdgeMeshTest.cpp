@@ -441,10 +441,11 @@ TEST(EdgeMeshTest, OnlyTrianglesWithoutFacingAreLeftOut)
 
 TEST(EdgeMeshTest, AMeshFileOfTrianglesWithoutAreaCostsWhatItsPlainMeshCosts)
 {
-    // Three vertices at one point and 4,194,000 triangles on them: about
-    // 2 KB of file. As an edge mesh it gets no edges, and a point-light
-    // volume adds nothing to what the plain mesh maps.
-    const int triangles = 4194000;
+    // Three vertices at one point and 419,400 triangles on them, a few
+    // hundred bytes of file (the bench loads ten times as many). As an
+    // edge mesh it gets no edges, and a point-light volume adds nothing to
+    // what the plain mesh maps.
+    const int triangles = 419400;
     std::string file;
     {
         Mesh source;
@@ -477,8 +478,8 @@ TEST(EdgeMeshTest, AMeshFileOfTrianglesWithoutAreaCostsWhatItsPlainMeshCosts)
     });
     ASSERT_GE(plain, 0) << "the plain mesh did not load";
     ASSERT_GE(edged, 0) << "the edge mesh did not load as it should";
-    // The plain mesh: 4,194,000 triangles of at least 40 bytes.
-    EXPECT_GT(plain, 160000);
+    // The plain mesh: 419,400 triangles of at least 40 bytes.
+    EXPECT_GT(plain, 16000);
     EXPECT_LT(edged, plain + 4096) << edged << " KiB against " << plain << " KiB";
 }
 
