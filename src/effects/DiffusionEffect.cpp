@@ -113,7 +113,11 @@ void warp(int type, int i, int j, int M, float kx, float ky, float& s, float& t)
 
 } // namespace
 
-DiffusionEffect::DiffusionEffect() : Effect(EFFECT_DIFFUSION) {}
+DiffusionEffect::DiffusionEffect() : Effect(EFFECT_DIFFUSION)
+{
+    filledCorners.mode = GL_TRIANGLES;
+    outlinedCorners.mode = GL_QUADS;
+}
 
 DiffusionEffect::~DiffusionEffect()
 {
@@ -121,24 +125,26 @@ DiffusionEffect::~DiffusionEffect()
     image.reset();
 }
 
-bool DiffusionEffect::bindGridBuffers()
+bool DiffusionEffect::bindGridBuffers(GridCorners& corners)
 {
     if (!GL_ARB_vertex_buffer_object_Flag)
         return false;
     if (!positionBuffer) {
         glGenBuffersARB(1, &positionBuffer);
-        glGenBuffersARB(1, &cornerBuffer);
         glGenBuffersARB(1, &coordBuffer);
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, positionBuffer);
         glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(positions.size() * sizeof(float)), positions.data(),
             GL_STATIC_DRAW_ARB);
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, cornerBuffer);
-        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLsizeiptrARB(quadCorners.size() * sizeof(unsigned)),
-            quadCorners.data(), GL_STATIC_DRAW_ARB);
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, coordBuffer);
         glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(grid.size() * sizeof(float)), grid.data(),
             GL_DYNAMIC_DRAW_ARB);
         coordsChanged = false;
+    }
+    if (!corners.buffer) {
+        glGenBuffersARB(1, &corners.buffer);
+        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, corners.buffer);
+        glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLsizeiptrARB(corners.indices.size() * sizeof(unsigned)),
+            corners.indices.data(), GL_STATIC_DRAW_ARB);
     }
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, coordBuffer);
     if (coordsChanged)
@@ -147,19 +153,17 @@ bool DiffusionEffect::bindGridBuffers()
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, positionBuffer);
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
-    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, cornerBuffer);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, corners.buffer);
     return true;
 }
 
 void DiffusionEffect::deleteGridBuffers()
 {
-    gridProgram.release();
-    gridProgramStale = true;
     if (positionBuffer && glDeleteBuffersARB) {
-        const GLuint buffers[3] = {positionBuffer, cornerBuffer, coordBuffer};
-        glDeleteBuffersARB(3, buffers);
+        const GLuint buffers[4] = {positionBuffer, coordBuffer, filledCorners.buffer, outlinedCorners.buffer};
+        glDeleteBuffersARB(4, buffers);
     }
-    positionBuffer = cornerBuffer = coordBuffer = 0;
+    positionBuffer = coordBuffer = filledCorners.buffer = outlinedCorners.buffer = 0;
 }
 
 void DiffusionEffect::setImage(const Ref& handle)
@@ -211,26 +215,28 @@ void DiffusionEffect::buildQuads()
 {
     deleteGridBuffers();
     positions.clear();
-    quadCorners.clear();
+    filledCorners.indices.clear();
+    outlinedCorners.indices.clear();
     if (grid.empty())
         return;
     const int N = resolution, M = N + 1;
-    const float step = 1.0f / float(N);
     positions.resize(grid.size());
     for (int i = 0; i < M; ++i)
         for (int j = 0; j < M; ++j) {
             float* position = &positions[(size_t(i) * size_t(M) + size_t(j)) * 2];
-            position[0] = float(i) * step;
-            position[1] = float(j) * step;
+            position[0] = float(i) / float(N);
+            position[1] = float(j) / float(N);
         }
-    // The quad of corners (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1) as
-    // the two triangles GL draws a quad as, corners 0 1 2 and 0 2 3, so that
-    // the pixels are those of the quads drawn one by one.
-    quadCorners.reserve(size_t(N) * size_t(N) * 6);
+    // Quad (i, j) has the corners (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1):
+    // filled, as the triangles GL fills a quad with, corners 0 1 2 and 0 2 3;
+    // else as the quad, whose edges and corners GL then draws.
+    filledCorners.indices.reserve(size_t(N) * size_t(N) * 6);
+    outlinedCorners.indices.reserve(size_t(N) * size_t(N) * 4);
     for (int i = 0; i < N; ++i)
         for (int j = 0; j < N; ++j) {
             const GLuint c0 = GLuint(i * M + j), c1 = c0 + GLuint(M), c2 = c1 + 1, c3 = c0 + 1;
-            quadCorners.insert(quadCorners.end(), {c0, c1, c2, c0, c2, c3});
+            filledCorners.indices.insert(filledCorners.indices.end(), {c0, c1, c2, c0, c2, c3});
+            outlinedCorners.indices.insert(outlinedCorners.indices.end(), {c0, c1, c2, c3});
         }
 }
 
@@ -258,7 +264,7 @@ void DiffusionEffect::computeGrid()
             point[1] = texRect[1] + (texRect[3] - texRect[1]) * t;
         }
     }
-    coordsChanged = gridProgramStale = true;
+    coordsChanged = true;
 }
 
 void DiffusionEffect::update(float time)
@@ -281,31 +287,29 @@ void DiffusionEffect::render()
         color[0] = color[1] = color[2] = color[3];
     glColor4fv(color);
     Image* picture = image.as<Image>();
-    const bool textured = picture && picture->bind(GL_TEXTURE0_ARB);
-    const bool hasGrid = resolution > 0 && !quadCorners.empty();
-    drawnPerPixel = false;
-    if (hasGrid && textured && DiffusionGridProgram::suits(picture)) {
-        if (gridProgramStale)
-            gridProgram.setGrid(grid, resolution);
-        gridProgramStale = false;
-        drawnPerPixel = gridProgram.draw();
-    }
-    if (hasGrid && !drawnPerPixel) {
+    if (picture)
+        picture->bind(GL_TEXTURE0_ARB);
+    if (resolution > 0 && !positions.empty()) {
         // Every quad in one draw: the grid's texture coordinates as they are
         // now, its positions and corners as init made them.
+        GLint polygonModes[2] = {GL_FILL, GL_FILL};
+        glGetIntegerv(GL_POLYGON_MODE, polygonModes);
+        GridCorners& corners =
+            polygonModes[0] == GL_FILL && polygonModes[1] == GL_FILL ? filledCorners : outlinedCorners;
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         if (GL_ARB_multitexture_Flag)
             glClientActiveTextureARB(GL_TEXTURE0_ARB);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        if (bindGridBuffers()) {
-            glDrawElements(GL_TRIANGLES, GLsizei(quadCorners.size()), GL_UNSIGNED_INT, nullptr);
+        const GLsizei count = GLsizei(corners.indices.size());
+        if (bindGridBuffers(corners)) {
+            glDrawElements(corners.mode, count, GL_UNSIGNED_INT, nullptr);
             glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
             glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
         } else {
             glVertexPointer(2, GL_FLOAT, 0, positions.data());
             glTexCoordPointer(2, GL_FLOAT, 0, grid.data());
-            glDrawElements(GL_TRIANGLES, GLsizei(quadCorners.size()), GL_UNSIGNED_INT, quadCorners.data());
+            glDrawElements(corners.mode, count, GL_UNSIGNED_INT, corners.indices.data());
         }
         glPopClientAttrib();
     }

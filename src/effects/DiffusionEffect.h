@@ -1,6 +1,5 @@
 #pragma once
 
-#include "effects/DiffusionGridProgram.h"
 #include "effects/Effect.h"
 #include "effects/EffectLoader.h"
 #include "render/Ref.h"
@@ -40,9 +39,6 @@ public:
     // Takes ownership; a previous envelope is deleted.
     void setTrack(int index, Envelope* envelope);
 
-    // Whether the last render drew the grid per pixel, as one quad.
-    bool drewPerPixel() const { return drawnPerPixel; }
-
     // Recomputes every grid point from the scales and the texture window.
     void computeGrid();
     // The texture coordinate (s, t) of grid point (i, j); null without a grid.
@@ -56,12 +52,18 @@ public:
     float texRect[4] = {0, 0, 1, 1};
 
 private:
+    // The grid's quads as corner indices, drawn in one mode.
+    struct GridCorners {
+        unsigned mode = 0; // GL_TRIANGLES or GL_QUADS
+        std::vector<unsigned> indices;
+        unsigned buffer = 0; // made on first use
+    };
     // The positions and quad corners of the grid's points, from the resolution.
     void buildQuads();
     // The grid in buffer objects: positions and corners made once, the
     // texture coordinates written over in place when the grid has changed.
     // False without buffer objects (the arrays are drawn from memory then).
-    bool bindGridBuffers();
+    bool bindGridBuffers(GridCorners& corners);
     void deleteGridBuffers();
 
     Ref image;
@@ -69,13 +71,10 @@ private:
     Envelope* tracks[TRACK_COUNT] = {};
     std::vector<float> grid; // (N + 1) by (N + 1) pairs, i along x
     std::vector<float> positions; // (i / N, j / N), laid out as the grid
-    std::vector<unsigned> quadCorners; // six grid indices per quad
-    unsigned positionBuffer = 0, cornerBuffer = 0, coordBuffer = 0;
+    // Filled polygons: two triangles a quad; outlined or as points: the quads.
+    GridCorners filledCorners, outlinedCorners;
+    unsigned positionBuffer = 0, coordBuffer = 0;
     bool coordsChanged = true; // since the coordinate buffer was written
-    // The grid drawn per pixel where the picture allows it.
-    DiffusionGridProgram gridProgram;
-    bool gridProgramStale = true; // since the program's grid was written
-    bool drawnPerPixel = false;
 };
 
 // Reads "Diffusion {" blocks; an unknown line throws.

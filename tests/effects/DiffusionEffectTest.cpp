@@ -3,7 +3,6 @@
 #include "EffectBlockTable.h"
 #include "EffectKindGLFixture.h"
 #include "effects/DiffusionEffect.h"
-#include "effects/EffectOverlay.h"
 #include "effects/EffectType.h"
 #include "render/DrawMode.h"
 #include "render/Image.h"
@@ -15,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -309,11 +310,24 @@ TEST_F(ImageEffectGLTest, DiffusionMovesThePictureByTheGridOffset)
     expectPixel(W / 2, H / 2, {0, 0, 0, 255});
 }
 
-// The grid as GL draws it quad by quad, corner by corner, from the effect's
-// grid points.
-void drawQuadByQuad(DiffusionEffect& effect)
+// The grid as the effect's render steps give it, written bare: the overlay
+// state, the draw mode and colour, the picture on unit 0, then one
+// glBegin(GL_QUADS) whose quad (i, j) has the corners (i, j), (i + 1, j),
+// (i + 1, j + 1), (i, j + 1), each with its grid point as texture coordinate
+// and (i / N, j / N) as vertex.
+void drawPlainGrid(DiffusionEffect& effect)
 {
-    beginEffectOverlay({0, 1, 0, 1, -1, 1}, OVERLAY_KEEP_CULL);
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
     setBlendMode(static_cast<DrawMode>(effect.getDrawMode()));
     glColor4fv(effect.color);
     Image* picture = effect.getImage().as<Image>();
@@ -326,12 +340,17 @@ void drawQuadByQuad(DiffusionEffect& effect)
             for (const auto& corner : corners) {
                 const int ci = i + corner[0], cj = j + corner[1];
                 glTexCoord2fv(effect.gridPoint(ci, cj));
-                glVertex2f(float(ci) * (1.0f / float(N)), float(cj) * (1.0f / float(N)));
+                glVertex2f(float(ci) / float(N), float(cj) / float(N));
             }
     glEnd();
     picture->unbind(GL_TEXTURE0_ARB);
     effect.endDrawMode();
-    endEffectOverlay(OVERLAY_KEEP_CULL);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glDepthMask(GL_TRUE);
+    glPopAttrib();
 }
 
 // A size by size picture of smooth ramps under a fine checker, so that both
@@ -350,14 +369,76 @@ uint8_t* finePicture(int size, int bytesPerPixel)
     return pixels;
 }
 
-// The grid drawn in one call, or per pixel where the picture allows, gives
-// the pixels of the grid drawn quad by quad: every warp, folding, half
-// transparent over a background; pictures sampled nearest, linear and
-// mipmapped, of every kind of texel, and those drawn through other texture
-// modes; grids of one quad to the most. An animated grid is drawn at a first
-// time and compared at a later one, whose texture coordinates are new.
-// Linear filtering of coordinates that differ in their last bits may move a
-// channel by one step.
+// GL state the grid is drawn under besides the effect's own.
+enum class Surroundings { PLAIN, FOG, OUTLINED, FRONT_OUTLINED, POINTS, TEXTURE_MATRIX, SECOND_UNIT, COLOUR_SUM };
+
+// Sets the surroundings (undone by resetSurroundings);
+// secondTexture is unit 1's picture.
+void setSurroundings(Surroundings kind, GLuint secondTexture)
+{
+    switch (kind) {
+    case Surroundings::PLAIN:
+        break;
+    case Surroundings::FOG: {
+        const GLfloat fogColour[4] = {0.9f, 0.2f, 0.1f, 1};
+        glFogfv(GL_FOG_COLOR, fogColour);
+        glFogf(GL_FOG_DENSITY, 0.8f);
+        glEnable(GL_FOG);
+        break;
+    }
+    case Surroundings::OUTLINED:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        break;
+    case Surroundings::FRONT_OUTLINED:
+        glPolygonMode(GL_FRONT, GL_LINE);
+        break;
+    case Surroundings::POINTS:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        break;
+    case Surroundings::TEXTURE_MATRIX:
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glTranslatef(0.13f, -0.07f, 0.0f);
+        glRotatef(17.0f, 0, 0, 1);
+        glScalef(1.3f, 0.8f, 1.0f);
+        glMatrixMode(GL_MODELVIEW);
+        break;
+    case Surroundings::SECOND_UNIT:
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glBindTexture(GL_TEXTURE_2D, secondTexture);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glMultiTexCoord2fARB(GL_TEXTURE1_ARB, 0.6f, 0.3f);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        break;
+    case Surroundings::COLOUR_SUM:
+        glEnable(GL_COLOR_SUM_EXT);
+        glSecondaryColor3fEXT(0.25f, 0.1f, 0.3f);
+        break;
+    }
+}
+
+void resetSurroundings()
+{
+    glDisable(GL_FOG);
+    glDisable(GL_COLOR_SUM_EXT);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glActiveTextureARB(GL_TEXTURE1_ARB);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+}
+
+// The effect's frame gives exactly the pixels of its grid drawn as plain
+// quads: every warp, folding, half transparent over a background; pictures
+// sampled nearest, linear and mipmapped, of every kind of texel, and those
+// drawn through other texture modes; grids of one quad to the most; in the
+// window and in viewports of 640 by 480 and 1000 by 700; under fog, polygons
+// drawn as lines, a texture matrix, a second textured unit and a secondary
+// colour. An animated grid is drawn at a first time and compared at a later
+// one, whose texture coordinates are new.
 TEST_F(ImageEffectGLTest, DiffusionDrawsThePixelsOfItsQuadsOneByOne)
 {
     uint8_t* pixels = new uint8_t[16 * 16 * 4];
@@ -378,6 +459,8 @@ TEST_F(ImageEffectGLTest, DiffusionDrawsThePixelsOfItsQuadsOneByOne)
     };
     const Picture pictures[] = {
         {"smooth", 64, PF_RGBA, 4, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
+        {"large", 512, PF_RGBA, 4, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
+        {"nearest", 512, PF_RGBA, 4, GL_NEAREST, GL_NEAREST, GL_MODULATE, ImageState::NONE},
         {"mipmapped", 256, PF_RGBA, 4, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
         {"rgb", 32, PF_RGB, 3, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
         {"grey", 32, PF_LUMINANCE, 1, GL_LINEAR, GL_LINEAR, GL_MODULATE, ImageState::NONE},
@@ -400,77 +483,122 @@ TEST_F(ImageEffectGLTest, DiffusionDrawsThePixelsOfItsQuadsOneByOne)
         picture->setState(state);
         ASSERT_TRUE(ImageMgr::instance->addImage(picture));
     }
+    GLuint secondTexture = 0;
+    glGenTextures(1, &secondTexture);
+    glBindTexture(GL_TEXTURE_2D, secondTexture);
+    const uint8_t second[4 * 4] = {255, 128, 64, 255, 32, 255, 128, 255, 200, 100, 255, 255, 90, 160, 220, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, second);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
     const std::string swirl = "DeformType DEFORM_5\nResolution 37\nScale 9 7\nColor 1 0.9 0.8 0.6\n";
+    const std::string ripple = "DeformType DEFORM_8\nResolution 64\nScale 3 2\n";
     const std::string animated =
         "ScaleX {\n{ Envelope\n2\nKey 1 0 3 0 0 0 0 0 0 0\nKey 12 4 3 0 0 0 0 0 0 0\nBehaviors 1 1\n}\n}\n";
     struct Case {
-        const char* title;
+        std::string title;
         const char* picture;
         std::string lines;
-        std::vector<float> times; // the last one is compared
-        bool perPixel; // drawn as one quad
-        bool fog = false;
+        int width = W, height = H; // the viewport
+        Surroundings surroundings = Surroundings::PLAIN;
+        std::vector<float> times = {1.0f}; // the last one is compared
     };
     std::vector<Case> cases = {
-        {"normal", "pattern", swirl + "DrawMode NORMAL\n", {1.0f}, true},
-        {"additive", "pattern", swirl + "DrawMode ADDITIVE\n", {1.0f}, true},
-        {"multiply", "smooth", swirl + "DrawMode MULTIPLY\n", {1.0f}, true},
-        {"animated scale", "pattern", swirl + animated, {1.0f, 3.0f}, true},
-        {"animated scale, linear", "smooth", swirl + animated, {1.0f, 3.0f}, true},
-        {"no warp", "smooth", "DeformType DEFORM_0\nResolution 10\n", {1.0f}, true},
-        {"one quad", "smooth", "DeformType DEFORM_5\nResolution 1\nScale 3 3\n", {1.0f}, true},
-        {"two quads a side", "smooth", "DeformType DEFORM_3\nResolution 2\nScale 5 4\n", {1.0f}, true},
-        {"the most quads, minified", "smooth", "DeformType DEFORM_5\nResolution 256\nScale 3 3\n", {1.0f}, true},
-        {"a window of the picture", "smooth", swirl + "TexRect 0.2 0.7 0.9 0.1\n", {1.0f}, true},
-        {"shrunk", "smooth", swirl + "TexRect -2 -1 3 4\n", {1.0f}, true},
-        {"mipmapped", "mipmapped", "DeformType DEFORM_5\nResolution 256\nScale 3 3\n", {1.0f}, false},
-        {"rgb", "rgb", swirl, {1.0f}, true},
-        {"luminance", "grey", swirl, {1.0f}, true},
-        {"one filter up close, another far", "two filters", swirl, {1.0f}, false},
-        {"fog", "smooth", swirl, {1.0f}, false, true},
-        {"alpha texels", "alpha", swirl, {1.0f}, false},
-        {"replaced", "replaced", swirl, {1.0f}, false},
-        {"decal", "decal", swirl, {1.0f}, false},
-        {"generated coordinates", "sphere", swirl, {1.0f}, false},
+        {"normal", "pattern", swirl + "DrawMode NORMAL\n"},
+        {"additive", "pattern", swirl + "DrawMode ADDITIVE\n"},
+        {"multiply", "smooth", swirl + "DrawMode MULTIPLY\n"},
+        {"animated scale", "pattern", swirl + animated, W, H, Surroundings::PLAIN, {1.0f, 3.0f}},
+        {"animated scale, linear", "smooth", swirl + animated, W, H, Surroundings::PLAIN, {1.0f, 3.0f}},
+        {"no warp", "smooth", "DeformType DEFORM_0\nResolution 10\n"},
+        {"one quad", "smooth", "DeformType DEFORM_5\nResolution 1\nScale 3 3\n"},
+        {"two quads a side", "smooth", "DeformType DEFORM_3\nResolution 2\nScale 5 4\n"},
+        {"the most quads, minified", "smooth", "DeformType DEFORM_5\nResolution 256\nScale 3 3\n"},
+        {"a window of the picture", "smooth", swirl + "TexRect 0.2 0.7 0.9 0.1\n"},
+        {"shrunk", "smooth", swirl + "TexRect -2 -1 3 4\n"},
+        {"mipmapped", "mipmapped", "DeformType DEFORM_5\nResolution 256\nScale 3 3\n"},
+        {"rgb", "rgb", swirl},
+        {"luminance", "grey", swirl},
+        {"one filter up close, another far", "two filters", swirl},
+        {"alpha texels", "alpha", swirl},
+        {"replaced", "replaced", swirl},
+        {"decal", "decal", swirl},
+        {"generated coordinates", "sphere", swirl},
+        {"fog", "smooth", swirl, W, H, Surroundings::FOG},
+        {"linear, 640 by 480", "large", ripple, 640, 480},
+        {"linear, 1000 by 700", "large", ripple, 1000, 700},
+        {"polygons as lines", "large", ripple, 640, 480, Surroundings::OUTLINED},
+        {"polygons as lines, nearest", "nearest", swirl, 640, 480, Surroundings::OUTLINED},
+        {"front faces as lines", "nearest", swirl, 640, 480, Surroundings::FRONT_OUTLINED},
+        {"polygons as points", "large", ripple, 640, 480, Surroundings::POINTS},
+        {"a texture matrix", "large", ripple, 640, 480, Surroundings::TEXTURE_MATRIX},
+        {"a second textured unit", "large", ripple, 640, 480, Surroundings::SECOND_UNIT},
+        {"a secondary colour", "large", ripple, 640, 480, Surroundings::COLOUR_SUM},
     };
     for (int type = 1; type <= 10; ++type)
         cases.push_back({"every warp", "smooth",
-            "DeformType DEFORM_" + std::to_string(type) + "\nResolution 24\nScale 2.5 -1.5\nColor 1 1 1 0.7\n",
-            {1.0f}, true});
+            "DeformType DEFORM_" + std::to_string(type) + "\nResolution 24\nScale 2.5 -1.5\nColor 1 1 1 0.7\n"});
+    // Nearest texels over every warp and none, in both viewports.
+    for (int type = 0; type <= 10; ++type)
+        for (const auto& size : {std::pair{640, 480}, std::pair{1000, 700}})
+            cases.push_back({"nearest", "nearest",
+                "DeformType DEFORM_" + std::to_string(type) + "\nResolution 128\nScale 2.5 -1.5\n", size.first,
+                size.second});
+
+    // Draws into a render target of the viewport's size, or the window at its own.
+    std::map<std::pair<int, int>, PBufferImage*> surfaces;
+    auto drawnIn = [&](int width, int height, const std::function<void()>& draw) {
+        PBufferImage* target = nullptr;
+        if (width != W || height != H) {
+            PBufferImage*& made = surfaces[{width, height}];
+            if (!made)
+                made = makeTarget(("surface " + std::to_string(width)).c_str(), width, height);
+            target = made;
+            if (!target || !target->beginRender(width, height)) {
+                ADD_FAILURE() << "no render target of " << width << " by " << height;
+                return std::vector<RGBA>();
+            }
+        }
+        clearTo(0.2f, 0.1f, 0.3f);
+        draw();
+        std::vector<RGBA> drawn = readPixels(0, 0, width, height);
+        if (target)
+            target->endRender(W, H);
+        return drawn;
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.title) + " " + c.picture + " " + c.lines);
+        SCOPED_TRACE(c.title + " " + c.picture + " " + std::to_string(c.width) + " by " + std::to_string(c.height) +
+                     "\n" + c.lines);
         DiffusionEffect* effect = static_cast<DiffusionEffect*>(
             add(DiffusionEffectLoader(), "Start 0\nEnd 10\nImage \"" + std::string(c.picture) + "\"\n" + c.lines + "}\n"));
-        const GLfloat fogColour[4] = {0.9f, 0.2f, 0.1f, 1};
-        glFogfv(GL_FOG_COLOR, fogColour);
-        glFogf(GL_FOG_DENSITY, 0.8f);
-        if (c.fog)
-            glEnable(GL_FOG);
-        for (float time : c.times) {
-            clearTo(0.2f, 0.1f, 0.3f);
-            frame(time);
-        }
-        const std::vector<RGBA> drawn = readPixels(0, 0, W, H);
-        EXPECT_EQ(effect->drewPerPixel(), c.perPixel);
-        clearTo(0.2f, 0.1f, 0.3f);
-        drawQuadByQuad(*effect);
-        glDisable(GL_FOG);
-        const std::vector<RGBA> quadByQuad = readPixels(0, 0, W, H);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        setSurroundings(c.surroundings, secondTexture);
+        const std::vector<RGBA> drawn = drawnIn(c.width, c.height, [&] {
+            for (float time : c.times) {
+                clearTo(0.2f, 0.1f, 0.3f);
+                effect->update(time);
+                effect->render();
+            }
+        });
+        const std::vector<RGBA> plain = drawnIn(c.width, c.height, [&] { drawPlainGrid(*effect); });
+        glPopAttrib();
+        resetSurroundings();
 
-        int differing = 0, largest = 0;
-        for (size_t k = 0; k < drawn.size(); ++k) {
-            const uint8_t* a = &drawn[k].r;
-            const uint8_t* b = &quadByQuad[k].r;
-            int most = 0;
-            for (int channel = 0; channel < 3; ++channel)
-                most = std::max(most, std::abs(int(a[channel]) - int(b[channel])));
-            differing += most != 0;
-            largest = std::max(largest, most);
+        ASSERT_EQ(drawn.size(), plain.size());
+        size_t differing = 0, first = 0;
+        for (size_t k = 0; k < drawn.size(); ++k)
+            if (std::memcmp(&drawn[k], &plain[k], sizeof(RGBA)) != 0 && differing++ == 0)
+                first = k;
+        if (differing) {
+            const RGBA a = drawn[first], b = plain[first];
+            ADD_FAILURE() << differing << " of " << drawn.size() << " pixels differ, the first at ("
+                          << first % size_t(c.width) << ", " << first / size_t(c.width) << "): " << int(a.r) << " "
+                          << int(a.g) << " " << int(a.b) << " " << int(a.a) << " where the quads give " << int(b.r)
+                          << " " << int(b.g) << " " << int(b.b) << " " << int(b.a);
         }
-        EXPECT_LE(largest, 1);
-        EXPECT_LE(differing, W * H / 200);
         mgr->clear();
     }
+    glDeleteTextures(1, &secondTexture);
 }
 
 } // namespace
