@@ -10,7 +10,11 @@
 # every show frame with the wall-clock time and its frame time. Each size
 # runs on an X server of its own whose one display mode is that size, so the
 # setup dialog offers it; the bench picks it and clicks "Windowed".
+# The longest show frame after the first, the show time it falls at, and the
+# median frame time of its 4-second window tell a hitch from a slow segment.
 # Usage: bench/startup.sh [build dir]   (needs Xvfb and xdotool)
+#   STARTUP_SIZES="640x480"  the sizes to run (default: 640x480 1024x768)
+#   STARTUP_KEEP=<dir>       keeps each size's frame log as <dir>/frames_<size>.txt
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
@@ -21,6 +25,9 @@ SHOW="$BUILD/show"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 1; }
 export DEMO_HEADLESS=1 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" NO_AT_BRIDGE=1
 export LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" GALLIUM_DRIVER="${GALLIUM_DRIVER:-llvmpipe}"
+# Every run compiles its programs anew, as the first run on a new machine:
+# Mesa's disk cache of compiled programs would hide first-draw costs.
+export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/demo_bench.XXXXXX")"
 PID=""
@@ -94,7 +101,7 @@ run() {
     PID=""
     stop_x
     if ((!sized)) || [ ! -s "$WORK/frames.txt" ]; then
-        echo "- - - - - $peak"
+        echo "- - - - - $peak - - -"
         return
     fi
     # The median frame rate of each 4-second window of show time, slowest first.
@@ -107,14 +114,18 @@ run() {
     # Frame times in milliseconds, the first frame (which follows loading) left out.
     awk -v start="$start" 'NR == 1 { printf "%.0f\n", ($1 - start) * 1000 } NR > 1 { print $3 * 1000 }' \
         "$WORK/frames.txt" >"$WORK/times.txt"
-    local startup
+    local startup longest
     startup="$(head -n 1 "$WORK/times.txt")"
-    tail -n +2 "$WORK/times.txt" | sort -g | awk -v s="$startup" -v kb="$peak" '
+    # The longest frame after the first: its time, its show time, its window's median.
+    longest="$(awk 'NR > 2 && $3 > m { m = $3; at = $2 } END { if (m) printf "%.1f %.3f", m * 1000, at; else printf "- -" }' "$WORK/frames.txt")"
+    longest="$longest $(awk -v at="${longest#* }" '
+        $1 <= at && at < $1 + 4 { printf "%.1f", 1000 / $2; found = 1 } END { if (!found) printf "-" }' "$WORK/windows.txt")"
+    tail -n +2 "$WORK/times.txt" | sort -g | awk -v s="$startup" -v kb="$peak" -v l="$longest" '
         { t[NR] = $1 }
         function at(q) { i = int(q * (NR - 1)) + 1; return t[i] }
         END {
-            if (NR == 0) { printf "%s - - - 0 %s\n", s, kb; exit }
-            printf "%s %.2f %.2f %.2f %d %s\n", s, at(0.5), at(0.05), at(0.99), NR, kb
+            if (NR == 0) { printf "%s - - - 0 %s %s\n", s, kb, l; exit }
+            printf "%s %.2f %.2f %.2f %d %s %s\n", s, at(0.5), at(0.05), at(0.99), NR, kb, l
         }'
 }
 
@@ -128,12 +139,15 @@ cp "$SHOW/data/art/demo_loading.jpg" "$FLOOR/data/art/" 2>/dev/null
 cp -r "$SHOW" "$WORK/show"
 DATA_KB=$(( $(du -sb "$SHOW" | cut -f1) / 1024 ))
 
-for size in 640x480 1024x768; do
+for size in ${STARTUP_SIZES:-640x480 1024x768}; do
     W="${size%x*}"
     H="${size#*x}"
-    read -r S_MS S_MED S_P5 S_P99 S_N S_KB <<<"$(run "$WORK/show" "$W" "$H")"
+    read -r S_MS S_MED S_P5 S_P99 S_N S_KB S_LONG S_AT S_WIN <<<"$(run "$WORK/show" "$W" "$H")"
     cp "$WORK/windows.txt" "$WORK/show_windows.txt" 2>/dev/null || : >"$WORK/show_windows.txt"
-    read -r F_MS F_MED F_P5 F_P99 F_N F_KB <<<"$(run "$FLOOR" "$W" "$H")"
+    if [ -n "${STARTUP_KEEP:-}" ]; then
+        mkdir -p "$STARTUP_KEEP" && cp "$WORK/frames.txt" "$STARTUP_KEEP/frames_$size.txt" 2>/dev/null
+    fi
+    read -r F_MS F_MED F_P5 F_P99 F_N F_KB F_LONG F_AT F_WIN <<<"$(run "$FLOOR" "$W" "$H")"
     printf '\n%s, windowed                       %12s %12s\n' "$size" "sample show" "empty frame"
     printf '%-40s %12s %12s\n' "start-up to first show frame (ms)" "$S_MS" "$F_MS"
     printf '%-40s %12s %12s\n' "frame time, median (ms)" "$S_MED" "$F_MED"
@@ -141,6 +155,9 @@ for size in 640x480 1024x768; do
     printf '%-40s %12s %12s\n' "frame time, 99th percentile (ms)" "$S_P99" "$F_P99"
     printf '%-40s %12s %12s\n' "frames" "$S_N" "$F_N"
     printf '%-40s %12s %12s\n' "peak resident memory (KiB)" "$S_KB" "$F_KB"
+    printf '%-40s %12s %12s\n' "longest show frame (ms)" "$S_LONG" "$F_LONG"
+    printf '%-40s %12s %12s\n' "at show time (s)" "$S_AT" "$F_AT"
+    printf '%-40s %12s %12s\n' "its window's median frame (ms)" "$S_WIN" "$F_WIN"
     printf '\n%s, sample show by 4-second window of show time, slowest first\n' "$size"
     printf '%-16s %12s %8s\n' "show time (s)" "median fps" "frames"
     awk '{ printf "%-16s %12s %8s\n", $1 "-" $1 + 4, $2, $3 }' "$WORK/show_windows.txt"

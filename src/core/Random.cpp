@@ -9,6 +9,11 @@ void seedRandom(unsigned int seed)
     state = seed;
 }
 
+unsigned int randomState()
+{
+    return state;
+}
+
 // Linear congruential generator returning bits 16..30 of the state.
 int random0To32767()
 {

@@ -3,8 +3,10 @@
 #include "core/ArchivePassword.h"
 #include "core/DataArchive.h"
 #include "core/Logger.h"
+#include "core/Random.h"
 #include "demo/MusicPosition.h"
 #include "demo/SetupFile.h"
+#include "demo/TimelineWarmUp.h"
 #include "effects/EffectMgr.h"
 #include "effects/EffectScriptLoader.h"
 #include "mesh/MeshMgr.h"
@@ -21,6 +23,7 @@
 #include "render/PBufferImage.h"
 #include "render/PixelFormat.h"
 #include "render/RenderTargetMgr.h"
+#include "render/Shader.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "sg/SceneMgr.h"
@@ -29,6 +32,7 @@
 #include <GL/gl.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -163,17 +167,22 @@ bool DemoApp::loadScripts(DataArchive*& data)
 
         SG::LensFlare::loadImages();
 
-        EffectScriptLoader effects;
-        effects.setArchive(data);
-        EffectMgr::instance->copyRenderTargets();
-        effects.load("data\\effect\\demo.effect", loadingProgress);
-
-        EffectMgr& timeline = *EffectMgr::instance;
-        timeline.initAll();
-        timeline.setKeepExpired(true);
-        clock.timeOffset = timeline.getStart();
-        clock.endTime = timeline.getEnd();
+        const unsigned int seed = randomState();
+        loadTimeline(data);
         Font::instance->load();
+
+        // The first frames of every window once, unseen; then the timeline
+        // again from its script, so that the show starts from untouched
+        // effects and scenes and draws what it would have drawn.
+        EffectMgr& timeline = *EffectMgr::instance;
+        TimelineWarmUp::drawFrames(timeline, TimelineWarmUp::frameTimes(timeline));
+        // The shader script's shaders outlive the scenes that give them back.
+        std::vector<Ref> kept;
+        for (ListNode* node = ShaderMgr::instance->shaders.first; node; node = node->next)
+            kept.emplace_back(static_cast<Shader*>(node->value));
+        unloadTimeline();
+        seedRandom(seed);
+        loadTimeline(data);
         return true;
     } catch (const std::runtime_error& error) {
         closeArchive(data);
@@ -185,6 +194,33 @@ bool DemoApp::loadScripts(DataArchive*& data)
         platform::messageBox(window, "UNKNOWN EXCEPTION", "EXCEPTION CATCHED", platform::MessageIcon::Error);
     }
     return false;
+}
+
+void DemoApp::loadTimeline(DataArchive* data)
+{
+    EffectScriptLoader effects;
+    effects.setArchive(data);
+    EffectMgr::instance->copyRenderTargets();
+    effects.load("data\\effect\\demo.effect", loadingProgress);
+
+    EffectMgr& timeline = *EffectMgr::instance;
+    timeline.initAll();
+    timeline.setKeepExpired(true);
+    clock.timeOffset = timeline.getStart();
+    clock.endTime = timeline.getEnd();
+}
+
+void DemoApp::unloadTimeline()
+{
+    // Cameras go with their scenes; the viewport size they are given stays.
+    CameraMgr& cameras = *CameraMgr::instance;
+    const int width = cameras.width, height = cameras.height;
+    EffectMgr::instance->clear();
+    SG::SceneMgr::instance->clear();
+    ParticleSystemMgr::instance->clear();
+    cameras.clear();
+    cameras.setViewport(width, height);
+    RenderTargetMgr::instance->clearPictures();
 }
 
 void DemoApp::startMusic(DataArchive* data)

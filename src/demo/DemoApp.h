@@ -45,6 +45,11 @@ private:
     // The start-up steps of init; false at the first that fails.
     bool startUp();
     bool loadScripts(DataArchive*& data);
+    // The effect script, its effects initialised; throws as the loaders do.
+    void loadTimeline(DataArchive* data);
+    // Effects, scenes, particle systems and cameras gone; every render
+    // target cleared as when it was made.
+    void unloadTimeline();
     void startMusic(DataArchive* data);
     void closeArchive(DataArchive*& data);
     void seekMusic(float showTime);

@@ -2,7 +2,20 @@
 
 #include "render/Image.h"
 #include "render/ImageMgr.h"
+#include "render/PBufferImage.h"
 #include "render/RenderTarget.h"
+
+#include <GL/gl.h>
+
+void clearRenderTarget(PBufferImage& target)
+{
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    target.beginRender(target.getWidth(), target.getHeight());
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    target.endRender(viewport[2], viewport[3]);
+}
 
 RenderTargetMgr::RenderTargetMgr()
     : Singleton(this)
@@ -38,4 +51,11 @@ void RenderTargetMgr::clear()
             ImageMgr::instance->removeImage(image);
         destroyRenderTarget(image);
     }
+}
+
+void RenderTargetMgr::clearPictures()
+{
+    for (ListNode* node = targets.first; node; node = node->next)
+        if (PBufferImage* target = dynamic_cast<PBufferImage*>(static_cast<Image*>(node->value)))
+            clearRenderTarget(*target);
 }

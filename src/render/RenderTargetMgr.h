@@ -4,6 +4,10 @@
 #include "core/Singleton.h"
 
 class Image;
+class PBufferImage;
+
+// Clears the target's picture to opaque black; the viewport stays.
+void clearRenderTarget(PBufferImage& target);
 
 // The render targets that shader scripts define, in the order added; holds
 // one reference on each.
@@ -13,6 +17,8 @@ public:
     ~RenderTargetMgr() override;
 
     bool add(Image* image);
+    // Every target cleared to opaque black, as when it was made.
+    void clearPictures();
     // Takes every target out of the image registry, destroys and deletes it.
     void clear();
 

@@ -155,13 +155,7 @@ void registerRenderTarget(PBufferImage* target)
     ImageMgr::instance->addImage(target);
     if (EffectMgr::instance)
         EffectMgr::instance->addRenderTarget(target);
-
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    target->beginRender(target->getWidth(), target->getHeight());
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    target->endRender(viewport[2], viewport[3]);
+    clearRenderTarget(*target);
 }
 
 } // namespace
