@@ -1,5 +1,6 @@
 #include "support/PeakMemory.h"
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,8 +40,10 @@ long peakGrowthKiB(const std::function<void()>& work)
         return -1;
     }
     if (child == 0) {
-        // A forked child's peak starts at its size.
+        // A forked child's peak starts at its size. Large blocks mapped
+        // afresh, not carved from what the parent freed, count in it.
         close(fds[0]);
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
         long before = statusKiB("VmPeak:");
         work();
         long growth = statusKiB("VmPeak:") - before;
