@@ -91,7 +91,7 @@ Vector3 MeltDeformer::deformVertex(const Vertex& vertex, bool) const
         pm = std::max(pm, component(minimum, m) + floor);
     } else {
         pm = std::min(pm + delta, component(maximum, m));
-        pm = std::min(pm, component(maximum, m) - floor);
+        pm = std::min(pm, component(maximum, m) + floor);
     }
     return p;
 }

@@ -116,7 +116,7 @@ TEST(DeformerTest, Melt)
             {"bulge 100 down z", [&](MeltDeformer& d) { d.set(100, 0, 0, 1, 1, true, O, S); }},
             {"floor 0.5 up from the minimum", [&](MeltDeformer& d) { d.set(100, 0, 5, 1, 1, true, O, S); }},
             // Towards the maximum the floor test stays at MIN + Z; the melt
-            // is held 0.5 below the maximum.
+            // stops at the maximum (the second bound, MAX + Z, lies beyond it).
             {"NegAxis no, floor 0.5", [&](MeltDeformer& d) { d.set(100, 0, 5, 1, 1, false, O, S); }},
             {"spread 50 percent", [&](MeltDeformer& d) { d.set(100, 50, 0, 1, 1, true, O, S); }},
             {"viscosity 0 melts to the floor", [&](MeltDeformer& d) { d.set(100, 0, 0, 0, 1, true, O, S); }},
@@ -131,8 +131,10 @@ TEST(DeformerTest, Melt)
             {1, {0, 0, 0}, {0, 0, -1}},
             {2, {0, 0, 0.5f}, {0, 0, -0.5f}},
             {2, {0, 0, -0.7f}, {0, 0, -0.7f}},
-            {3, {0, 0, -0.5f}, {0, 0, 0.5f}},
-            {3, {0, 0, 0.7f}, {0, 0, 0.5f}},
+            {3, {0, 0, -0.5f}, {0, 0, -0.5f + std::sqrt(2.0f)}},
+            {3, {0, 0, 0.7f}, {0, 0, 1}},
+            {3, {0, 0, -0.2f}, {0, 0, 1}},
+            {3, {1, 0, -0.4f}, {1, 0, 1}},
             {3, {0, 0, -0.7f}, {0, 0, -0.7f}},
             {3, {0.5f, 0, -0.6f}, {0.5f, 0, -0.6f}},
             {4, {0.5f, 0, 0.9f}, {0.742821f, 0, -0.514214f}},

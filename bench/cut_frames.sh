@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The sample show's frames round every cut of its timeline, read back just
+# before each swap (build/bench/frame_grab.so, loaded into the program), on
+# a show clock that moves 1/60 s per frame so that every run gives the same
+# frames (the clock runs fast between the cuts).
+#   cuts:  for every start of an effect on a visible layer (0 and up), the
+#          change from the segment's first frame to its second (1>2) and from
+#          its second to its third (2>3), as multiples of the segment's usual
+#          frame-to-frame change (the median over its next 15 frames); "FAIL"
+#          marks a multiple above 1.5 (a first frame drawn unlike the rest)
+#   trail: the fraction of each frame's pixels in 121-122 s that the small
+#          ring's zoom trail covers (the frame against the same frame of the
+#          show without the trail): the largest, the mean, and the frames
+#          covered (90 % and more)
+# at 640x480.
+#   CUT_FRAMES_SAVE=<dir>  keeps the first frames of each cut there as PNG
+#   CUT_FRAMES_SHOTS="<from> <to> <every>"  instead of the above, keeps one
+#                          frame every so many seconds of show time in
+#                          CUT_FRAMES_SAVE (to watch a segment whole)
+# Usage: bench/cut_frames.sh [build dir]   (needs Xvfb, xdotool, ImageMagick;
+#   uses DISPLAY when set, else a virtual display of its own)
+set -u
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
+GRAB="$BUILD/bench/frame_grab.so"
+[ -f "$GRAB" ] || { echo "no read-back library at $GRAB (build the frame_grab target)" >&2; exit 1; }
+[ -f "$BUILD/show/setup.ini" ] || { echo "no sample show at $BUILD/show (build the show target)" >&2; exit 1; }
+[ -n "${DISPLAY:-}" ] || export E2E_OWN_DISPLAY=1
+. "$ROOT/tests/e2e/demo_common.sh"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" GALLIUM_DRIVER="${GALLIUM_DRIVER:-llvmpipe}"
+unset LP_NUM_THREADS
+SAVE="${CUT_FRAMES_SAVE:-}"
+[ -n "$SAVE" ] && mkdir -p "$SAVE" && SAVE="$(cd "$SAVE" && pwd)"
+
+# The frames of the first cut after the cut frame itself that give the usual change.
+USUAL_FROM=4
+USUAL_COUNT=15
+LIMIT=1.5
+# Frames of each cut kept with CUT_FRAMES_SAVE.
+KEEP=4
+TRAIL_FROM=121
+TRAIL_TO=122
+
+# cuts <effect dir>: the distinct start times of the effects on visible layers.
+cuts() {
+    awk '
+        /{/ { depth += gsub(/{/, "{") }
+        depth == 1 && $1 == "Start" { start = $2 }
+        depth == 1 && $1 == "Layer" { layer = $2 }
+        /}/ { depth -= gsub(/}/, "}"); if (depth == 0) { if (start != "" && layer >= 0 && start > 0) print start; start = ""; layer = 0 } }
+    ' "$1"/*.effect | sort -gu
+}
+
+# play <show folder> <log> <windows> [frame dir] [reference dir]: plays the
+# show to its end (or past its last window) reading back the frames in the
+# windows.
+play() {
+    local dir="$1" log="$2" windows="$3" frames="${4:-}" reference="${5:-}" last
+    last="$(tr ',' '\n' <<<"$windows" | awk -F: '$2 > m { m = $2 } END { print m + 0.2 }')"
+    start_demo "$dir" env LD_PRELOAD="$GRAB" FRAME_GRAB_STEP=0.0166666667 FRAME_GRAB_WINDOWS="$windows" \
+        FRAME_GRAB_LOG="$log" FRAME_GRAB_DIR="$frames" FRAME_GRAB_REFERENCE="$reference"
+    wait_window
+    wait_until 900 show_time_above "$last" || [ -z "$PID" ] || ! running "$PID" ||
+        fail "the show did not reach $last s"
+    stop_demo
+    [ -s "$log" ] || fail "no frame was read back"
+}
+
+# to_png <ppm dir> <out dir> [prefix]: the frames as PNG files named by show time.
+to_png() {
+    local f name
+    for f in "$1"/t*.ppm; do
+        [ -e "$f" ] || continue
+        name="$(basename "$f" .ppm)"
+        convert "$f" "$2/${3:-}${name#t}.png" && rm -f "$f"
+    done
+}
+
+SHOW="$WORK/show"
+cp -r "$BUILD/show" "$SHOW" || fail "cannot copy the show"
+
+if [ -n "${CUT_FRAMES_SHOTS:-}" ]; then
+    [ -n "$SAVE" ] || fail "CUT_FRAMES_SHOTS needs CUT_FRAMES_SAVE"
+    read -r from to every <<<"$CUT_FRAMES_SHOTS"
+    windows="$(awk -v a="$from" -v b="$to" -v e="$every" 'BEGIN {
+        for (t = a; t <= b + 1e-6; t += e) printf "%s%.4f:%.4f", (n++ ? "," : ""), t, t + 0.017 }')"
+    mkdir -p "$WORK/shots"
+    play "$SHOW" "$WORK/shots.log" "$windows" "$WORK/shots"
+    to_png "$WORK/shots" "$SAVE" shot_
+    ls "$SAVE"/shot_* | wc -l | awk '{ print $1 " pictures in '"$SAVE"'" }'
+    exit 0
+fi
+
+mapfile -t CUTS < <(cuts "$SHOW/data/effect")
+((${#CUTS[@]})) || fail "no cut found in the timeline"
+windows=""
+for c in "${CUTS[@]}"; do
+    windows+="${windows:+,}$(awk -v c="$c" -v n=$((USUAL_FROM + USUAL_COUNT + 2)) 'BEGIN { printf "%.4f:%.4f", c - 0.02, c + n / 60 }')"
+done
+frames=""
+[ -n "$SAVE" ] && frames="$WORK/cut_frames" && mkdir -p "$frames"
+play "$SHOW" "$WORK/cuts.log" "$windows" "$frames"
+if [ -n "$SAVE" ]; then
+    # The frame before each cut and the segment's first KEEP frames.
+    for f in "$frames"/t*.ppm; do
+        t="$(basename "$f" .ppm)"
+        t="${t#t}"
+        keep="$(printf '%s\n' "${CUTS[@]}" | awk -v t="$t" -v n=$KEEP '$1 - 0.02 <= t && t < $1 + n / 60 { k = 1 } END { print k + 0 }')"
+        ((keep)) || rm -f "$f"
+    done
+    to_png "$frames" "$SAVE" cut_
+fi
+
+# table <log>: the figures of every cut.
+table() {
+    local c line
+    echo "cut       first frame  1>2 (x usual)  2>3 (x usual)  usual change"
+    for c in "${CUTS[@]}"; do
+        line="$(awk -v c="$c" -v from=$USUAL_FROM -v count=$USUAL_COUNT -v limit=$LIMIT '
+            $1 >= c - 0.0001 && $1 < c + 1 { n++; t[n] = $1; d[n] = $2 }
+            END {
+                if (n < from + count) { printf "%-9s too few frames read (%d)\n", c, n; exit }
+                m = 0
+                for (i = from; i < from + count; i++) if (d[i] != "-") u[++m] = d[i]
+                for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (u[j] < u[i]) { x = u[i]; u[i] = u[j]; u[j] = x }
+                usual = m ? (m % 2 ? u[(m + 1) / 2] : (u[m / 2] + u[m / 2 + 1]) / 2) : 0
+                floor = usual > 0.05 ? usual : 0.05
+                r2 = d[2] == "-" ? -1 : d[2] / floor
+                r3 = d[3] == "-" ? -1 : d[3] / floor
+                mark = r2 > limit || r3 > limit ? "  FAIL" : ""
+                printf "%-9s %-12.3f %-14.2f %-14.2f %.3f%s\n", c, t[1], r2, r3, usual, mark
+            }' "$1")"
+        echo "$line"
+        [[ "$line" == *FAIL* ]] && FAILED=1
+    done
+}
+FAILED=0
+table "$WORK/cuts.log"
+
+# The trail: the same frames of the show with the zoom trail off.
+mkdir -p "$WORK/trail" "$WORK/untrailed"
+TRAIL_WINDOW="$TRAIL_FROM:$TRAIL_TO"
+cp -r "$SHOW" "$WORK/notrail" || fail "cannot copy the show"
+sed -i 's/^\(\s*\)Zoom\s\+yes/\1Zoom\tno/' "$WORK/notrail/data/scene/demo.scene"
+play "$WORK/notrail" "$WORK/untrailed.log" "$TRAIL_WINDOW" "$WORK/untrailed"
+play "$SHOW" "$WORK/trail.log" "$TRAIL_WINDOW" "" "$WORK/untrailed"
+awk -v from=$TRAIL_FROM -v to=$TRAIL_TO '
+    $1 >= from && $1 <= to && $3 != "-" { n++; s += $3; if ($3 > m) { m = $3; at = $1 } if ($3 >= 0.9) covered++ }
+    END {
+        if (!n) { print "trail: no frame compared"; exit 1 }
+        printf "trail %s-%s s: %d frames, covered at most %.1f %% (%.3f s), mean %.1f %%, %d frames covered\n",
+            from, to, n, m * 100, at, s / n * 100, covered
+        exit covered > 0
+    }' "$WORK/trail.log" || FAILED=1
+exit $FAILED
