@@ -2,6 +2,7 @@
 
 #include "core/ArchivePassword.h"
 #include "core/DataArchive.h"
+#include "core/FileBytes.h"
 #include "core/Logger.h"
 #include "core/Random.h"
 #include "demo/MusicPosition.h"
@@ -31,6 +32,7 @@
 
 #include <GL/gl.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -47,6 +49,19 @@ const char* const earlyTextures[] = {"PointLightAttenuation1D", "fireandsmoke", 
 void log(const char* text)
 {
     Logger::instance->printf("%s", text);
+}
+
+// The effect script, from the archive or else from disk.
+const char* const TIMELINE_SCRIPT = "data\\effect\\demo.effect";
+
+// An archive entry, or a plain file on disk.
+bool canReadAgain(DataArchive* data, const std::string& name)
+{
+    FileBytes bytes;
+    if (bytes.readEntry(data, name))
+        return true;
+    std::error_code error;
+    return std::filesystem::is_regular_file(platform::resolvePath(name), error);
 }
 
 void clearBuffers()
@@ -173,7 +188,10 @@ bool DemoApp::loadScripts(DataArchive*& data)
 
         // The first frames of every window once, unseen; then the timeline
         // again from its script, so that the show starts from untouched
-        // effects and scenes and draws what it would have drawn.
+        // effects and scenes and draws what it would have drawn. A script
+        // that came down a pipe cannot be read again: no warm-up then.
+        if (!canReadAgain(data, TIMELINE_SCRIPT))
+            return true;
         EffectMgr& timeline = *EffectMgr::instance;
         TimelineWarmUp::drawFrames(timeline, TimelineWarmUp::frameTimes(timeline));
         // The shader script's shaders outlive the scenes that give them back.
@@ -201,7 +219,7 @@ void DemoApp::loadTimeline(DataArchive* data)
     EffectScriptLoader effects;
     effects.setArchive(data);
     EffectMgr::instance->copyRenderTargets();
-    effects.load("data\\effect\\demo.effect", loadingProgress);
+    effects.load(TIMELINE_SCRIPT, loadingProgress);
 
     EffectMgr& timeline = *EffectMgr::instance;
     timeline.initAll();

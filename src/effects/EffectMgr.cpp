@@ -59,6 +59,7 @@ void EffectMgr::placePending(const PendingEntry& entry, float time, std::vector<
 
 void EffectMgr::forgetPending()
 {
+    indexTime = 0.0f;
     upcoming.clear();
     past.clear();
     appended.clear();
