@@ -236,6 +236,8 @@ void DemoApp::unloadTimeline()
     EffectMgr::instance->clear();
     SG::SceneMgr::instance->clear();
     ParticleSystemMgr::instance->clear();
+    // Meshes too: nodes that deform or morph them may have changed them.
+    MeshMgr::instance->clearMeshes();
     cameras.clear();
     cameras.setViewport(width, height);
     RenderTargetMgr::instance->clearPictures();

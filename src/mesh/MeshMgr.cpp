@@ -151,11 +151,16 @@ Mesh* MeshMgr::loadMesh(const std::string& name, int type)
     return mesh;
 }
 
-void MeshMgr::clear()
+void MeshMgr::clearMeshes()
 {
     for (ListNode* node = meshes.first; node; node = node->next)
         delete static_cast<Mesh*>(node->value);
     meshes.freeNodes();
+}
+
+void MeshMgr::clear()
+{
+    clearMeshes();
     for (ListNode* node = loaders.first; node; node = node->next)
         delete static_cast<MeshLoader*>(node->value);
     loaders.freeNodes();

@@ -45,6 +45,8 @@ public:
     Mesh* loadMesh(const std::string& name, int type);
     // Deletes every mesh, loader and saver, and forgets the folders.
     void clear();
+    // Deletes every mesh; the loaders, savers and folders stay.
+    void clearMeshes();
 
     // The type a mesh is: edges built on an edge mesh, tangent space computed.
     static int typeOf(const Mesh& mesh);
