@@ -412,6 +412,8 @@ TEST_F(MshFileTest, LoadsCostTheirMeshNotTheirFile)
 {
     // What a load maps at its height stays within 1.5 times the mesh's own
     // arrays, however much larger the decompressed file is than the mesh.
+    if (!peakMemoryIsTheProgramsOwn())
+        GTEST_SKIP() << "the sanitizer's allocator sets the height";
     struct Case {
         const char* name;
         int vertices;
