@@ -2,7 +2,6 @@
 
 #include "core/ArchivePassword.h"
 #include "core/DataArchive.h"
-#include "core/FileBytes.h"
 #include "core/Logger.h"
 #include "core/Random.h"
 #include "demo/MusicPosition.h"
@@ -54,14 +53,13 @@ void log(const char* text)
 // The effect script, from the archive or else from disk.
 const char* const TIMELINE_SCRIPT = "data\\effect\\demo.effect";
 
-// An archive entry, or a plain file on disk.
-bool canReadAgain(DataArchive* data, const std::string& name)
+// False when the disk copy is there but no plain file (a pipe): the
+// archive's entry, or a plain file, reads the same twice.
+bool canReadAgain(const std::string& name)
 {
-    FileBytes bytes;
-    if (bytes.readEntry(data, name))
-        return true;
     std::error_code error;
-    return std::filesystem::is_regular_file(platform::resolvePath(name), error);
+    const std::filesystem::file_status status = std::filesystem::status(platform::resolvePath(name), error);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
 }
 
 void clearBuffers()
@@ -190,7 +188,7 @@ bool DemoApp::loadScripts(DataArchive*& data)
         // again from its script, so that the show starts from untouched
         // effects and scenes and draws what it would have drawn. A script
         // that came down a pipe cannot be read again: no warm-up then.
-        if (!canReadAgain(data, TIMELINE_SCRIPT))
+        if (!canReadAgain(TIMELINE_SCRIPT))
             return true;
         EffectMgr& timeline = *EffectMgr::instance;
         TimelineWarmUp::drawFrames(timeline, TimelineWarmUp::frameTimes(timeline));

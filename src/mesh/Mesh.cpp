@@ -158,7 +158,6 @@ void Mesh::buildBatches()
         MeshBatch* batch = static_cast<MeshBatch*>(node->value);
         batchOfShader.emplace(batch->getShader(), batch);
     }
-    auto batchOf = [&batchOfShader](const Shader* shader) { return batchOfShader.find(shader)->second; };
     for (int i = 0; i < triangles.getCount(); ++i) {
         const Triangle& triangle = triangles[i];
         MeshBatch*& batch = batchOfShader[triangle.getShader()];
@@ -177,7 +176,7 @@ void Mesh::buildBatches()
     }
     for (int i = 0; i < triangles.getCount(); ++i) {
         const Triangle& triangle = triangles[i];
-        MeshBatch* batch = batchOf(triangle.getShader());
+        MeshBatch* batch = batchOfShader[triangle.getShader()];
         for (int corner = 0; corner < 3 && batch->count < batch->capacity; ++corner)
             batch->indices[batch->count++] = uint32_t(triangle.vertexIndex[corner]);
     }
