@@ -16,6 +16,7 @@
 #include "mesh/MshLoader.h"
 #include "mesh/ShaderByName.h"
 #include "render/ShaderMgr.h"
+#include "shapes/PointMesh.h"
 
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
@@ -450,15 +451,7 @@ const std::string& pointMeshFile()
 {
     static const std::string file = [] {
         Mesh mesh;
-        mesh.allocate(3, 4194000);
-        for (int v = 0; v < 3; ++v)
-            mesh.addVertex(Vertex());
-        Triangle tri;
-        tri.vertexIndex[0] = 0;
-        tri.vertexIndex[1] = 1;
-        tri.vertexIndex[2] = 2;
-        for (int t = 0; t < 4194000; ++t)
-            mesh.addTriangle(tri);
+        buildPointMesh(mesh, 4194000);
         return compress(MshLoader::writeLayout(mesh));
     }();
     return file;

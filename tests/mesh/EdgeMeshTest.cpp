@@ -2,6 +2,7 @@
 #include "mesh/MeshFixtures.h"
 #include "mesh/MshLoader.h"
 #include "render/ShaderMgr.h"
+#include "shapes/PointMesh.h"
 #include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
@@ -449,15 +450,7 @@ TEST(EdgeMeshTest, AMeshFileOfTrianglesWithoutAreaCostsWhatItsPlainMeshCosts)
     std::string file;
     {
         Mesh source;
-        source.allocate(3, triangles);
-        for (int v = 0; v < 3; ++v)
-            source.addVertex(Vertex());
-        Triangle triangle;
-        triangle.vertexIndex[0] = 0;
-        triangle.vertexIndex[1] = 1;
-        triangle.vertexIndex[2] = 2;
-        for (int t = 0; t < triangles; ++t)
-            source.addTriangle(triangle);
+        buildPointMesh(source, triangles);
         file = bzip2(MshLoader::writeLayout(source));
     }
     ASSERT_LT(file.size(), 2200u);
