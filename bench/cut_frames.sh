@@ -12,6 +12,11 @@
 #          ring's zoom trail covers (the frame against the same frame of the
 #          show without the trail): the largest, the mean, and the frames
 #          covered (90 % and more)
+#   words: the largest fraction of the closing words' box (their lit pixels
+#          and a margin round them) in 184.5-192 s that the other nodes of
+#          their scene light (the words drawn alone against the frames of
+#          the show without them, both without the closing fade); "FAIL"
+#          when anything lights it
 # at 640x480.
 #   CUT_FRAMES_SAVE=<dir>  keeps the first frames of each cut there as PNG
 #   CUT_FRAMES_SHOTS="<from> <to> <every>"  instead of the above, keeps one
@@ -41,6 +46,15 @@ LIMIT=1.5
 KEEP=4
 TRAIL_FROM=121
 TRAIL_TO=122
+WORDS_FROM=184.5
+WORDS_TO=192
+WORDS_EVERY=0.0667
+WORDS_MARGIN=4
+WORDS_SCENE=extras.scene
+WORDS_NODE="extras words"
+WORDS_STAGE="extras stage"
+# A pixel is lit when its grey level is above this (8 levels of 255).
+LIT=3%
 
 # cuts <effect dir>: the distinct start times of the effects on visible layers.
 cuts() {
@@ -67,6 +81,12 @@ play() {
     [ -s "$log" ] || fail "no frame was read back"
 }
 
+# every <from> <to> <step>: one-frame windows every step seconds of show time.
+every() {
+    awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN {
+        for (t = a; t <= b + 1e-6; t += e) printf "%s%.4f:%.4f", (n++ ? "," : ""), t, t + 0.017 }'
+}
+
 # to_png <ppm dir> <out dir> [prefix]: the frames as PNG files named by show time.
 to_png() {
     local f name
@@ -83,8 +103,7 @@ cp -r "$BUILD/show" "$SHOW" || fail "cannot copy the show"
 if [ -n "${CUT_FRAMES_SHOTS:-}" ]; then
     [ -n "$SAVE" ] || fail "CUT_FRAMES_SHOTS needs CUT_FRAMES_SAVE"
     read -r from to every <<<"$CUT_FRAMES_SHOTS"
-    windows="$(awk -v a="$from" -v b="$to" -v e="$every" 'BEGIN {
-        for (t = a; t <= b + 1e-6; t += e) printf "%s%.4f:%.4f", (n++ ? "," : ""), t, t + 0.017 }')"
+    windows="$(every "$from" "$to" "$every")"
     mkdir -p "$WORK/shots"
     play "$SHOW" "$WORK/shots.log" "$windows" "$WORK/shots"
     to_png "$WORK/shots" "$SAVE" shot_
@@ -153,4 +172,34 @@ awk -v from=$TRAIL_FROM -v to=$TRAIL_TO '
             from, to, n, m * 100, at, s / n * 100, covered
         exit covered > 0
     }' "$WORK/trail.log" || FAILED=1
+
+# The words: one copy of the show with only the words (every other node of
+# their stage disabled), one without them; neither with the closing fade.
+for variant in alone without; do
+    cp -r "$SHOW" "$WORK/words_$variant" || fail "cannot copy the show"
+    awk '/^Flash {/, /^}/ { next } { print }' "$SHOW/data/effect/ending.effect" >"$WORK/words_$variant/data/effect/ending.effect"
+done
+sed -i "/Name\s*\"\($WORDS_NODE\|$WORDS_STAGE\)\"/! s/^\(\s*\)Name\s.*/&\n\1Enable no/" "$WORK/words_alone/data/scene/$WORDS_SCENE"
+sed -i "s/^\(\s*\)Name\s*\"$WORDS_NODE\".*/&\n\1Enable no/" "$WORK/words_without/data/scene/$WORDS_SCENE"
+WORDS_WINDOWS="$(every $WORDS_FROM $WORDS_TO $WORDS_EVERY)"
+for variant in alone without; do
+    mkdir -p "$WORK/words_$variant/frames"
+    play "$WORK/words_$variant" "$WORK/words_$variant.log" "$WORDS_WINDOWS" "$WORK/words_$variant/frames"
+done
+for f in "$WORK/words_alone/frames"/t*.ppm; do
+    other="$WORK/words_without/frames/$(basename "$f")"
+    [ -f "$other" ] || continue
+    box="$(convert "$f" -colorspace gray -threshold $LIT -morphology Dilate Disk:$WORDS_MARGIN -format "%@" info: 2>/dev/null)"
+    # No words drawn yet: nothing to trim to.
+    [[ "$box" == 0x0+* ]] && continue
+    t="$(basename "$f" .ppm)"
+    echo "${t#t} $(convert "$other" -colorspace gray -threshold $LIT -crop "$box" +repage -format "%[fx:mean]" info:)"
+done | awk -v from=$WORDS_FROM -v to=$WORDS_TO '
+    { n++; if ($2 > m) { m = $2; at = $1 } if ($2 > 0) lit++ }
+    END {
+        if (!n) { print "words: no frame compared"; exit 1 }
+        printf "words %s-%s s: %d frames, box lit at most %.1f %%%s, %d frames lit%s\n",
+            from, to, n, m * 100, lit ? sprintf(" (%.3f s)", at) : "", lit, lit ? "  FAIL" : ""
+        exit lit > 0
+    }' || FAILED=1
 exit $FAILED
