@@ -191,7 +191,12 @@ bool DemoApp::loadScripts(DataArchive*& data)
         if (!canReadAgain(TIMELINE_SCRIPT))
             return true;
         EffectMgr& timeline = *EffectMgr::instance;
-        TimelineWarmUp::drawFrames(timeline, TimelineWarmUp::frameTimes(timeline));
+        // Twice: what a draw compiles hangs also on what was drawn before
+        // it, up to the show's end (the driver keeps state from earlier
+        // draws), so the second pass meets the state the show will.
+        const std::vector<float> times = TimelineWarmUp::frameTimes(timeline);
+        for (int pass = 0; pass < 2; ++pass)
+            TimelineWarmUp::drawFrames(timeline, times);
         // The shader script's shaders outlive the scenes that give them back.
         std::vector<Ref> kept;
         for (ListNode* node = ShaderMgr::instance->shaders.first; node; node = node->next)

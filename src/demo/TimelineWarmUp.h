@@ -4,8 +4,8 @@
 
 class EffectMgr;
 
-// The first frames of every effect's window, drawn once behind the loading
-// screen and never shown, so that what a window's first frame compiles or
+// The first frames of every effect's window, drawn behind the loading screen
+// and never shown, so that what a window's first frame compiles or
 // uploads (programs for new state, textures, buffers) is ready before the
 // show starts. It leaves the effects and their scenes as those frames left
 // them: the caller loads the timeline anew before the show plays.

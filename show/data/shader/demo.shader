@@ -58,10 +58,14 @@ Image {
 
 ; ---- Shaders -----------------------------------------------------------
 
-; The plasma, unlit.
+; The plasma, unlit, in its own colours whatever colour was set before.
 Shader {
 	Name	"plasma"
 	Lighting	no
+	Material {
+		Enable	no
+		Diffuse	1 1 1 1
+	}
 	Texture {
 		Image	"plasma"
 	}
