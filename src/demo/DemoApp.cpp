@@ -184,7 +184,7 @@ bool DemoApp::loadScripts(DataArchive*& data)
         loadTimeline(data);
         Font::instance->load();
 
-        // The first frames of every window once, unseen; then the timeline
+        // The first frames of every window, unseen; then the timeline
         // again from its script, so that the show starts from untouched
         // effects and scenes and draws what it would have drawn. A script
         // that came down a pipe cannot be read again: no warm-up then.
