@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -22,6 +23,11 @@ namespace {
 
 // Largest picture side the layer handles.
 constexpr int MAX_SIDE = 4096;
+
+// Most the libraries may take in one piece: a picture of MAX_SIDE a side at
+// 8 bytes a pixel with the decoder's padding, twice over. Anything larger
+// could only be sized by what a damaged file claims.
+constexpr std::size_t MAX_ALLOCATION = std::size_t(MAX_SIDE) * MAX_SIDE * 8 * 2;
 
 // One packet of the video stream as the demuxer gave it, where its chunk
 // starts in the file (−1 unknown), and the frame of the file's grid its
@@ -103,9 +109,60 @@ struct PacketTable {
     }
 };
 
-void quietLibraries()
+void setUpLibraries()
 {
     av_log_set_level(AV_LOG_QUIET);  // damaged files are reported by results
+    av_max_alloc(MAX_ALLOCATION);
+}
+
+uint32_t littleEndian32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Whether the header chunks the demuxer takes into memory of the size they
+// claim fit in the bytes after them: a stream's name and edit note, a
+// stream's codec data (as far as its list claims to reach) and the tags of
+// an INFO list (those within what the list claims). The header is walked as
+// the demuxer walks it, lists entered rather than skipped, up to the list of
+// frames ("movi"); any other chunk may claim what it likes, as the demuxer
+// skips it or takes it for the start of the frames.
+bool headerClaimsFit(const std::string& path)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file || fseeko(file.get(), 0, SEEK_END) != 0)
+        return false;
+    const int64_t fileBytes = ftello(file.get());
+    int64_t at = 12;         // past "RIFF", its size and "AVI "
+    int64_t listEnd = 0;     // where the last list entered claims to end
+    int64_t infoEnd = 0;     // the same for the last INFO list
+    bool streamSeen = false; // names and notes belong to the last stream
+    unsigned char chunk[12];
+    while (at + 8 <= fileBytes) {
+        if (fseeko(file.get(), at, SEEK_SET) != 0 || std::fread(chunk, 1, 8, file.get()) != 8)
+            return false;
+        const int64_t body = at + 8;
+        int64_t size = littleEndian32(chunk + 4);
+        const auto is = [&](const char* code) { return std::memcmp(chunk, code, 4) == 0; };
+        if (is("LIST")) {
+            if (std::fread(chunk + 8, 1, 4, file.get()) != 4 || std::memcmp(chunk + 8, "movi", 4) == 0)
+                return true;  // the demuxer meets the end, or the frames, itself
+            listEnd = body + size;
+            if (std::memcmp(chunk + 8, "INFO", 4) == 0)
+                infoEnd = listEnd;
+            at = body + 4;
+            continue;
+        }
+        if (is("strd") && body < listEnd)
+            size = std::min(size, listEnd - body);
+        const bool readWhole = ((is("strn") || is("vedt") || is("strd")) && streamSeen)
+            || (at < infoEnd && size <= infoEnd - body);
+        if (readWhole && size > fileBytes - body)
+            return false;
+        streamSeen = streamSeen || is("strh");
+        at = body + size + (size & 1);
+    }
+    return true;
 }
 
 // An open AVI file and the index of its first video stream.
@@ -121,9 +178,9 @@ struct Demuxer {
     bool open(const std::string& path)
     {
         close();
-        quietLibraries();
+        setUpLibraries();
         const AVInputFormat* avi = av_find_input_format("avi");
-        if (!avi || avformat_open_input(&format, path.c_str(), avi, nullptr) < 0) {
+        if (!avi || !headerClaimsFit(path) || avformat_open_input(&format, path.c_str(), avi, nullptr) < 0) {
             format = nullptr;
             return false;
         }
@@ -192,6 +249,7 @@ struct VideoFrameGetter {
     std::unique_ptr<AVPacket, PacketDeleter> packet{av_packet_alloc()};
     std::unique_ptr<AVFrame, FrameDeleter> picture{av_frame_alloc()};   // the last frame decoded
     std::unique_ptr<AVFrame, FrameDeleter> received{av_frame_alloc()};
+    std::unique_ptr<AVFrame, FrameDeleter> rgb{av_frame_alloc()};        // `picture` in BGR, top down
     int decoded = -1;      // index of `picture`, −1 for none
     int nextPacket = 0;    // index of the packet the demuxer reads next, −1 unknown
     bool draining = false; // the decoder was told the stream ended
@@ -284,7 +342,10 @@ struct VideoFrameGetter {
         return decoded == n;
     }
 
-    // The picture as a packed bottom-up 24-bit bitmap.
+    // The picture as a packed bottom-up 24-bit bitmap. The converter writes
+    // whole blocks of pixels, past the end of a row that is not a multiple of
+    // them, so it fills a frame of the library's own padded layout and the
+    // rows are copied from there.
     bool convert()
     {
         const int w = picture->width, h = picture->height;
@@ -300,14 +361,25 @@ struct VideoFrameGetter {
         header->width = w;
         header->height = h;
         header->sizeImage = uint32_t(std::size_t(stride) * std::size_t(h));
+        if (rgb->width != w || rgb->height != h) {
+            av_frame_unref(rgb.get());
+            rgb->format = AV_PIX_FMT_BGR24;
+            rgb->width = w;
+            rgb->height = h;
+            if (av_frame_get_buffer(rgb.get(), 0) < 0) {
+                av_frame_unref(rgb.get());
+                return false;
+            }
+        }
         converter = sws_getCachedContext(converter, w, h, AVPixelFormat(picture->format), w, h, AV_PIX_FMT_BGR24,
             SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!converter)
+        if (!converter || sws_scale(converter, picture->data, picture->linesize, 0, h, rgb->data, rgb->linesize) != h)
             return false;
         uint8_t* bottomRow = bitmap.get() + sizeof(BitmapHeader);
-        uint8_t* rows[4] = {bottomRow + std::size_t(stride) * std::size_t(h - 1), nullptr, nullptr, nullptr};
-        int strides[4] = {-stride, 0, 0, 0};
-        return sws_scale(converter, picture->data, picture->linesize, 0, h, rows, strides) == h;
+        for (int row = 0; row < h; ++row)
+            std::memcpy(bottomRow + std::size_t(h - 1 - row) * std::size_t(stride),
+                rgb->data[0] + std::ptrdiff_t(row) * rgb->linesize[0], std::size_t(w) * 3);
+        return true;
     }
 };
 
@@ -405,7 +477,7 @@ VideoFrameGetter* videoFrameOpen(VideoStream* stream)
     if (!decoder)
         return nullptr;
     auto getter = std::make_unique<VideoFrameGetter>();
-    if (!getter->packet || !getter->picture || !getter->received)
+    if (!getter->packet || !getter->picture || !getter->received || !getter->rgb)
         return nullptr;
     getter->path = stream->path;
     getter->table = stream->table;

@@ -3,6 +3,7 @@
 // files that are no good.
 #include "platform/Video.h"
 
+#include "support/PeakMemory.h"
 #include "support/TempDir.h"
 #include "video/AviWriter.h"
 
@@ -161,6 +162,42 @@ TEST(VideoTest, FramesInAnyOrderHoldTheirPattern)
     }
 }
 
+// Narrow pictures whose rows are not a whole number of the converter's
+// blocks of pixels: every pixel up to the right edge converted, the bytes
+// that pad a row untouched.
+TEST(VideoTest, RowsOfAnyWidthEndAtTheirLastPixel)
+{
+    TempDir dir;
+    for (int width : {20, 26, 38, 126}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        aviwriter::VideoOptions o;
+        o.width = width;
+        o.height = 16;
+        o.frames = 2;
+        o.codec = aviwriter::Codec::Mpeg4;
+        const std::string path = dir.file("narrow.avi");
+        ASSERT_TRUE(aviwriter::writeNumberedVideo(path, o));
+        Opened v;
+        v.stream = videoStreamOpen(path.c_str());
+        ASSERT_NE(v.stream, nullptr);
+        v.getter = videoFrameOpen(v.stream);
+        ASSERT_NE(v.getter, nullptr);
+        for (int k : {0, 1}) {
+            const BitmapHeader* frame = videoFrameGet(v.getter, k);
+            ASSERT_NE(frame, nullptr);
+            ASSERT_EQ(frame->width, width);
+            const int stride = bitmapStride(width);
+            const uint8_t* bits = bitmapBits(frame);
+            for (int y = 0; y < 16; ++y)
+                for (int x = width * 3; x < stride; ++x)
+                    EXPECT_EQ(bits[size_t(y) * size_t(stride) + size_t(x)], 0) << "row " << y << ", byte " << x;
+            // The blue band reaches the right edge.
+            for (int y : {10, 13})
+                expectColour(pixelAt(bits, stride, 16, width - 1, y), 0, 0, 255, "right edge, row", y);
+        }
+    }
+}
+
 TEST(VideoTest, TheGetterOutlivesItsStream)
 {
     TempDir dir;
@@ -218,13 +255,14 @@ void replaceCode(std::string& bytes, const char* from, const char* to, size_t wi
         std::memcpy(&bytes[at], to, 4);
 }
 
-// The 32-bit little-endian field `offset` bytes after the first chunk id.
-void setField(std::string& bytes, const char* chunk, size_t offset, uint32_t value)
+// The 32-bit little-endian field `offset` bytes after the first chunk id
+// (before it, when negative: a list's size before its type).
+void setField(std::string& bytes, const char* chunk, long offset, uint32_t value)
 {
     size_t at = bytes.find(chunk);
     ASSERT_NE(at, std::string::npos) << chunk;
     for (int i = 0; i < 4; ++i)
-        bytes[at + offset + size_t(i)] = char((value >> (8 * i)) & 0xff);
+        bytes[size_t(long(at) + offset + i)] = char((value >> (8 * i)) & 0xff);
 }
 
 enum Outcome { NO_STREAM, NO_DECODER, READS };
@@ -305,6 +343,50 @@ TEST(VideoTest, BadFilesAreRefusedWithoutACrash)
                 EXPECT_EQ(frame->width, W);
                 EXPECT_EQ(frame->height, H);
             }
+        }
+    }
+}
+
+// A header chunk the demuxer would read into memory of the size it claims
+// is refused when the file cannot hold that size, without taking the memory;
+// any other chunk may claim what it likes.
+TEST(VideoTest, HeaderChunksClaimingMoreThanTheFileHoldsAreNotRead)
+{
+    TempDir dir;
+    const std::string good = readWholeFile(writeVideo(dir, videoCases[1], "good.avi"));
+    ASSERT_NE(good.find("JUNK"), std::string::npos);
+    ASSERT_NE(good.find("ISFT"), std::string::npos);
+    const uint32_t claim = 0x60000000;  // 1.5 GiB
+
+    std::string named = good;  // the stream's padding made its name
+    replaceCode(named, "JUNK", "strn", good.find("JUNK") + 4);
+    std::string lyingName = named;
+    setField(lyingName, "strn", 4, claim);
+    std::string lyingTag = good;  // a tag of the INFO list
+    setField(lyingTag, "ISFT", 4, claim);
+    setField(lyingTag, "INFO", -4, claim + 16);
+    std::string lyingPadding = good;  // taken for the start of the frames
+    setField(lyingPadding, "JUNK", 4, claim);
+    const BadCase cases[] = {
+        {"a stream name that fits", READS, named},
+        {"a stream name claiming 1.5 GiB", NO_STREAM, lyingName},
+        {"an INFO tag claiming 1.5 GiB", NO_STREAM, lyingTag},
+        {"padding claiming 1.5 GiB", READS, lyingPadding},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string path = dir.write("claims.avi", c.bytes);
+        const long growth = peakGrowthKiB([&] { videoStreamRelease(videoStreamOpen(path.c_str())); });
+        EXPECT_GE(growth, 0);
+        EXPECT_LT(growth, 64 * 1024) << "KiB, for a file of " << c.bytes.size() << " bytes";
+        Opened v;
+        v.stream = videoStreamOpen(path.c_str());
+        EXPECT_EQ(v.stream != nullptr, c.outcome == READS);
+        if (v.stream)
+            v.getter = videoFrameOpen(v.stream);
+        if (v.stream && c.bytes == named) {
+            ASSERT_NE(v.getter, nullptr);
+            expectFrame(v.getter, 3);
         }
     }
 }
