@@ -19,6 +19,7 @@
 namespace SG {
 
 int Mirror::nesting = 0;
+static_assert(Mirror::MAX_NESTING < 8, "a stencil bit for each level");
 
 namespace {
 
@@ -30,19 +31,37 @@ void writeColourAndDepth(bool on)
     glDepthMask(flag);
 }
 
-void stampStencil()
+// A mirror's level is 1 when it is drawn directly, one more for each mirror
+// it is seen in. Its stamp holds a bit for each level up to its own, so it
+// also passes the test of every mirror it is seen in. Level 0, the screen
+// round all mirrors, holds none: its mask lets every pixel pass.
+GLuint stampValue(int level)
 {
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, 1, 1);
+    return (1u << level) - 1u;
+}
+
+// The stamp is made only where the mirror it is seen in draws.
+void stampStencil(int level)
+{
+    glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_EQUAL, stampValue(level), stampValue(level - 1));
     glEnable(GL_STENCIL_TEST);
     writeColourAndDepth(false);
 }
 
-void drawWhereStamped()
+void drawWhereStamped(int level)
 {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilFunc(GL_EQUAL, stampValue(level), stampValue(level));
     writeColourAndDepth(true);
+}
+
+// What is drawn next puts the stencil back to the level below, where that
+// level draws.
+void giveBackStamp(int level)
+{
+    glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_EQUAL, stampValue(level - 1), stampValue(level - 1));
 }
 
 } // namespace
@@ -176,11 +195,21 @@ void Mirror::drawPlaneStamp() const
 void Mirror::drawPlaneMirror()
 {
     glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
-    stampStencil();
+    stampStencil(nesting);
     drawPlaneStamp();
-    drawWhereStamped();
+    drawWhereStamped(nesting);
+    glPushMatrix();
     multReflectionMatrix(Vector3(plane[0], plane[1], plane[2]));
     drawAttachedMirrored();
+    glPopMatrix();
+    // The stamp stays, but for one seen in a mirror: its pixels go back to
+    // that mirror, for the nodes it draws next.
+    if (nesting > 1) {
+        giveBackStamp(nesting);
+        writeColourAndDepth(false);
+        drawPlaneStamp();
+        writeColourAndDepth(true);
+    }
     glPopAttrib();
 }
 
@@ -194,16 +223,15 @@ void Mirror::drawMeshMirror()
     Vector3 normal(face.a, face.b, face.c);
     const bool stencilLocked = StencilState::isLocked();
     StencilState::setLocked(true);
-    stampStencil();
+    stampStencil(nesting);
     mirrorMesh->enableArrays();
     mirrorMesh->draw(false);
     mirrorMesh->disableArrays();
-    drawWhereStamped();
+    drawWhereStamped(nesting);
     multReflectionMatrix(normal);
     drawAttachedMirrored();
-    // The surface itself, which also clears its stamp.
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, 0, 0);
+    // The surface itself, which also gives back its stamp.
+    giveBackStamp(nesting);
     mirrorMesh->enableArrays();
     mirrorMesh->draw(true);
     mirrorMesh->disableArrays();

@@ -17,7 +17,8 @@ class NodeReader;
 // Draws mirror images of other nodes: stamps its surface (a rectangle, or a
 // mesh) into the stencil buffer, multiplies a reflection through its own
 // frame onto the model-view matrix and draws the attached nodes mirrored
-// where the stamp is.
+// where the stamp is. A mirror seen in a mirror stamps and draws only where
+// that mirror draws.
 class Mirror : public Group {
 public:
     enum Type { PLANE = 0, MESH = 1 };

@@ -1,11 +1,14 @@
 // The Mirror node: its block, link pass and writer, mirrors attached to each
-// other, an empty mirror mesh, and a reflection read back from the window.
+// other, mirrors seen in mirrors, an empty mirror mesh, and reflections read
+// back from the window.
 #include "sg/SceneTestSupport.h"
 
+#include "anim/KeyframerLW.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
 #include "render/CullState.h"
 #include "render/StencilState.h"
+#include "sg/NodeListPasses.h"
 #include "sg/copies/Mirror.h"
 #include "support/GLTestContext.h"
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,6 +35,20 @@ std::vector<std::string> attachedNames(const SG::Mirror& mirror)
     for (ListNode* entry = mirror.getAttached().first; entry; entry = entry->next)
         names.push_back(static_cast<SG::Group*>(entry->value)->getName());
     return names;
+}
+
+// Keeps the node at the point: without a keyframer, an update puts it at
+// the origin.
+void placeAt(SG::Group& node, const Vector3& p)
+{
+    node.setKeyframer(scenetest::keyframer(scenetest::lwChannel(0, p.x) + scenetest::lwChannel(1, p.y) +
+                                           scenetest::lwChannel(2, p.z)));
+}
+
+void updateAll(std::initializer_list<SG::Group*> nodes)
+{
+    for (SG::Group* node : nodes)
+        node->update(0.0f);
 }
 
 // Counts its draws.
@@ -91,14 +109,76 @@ GLubyte stencilAt(std::pair<int, int> pixel)
     return value;
 }
 
-int stampedPixels()
+std::vector<GLubyte> readStencil()
 {
     std::vector<GLubyte> stencil(W * H);
     glReadPixels(0, 0, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    return stencil;
+}
+
+int stampedPixels()
+{
     int stamped = 0;
-    for (GLubyte value : stencil)
+    for (GLubyte value : readStencil())
         stamped += value != 0;
     return stamped;
+}
+
+// A mirror seen in no other drawn by its steps written out one by one: the
+// stamp (the rectangle of a floor mirror, or the mesh), the attached nodes
+// mirrored where it is, and a mesh mirror's surface over it.
+void drawMirrorStepByStep(const SG::Mirror& mirror)
+{
+    const List& attached = mirror.getAttached();
+    ::Mesh* mesh = mirror.getMesh();
+    const bool plane = mirror.mirrorType == SG::Mirror::PLANE;
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!plane)
+        StencilState::setLocked(true);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glEnable(GL_STENCIL_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    Vector3 normal(mirror.plane[0], mirror.plane[1], mirror.plane[2]);
+    if (plane) {
+        const Vector3& p = mirror.planePosition;
+        const float x = 0.5f * mirror.planeSize.x, z = 0.5f * mirror.planeSize.z;
+        glEnable(GL_CULL_FACE);
+        glBegin(GL_QUADS);
+        glVertex3f(p.x - x, p.y, p.z - z);
+        glVertex3f(p.x - x, p.y, p.z + z);
+        glVertex3f(p.x + x, p.y, p.z + z);
+        glVertex3f(p.x + x, p.y, p.z - z);
+        glEnd();
+        glDisable(GL_CULL_FACE);
+    } else {
+        const Plane& face = mesh->triangles[0].plane;
+        normal = Vector3(face.a, face.b, face.c);
+        mesh->enableArrays();
+        mesh->draw(false);
+        mesh->disableArrays();
+    }
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    SG::Mirror::multReflectionMatrix(normal);
+    CullState::setLocked(true);
+    glFrontFace(GL_CW);
+    SG::drawOpaqueNodes(attached);
+    SG::drawRemainingNodes(attached);
+    glFrontFace(GL_CCW);
+    CullState::setLocked(false);
+    if (!plane) {
+        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+        glStencilFunc(GL_ALWAYS, 0, 0);
+        mesh->enableArrays();
+        mesh->draw(true);
+        mesh->disableArrays();
+        StencilState::setLocked(false);
+    }
+    glPopAttrib();
 }
 
 class MirrorTest : public GLTest {
@@ -285,12 +365,7 @@ TEST_F(MirrorTest, EveryPlaneOrientationReflectsInsideItsStamp)
             glLoadIdentity();
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            std::vector<GLubyte> stencil(W * H);
-            glReadPixels(0, 0, W, H, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
-            for (GLubyte value : stencil)
-                if (value)
-                    return true;
-            return false;
+            return stampedPixels() > 0;
         };
         auto pixelOf = [&](const Vector3& v) {
             double sx, sy, sz;
@@ -312,57 +387,64 @@ TEST_F(MirrorTest, EveryPlaneOrientationReflectsInsideItsStamp)
 
 TEST_F(MirrorTest, AMirrorSeenInAMirrorStampsFromItsReflectedFrontOnly)
 {
-    // A floor mirror through the origin (x, z in −0.5..0.5) shows a wall
+    // A floor mirror through the origin (x, z in −3..3) shows a wall
     // mirror standing at (2, 1, −1), seen from (0, 3, 6): the wall's image
-    // lies at (2, −1, −1), beside the floor's stamp on the screen. Facing
-    // +z, the image turns its front to the eye and stamps; facing −z, its
-    // back, and stamps nothing, as a mirror seen directly from behind.
-    // The nodes the wall shows are reflected twice, in the plain winding;
-    // the floor's own nodes after the wall keep the floor's.
+    // lies at (2, −1, −1), seen through the floor. Facing +z, the image
+    // turns its front to the eye and shows the green quad the wall
+    // reflects; facing −z, its back, and shows nothing, as a mirror seen
+    // directly from behind. The nodes the wall shows are reflected twice,
+    // in the plain winding; the floor's own nodes after the wall keep the
+    // floor's.
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     const ViewOfOrigin view(0, 3, 6);
-    auto stampAtImage = [&] { return stencilAt(view.pixelOf(2, -1, -1)); };
+    const auto image = view.pixelOf(2, -1, -1);
 
     SG::Mirror floorAlone;
+    floorAlone.setPlaneSize(Vector3(6, 0, 6));
     floorAlone.update(0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glPushMatrix();
     floorAlone.draw();
     glPopMatrix();
     const int floorStamp = stampedPixels();
-    EXPECT_GT(floorStamp, 200);
-    EXPECT_EQ(stampAtImage(), 0);
+    EXPECT_GT(floorStamp, 2000);
+    EXPECT_EQ(stencilAt(image), 1);
 
     for (float facing : {1.0f, -1.0f}) {
         SCOPED_TRACE(facing > 0 ? "wall facing +z" : "wall facing -z");
         StateProbe shownByWall, shownByFloor;
+        // Reflected by the wall to z = 2, which the floor keeps: the whole view.
+        scenetest::QuadNode green(0, 1, 0, false, 20.0f);
+        placeAt(green, Vector3(0, 0, -2));
         SG::Mirror wall;
         wall.setPlane(0, 0, facing, 0);
         wall.setPlanePosition(Vector3(2, 1, -1));
         wall.setPlaneSize(Vector3(1, 1, 0));
         wall.attach(&shownByWall);
+        wall.attach(&green);
         SG::Mirror floor;
+        floor.setPlaneSize(Vector3(6, 0, 6));
         floor.attach(&wall);
         floor.attach(&shownByFloor);
-        for (SG::Group* node : {static_cast<SG::Group*>(&shownByWall), static_cast<SG::Group*>(&shownByFloor),
-                 static_cast<SG::Group*>(&wall), static_cast<SG::Group*>(&floor)})
-            node->update(0.0f);
+        updateAll({&shownByWall, &shownByFloor, &green, &wall, &floor});
 
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glPushMatrix();
         floor.draw();
         glPopMatrix();
-        const int wallStamp = stampedPixels() - floorStamp;
+        int greenPixels = 0;
+        for (const RGBA& pixel : readPixels(0, 0, W, H))
+            greenPixels += pixel.g > 200;
         if (facing > 0) {
-            EXPECT_GT(wallStamp, 200);
-            EXPECT_EQ(stampAtImage(), 1);
+            EXPECT_GT(greenPixels, 200);
+            EXPECT_GT(readPixel(image.first, image.second).g, 200);
         } else {
-            EXPECT_EQ(wallStamp, 0);
-            EXPECT_EQ(stampAtImage(), 0);
+            EXPECT_EQ(greenPixels, 0);
         }
+        EXPECT_EQ(stampedPixels(), floorStamp) << "the wall's stamp given back to the floor";
         ASSERT_EQ(shownByWall.draws, 1);
         EXPECT_EQ(shownByWall.frontFace, GL_CCW) << "reflected twice";
         EXPECT_TRUE(shownByWall.cullLocked);
@@ -377,6 +459,88 @@ TEST_F(MirrorTest, AMirrorSeenInAMirrorStampsFromItsReflectedFrontOnly)
     glDisable(GL_CULL_FACE);
 }
 
+TEST_F(MirrorTest, AMirrorSeenInAMirrorDrawsOnlyWhereThatMirrorDraws)
+{
+    // A floor mirror through the origin (x, z in −1..1) shows a wall
+    // mirror, a plane or a mesh facing +z, at x in 0.5..1.5, y in 0..1 on
+    // z = 0, then a red quad. Seen from (0, 3, 6), the wall's image (y in
+    // −1..0) reaches past the floor's front and right edges. The wall reflects a green
+    // quad; the red one lies behind it. Inside the floor: green where the
+    // wall is seen, red round it; outside: nothing; and the stencil as the
+    // floor alone leaves it.
+    MeshMgr::instance->meshes.pushBack(scenetest::gridMesh("wall.msh", 2, 0.5f));
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    const ViewOfOrigin view(0, 3, 6);
+    auto drawn = [](SG::Group& node) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glPushMatrix();
+        node.pushWorldMatrix();
+        node.draw();
+        glPopMatrix();
+        glPopMatrix();
+    };
+
+    SG::Mirror floorAlone;
+    floorAlone.setPlaneSize(Vector3(2, 0, 2));
+    floorAlone.update(0.0f);
+    drawn(floorAlone);
+    const std::vector<GLubyte> floorStamp = readStencil();
+
+    for (int type : {SG::Mirror::PLANE, SG::Mirror::MESH}) {
+        SCOPED_TRACE(type == SG::Mirror::PLANE ? "plane wall" : "mesh wall");
+        // Reflected by the wall to z = 2, nearer than the red one at z = −3.
+        scenetest::QuadNode green(0, 1, 0, false, 20.0f), red(1, 0, 0, false, 20.0f);
+        placeAt(green, Vector3(0, 0, -2));
+        placeAt(red, Vector3(0, 0, -3));
+        SG::Mirror wall;
+        wall.setMirrorType(type);
+        wall.setPlane(0, 0, 1, 0);
+        wall.setPlaneSize(Vector3(1, 1, 0));
+        wall.setMesh(MeshMgr::instance->findMesh("wall.msh"));
+        placeAt(wall, Vector3(1, 0.5f, 0));
+        wall.attach(&green);
+        SG::Mirror floor;
+        floor.setPlaneSize(Vector3(2, 0, 2));
+        floor.attach(&wall);
+        floor.attach(&red);
+        updateAll({&green, &red, &wall, &floor});
+
+        // The wall's image drawn on its own lies partly outside the floor.
+        glFrontFace(GL_CW);
+        glPushMatrix();
+        SG::Mirror::multReflectionMatrix(Vector3(0, 1, 0));
+        drawn(wall);
+        glPopMatrix();
+        glFrontFace(GL_CCW);
+        const std::vector<RGBA> wallImage = readPixels(0, 0, W, H);
+        int wallOutside = 0;
+        for (int i = 0; i < W * H; ++i)
+            wallOutside += wallImage[i].g > 200 && !floorStamp[i];
+        ASSERT_GT(wallOutside, 300);
+
+        drawn(floor);
+        const std::vector<RGBA> colour = readPixels(0, 0, W, H);
+        int outside = 0, greenInside = 0, redInside = 0;
+        for (int i = 0; i < W * H; ++i) {
+            const RGBA& pixel = colour[i];
+            if (!floorStamp[i])
+                outside += pixel.r > 0 || pixel.g > 0 || pixel.b > 0;
+            else if (pixel.g > 200 && pixel.r < 10)
+                ++greenInside;
+            else if (pixel.r > 200 && pixel.g < 10)
+                ++redInside;
+        }
+        EXPECT_EQ(outside, 0) << "pixels drawn outside the floor";
+        EXPECT_GT(greenInside, 300) << "the wall seen in the floor";
+        EXPECT_GT(redInside, 300) << "the floor's own node";
+        EXPECT_TRUE(readStencil() == floorStamp);
+    }
+    glDisable(GL_DEPTH_TEST);
+}
+
 TEST_F(MirrorTest, AMeshMirrorInAMeshMirrorKeepsTheStencilLockedForTheRest)
 {
     StateProbe after;
@@ -387,9 +551,7 @@ TEST_F(MirrorTest, AMeshMirrorInAMeshMirrorKeepsTheStencilLockedForTheRest)
     }
     outer.attach(&inner);
     outer.attach(&after);
-    for (SG::Group* node : {static_cast<SG::Group*>(&after), static_cast<SG::Group*>(&inner),
-             static_cast<SG::Group*>(&outer)})
-        node->update(0.0f);
+    updateAll({&after, &inner, &outer});
     glPushMatrix();
     outer.draw();
     glPopMatrix();
@@ -399,6 +561,75 @@ TEST_F(MirrorTest, AMeshMirrorInAMeshMirrorKeepsTheStencilLockedForTheRest)
     EXPECT_EQ(after.frontFace, GL_CW);
     EXPECT_FALSE(StencilState::isLocked());
     EXPECT_FALSE(CullState::isLocked());
+}
+
+TEST_F(MirrorTest, AMirrorSeenInNoOtherDrawsAsItsStepsWrittenOut)
+{
+    // A floor plane mirror and an upright mesh mirror, each reflecting a
+    // red quad, over a stencil already holding 0, 1, 2 and 3 in stripes
+    // (what other passes may leave): colours and stencil, bit for bit.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    scenetest::QuadNode quad(1, 0, 0, false, 0.6f);
+    SG::Mirror plane;
+    plane.setPlaneSize(Vector3(3, 0, 4));
+    plane.setPlanePosition(Vector3(0.2f, 0, 0.3f));
+    SG::Mirror mesh;
+    mesh.setMirrorType(SG::Mirror::MESH);
+    mesh.setMesh(MeshMgr::instance->findMesh("floor.msh"));
+    // The quad stands above the floor and behind the mesh, its images in
+    // front of the mesh.
+    const struct {
+        const char* name;
+        SG::Mirror* mirror;
+        Vector3 quadAt;
+    } cases[] = {{"plane", &plane, {0.3f, 1.2f, 0}}, {"mesh", &mesh, {0.3f, 0.2f, -1.5f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeAt(quad, c.quadAt);
+        quad.update(0.0f);
+        c.mirror->attach(&quad);
+        c.mirror->update(0.0f);
+        auto frame = [&](void (*drawMirror)(SG::Mirror&)) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_STENCIL_TEST);
+            glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_FALSE);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            for (int stripe = 0; stripe < 4; ++stripe) {
+                glStencilFunc(GL_ALWAYS, stripe, ~0u);
+                glRectf(-1 + 0.5f * stripe, -1, -0.5f + 0.5f * stripe, 1);
+            }
+            glPopAttrib();
+            const ViewOfOrigin view(0, 3, 6);
+            glPushMatrix();
+            c.mirror->pushWorldMatrix();
+            drawMirror(*c.mirror);
+            glPopMatrix();
+            glPopMatrix();
+            return std::make_pair(readPixels(0, 0, W, H), readStencil());
+        };
+        const auto drawn = frame([](SG::Mirror& mirror) { mirror.draw(); });
+        const auto written = frame([](SG::Mirror& mirror) { drawMirrorStepByStep(mirror); });
+        int colourDiffers = 0, stencilDiffers = 0, red = 0;
+        for (int i = 0; i < W * H; ++i) {
+            const RGBA &a = drawn.first[i], &b = written.first[i];
+            colourDiffers += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+            stencilDiffers += drawn.second[i] != written.second[i];
+            red += a.r > 200 && a.g < 10;
+        }
+        EXPECT_EQ(colourDiffers, 0);
+        EXPECT_EQ(stencilDiffers, 0);
+        EXPECT_GT(red, 300) << "the reflection";
+    }
+    glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(MirrorTest, PlaneMirrorShowsTheReflectionOnlyInsideItsStamp)
