@@ -639,7 +639,7 @@ TEST_F(MirrorTest, PlaneMirrorShowsTheReflectionOnlyInsideItsStamp)
     // the floor is, and nowhere else.
     scenetest::QuadNode quad(1, 0, 0, false, 3.0f);
     quad.setName("quad");
-    quad.setPosition(Vector3(0, 3.5f, 0));
+    placeAt(quad, Vector3(0, 3.5f, 0));
     quad.update(0.0f);
     SG::Mirror mirror;
     mirror.setPlaneSize(Vector3(2, 0, 2));
