@@ -60,6 +60,12 @@ public:
 
     // Count back to 0 with the storage kept: for arrays refilled every frame.
     void resetCount() { count = 0; }
+    // Back to an array without storage, as a new one.
+    void clear()
+    {
+        release();
+        capacity = count = 0;
+    }
 
     int getCount() const { return count; }
     int getCapacity() const { return capacity; }

@@ -51,16 +51,13 @@ public:
             if (begin == end && !refill())
                 return false;
             const std::size_t part = std::min(n, end - begin);
-            if (to) {
-                std::memcpy(to, window.data() + begin, part);
-                to += part;
-            }
+            std::memcpy(to, window.data() + begin, part);
+            to += part;
             begin += part;
             n -= part;
         }
         return true;
     }
-    bool skip(std::size_t n) { return take(nullptr, n); }
 
     // The bytes decompressed so far, read or not, and those read.
     std::size_t decompressed() const { return total; }
@@ -110,7 +107,6 @@ struct ByteReader {
     LayoutStream& source;
 
     bool take(void* out, std::size_t n) { return source.take(out, n); }
-    bool skip(std::size_t n) { return source.skip(n); }
     bool u16(uint16_t& v)
     {
         uint8_t b[2];
@@ -272,12 +268,124 @@ bool readTangentSpace(ByteReader& in, TangentSpace& space)
     return in.floats(space.tangent, 3) && in.floats(space.binormal, 3);
 }
 
-// Reads the decompressed layout from the start of its stream, either to
-// check it (no mesh: nothing is allocated or registered, and the stream
-// after the mesh is checked for damage) or, once it was checked, into the
-// mesh. False (with a log line) when the stream does not hold a mesh of
-// the layout.
-bool readLayout(LayoutStream& bytes, Mesh* mesh, const std::string& source)
+// The capacity an array of `claimed` records grows to when it must hold
+// `needed` of them: the smallest claimed / 4^k (rounded up) that does. An
+// array grown only when full so has room for at most four times the records
+// that arrived, and its last step lands on the claimed count from an array
+// a quarter as large.
+int grownCapacity(int claimed, int needed)
+{
+    int capacity = claimed;
+    for (int shift = 2; shift < 32; shift += 2) {
+        const int smaller = int((int64_t(claimed) + (int64_t(1) << shift) - 1) >> shift);
+        if (smaller < needed)
+            break;
+        capacity = smaller;
+    }
+    return capacity;
+}
+
+// The records an array first has room for (up to four times as many, by the
+// steps above), whatever the file claims.
+constexpr int FIRST_RECORDS = 4096;
+
+// A mesh as a file fills it: its arrays grow as their records arrive, so a
+// count the file merely claims sizes nothing. Unless it is kept, the mesh
+// it allocated is emptied again and the shaders the load made leave the
+// registry: a file that fails leaves both as they were.
+class MeshBeingRead {
+public:
+    MeshBeingRead(Mesh& mesh_, const bool (&present_)[MESH_TEXCOORD_SETS], bool hasTangents_)
+        : mesh(mesh_), flagsBefore(mesh_.getFlags()), present(present_), hasTangents(hasTangents_)
+    {
+    }
+    ~MeshBeingRead()
+    {
+        if (allocated && !kept)
+            undo();
+    }
+    MeshBeingRead(const MeshBeingRead&) = delete;
+    MeshBeingRead& operator=(const MeshBeingRead&) = delete;
+
+    // The mesh's own allocation, for the first records of each array.
+    bool allocate(uint16_t flags, int vertexCount, int triangleCount)
+    {
+        mesh.setFlags(flags);
+        allocated = mesh.allocate(grownCapacity(vertexCount, std::min(vertexCount, FIRST_RECORDS)),
+            grownCapacity(triangleCount, std::min(triangleCount, FIRST_RECORDS)));
+        return allocated;
+    }
+    // Room for one more vertex (in every vertex array) or triangle.
+    bool roomForVertex(int vertexCount)
+    {
+        const int held = mesh.vertices.getCount();
+        if (held < mesh.vertices.getCapacity())
+            return true;
+        const int capacity = grownCapacity(vertexCount, held + 1);
+        bool ok = mesh.vertices.reserve(capacity);
+        for (int s = 0; s < MESH_TEXCOORD_SETS; ++s) {
+            if (present[s])
+                ok = mesh.texCoords[s].reserve(capacity) && ok;
+        }
+        if (hasTangents)
+            ok = mesh.tangents.reserve(capacity) && ok;
+        return ok;
+    }
+    bool roomForTriangle(int triangleCount)
+    {
+        const int held = mesh.triangles.getCount();
+        return held < mesh.triangles.getCapacity() || mesh.triangles.reserve(grownCapacity(triangleCount, held + 1));
+    }
+
+    // The shader of this name, found or made. Triangles in a row mostly name
+    // one shader: it is looked up once.
+    const Ref& shaderNamed(const char* name, uint32_t length)
+    {
+        if (!lastShader || lastName.size() != length || std::memcmp(lastName.data(), name, length) != 0) {
+            lastName.assign(name, length);
+            bool made = false;
+            replaceShaderHandle(lastShader, findOrAddShader(lastName, &made));
+            if (made)
+                madeShaders.push_back(lastShader);
+        }
+        return lastShader;
+    }
+
+    void keep() { kept = true; }
+
+private:
+    void undo()
+    {
+        // Handles dropped without the registry, which keeps its own, until
+        // only the shaders this load made are held; those it then deletes.
+        for (int t = 0; t < mesh.triangles.getCount(); ++t)
+            mesh.triangles[t].shader.reset();
+        lastShader.reset();
+        mesh.vertices.clear();
+        for (DynArray<TexCoord>& set : mesh.texCoords)
+            set.clear();
+        mesh.tangents.clear();
+        mesh.triangles.clear();
+        for (Ref& shader : madeShaders)
+            releaseShaderHandle(shader);
+        mesh.setFlags(flagsBefore);
+    }
+
+    Mesh& mesh;
+    const uint16_t flagsBefore;
+    const bool (&present)[MESH_TEXCOORD_SETS];
+    const bool hasTangents;
+    bool allocated = false;
+    bool kept = false;
+    std::string lastName;
+    Ref lastShader;
+    std::vector<Ref> madeShaders;
+};
+
+// Reads the decompressed layout from the start of its stream into the mesh
+// and checks the stream after it for damage. False (with a log line) when
+// the stream does not hold a mesh of the layout.
+bool readLayout(LayoutStream& bytes, Mesh& mesh, const std::string& source)
 {
     auto fail = [&](const char* reason) {
         if (!bytes.isDamaged()) // the stream has said why
@@ -306,102 +414,78 @@ bool readLayout(LayoutStream& bytes, Mesh* mesh, const std::string& source)
     const int sets = setsPresent(flags, present);
     const bool hasTangents = (flags & MESH_TANGENTS) != 0;
     const std::size_t perVertex = VERTEX_BYTES + TEXCOORD_BYTES * std::size_t(sets) + (hasTangents ? TANGENT_BYTES : 0);
-    const std::size_t vertexBytes = std::size_t(vertexCount) * perVertex;
-    const std::size_t leastBytes = HEADER_BYTES + vertexBytes + std::size_t(triangleCount) * TRIANGLE_BYTES;
+    const std::size_t leastBytes = HEADER_BYTES + std::size_t(vertexCount) * perVertex
+        + std::size_t(triangleCount) * TRIANGLE_BYTES;
     auto endedEarly = [&] {
         return fail(bytes.decompressed() < leastBytes ? "counts beyond the data present"
                                                       : "data end inside the triangles");
     };
+    const char* refused = "the mesh refused the allocation";
 
-    if (!mesh) {
-        if (!in.skip(vertexBytes))
+    MeshBeingRead filling(mesh, present, hasTangents);
+    if (!filling.allocate(flags, vertexCount, triangleCount))
+        return fail(refused);
+    const TexCoord none;
+    for (int32_t v = 0; v < vertexCount; ++v) {
+        Vertex vertex;
+        if (!readVertex(in, vertex))
             return endedEarly();
-    } else {
-        mesh->setFlags(flags);
-        if (!mesh->allocate(vertexCount, triangleCount))
-            return fail("the mesh refused the allocation");
-        const TexCoord none;
-        for (int32_t v = 0; v < vertexCount; ++v) {
-            Vertex vertex;
-            if (!readVertex(in, vertex))
-                return endedEarly();
-            if (present[3])
-                mesh->addVertex(vertex, none, none, none, none);
-            else if (present[2])
-                mesh->addVertex(vertex, none, none, none);
-            else if (present[1])
-                mesh->addVertex(vertex, none, none);
-            else if (present[0])
-                mesh->addVertex(vertex, none);
-            else
-                mesh->addVertex(vertex);
-        }
-        for (int s = 0; s < MESH_TEXCOORD_SETS; ++s) {
-            for (int32_t v = 0; present[s] && v < vertexCount; ++v) {
-                if (!readTexCoord(in, mesh->texCoords[s][v]))
-                    return endedEarly();
-            }
-        }
-        for (int32_t v = 0; hasTangents && v < vertexCount; ++v) {
-            if (!readTangentSpace(in, mesh->tangents[v]))
+        if (!filling.roomForVertex(vertexCount))
+            return fail(refused);
+        if (present[3])
+            mesh.addVertex(vertex, none, none, none, none);
+        else if (present[2])
+            mesh.addVertex(vertex, none, none, none);
+        else if (present[1])
+            mesh.addVertex(vertex, none, none);
+        else if (present[0])
+            mesh.addVertex(vertex, none);
+        else
+            mesh.addVertex(vertex);
+    }
+    for (int s = 0; s < MESH_TEXCOORD_SETS; ++s) {
+        for (int32_t v = 0; present[s] && v < vertexCount; ++v) {
+            if (!readTexCoord(in, mesh.texCoords[s][v]))
                 return endedEarly();
         }
     }
+    for (int32_t v = 0; hasTangents && v < vertexCount; ++v) {
+        if (!readTangentSpace(in, mesh.tangents[v]))
+            return endedEarly();
+    }
 
     char name[MshLoader::MAX_SHADER_NAME];
-    // Triangles in a row mostly name one shader: it is looked up once.
-    std::string lastName;
-    Ref lastShader;
-    auto shaderNamed = [&](uint32_t length) {
-        if (!lastShader || lastName.size() != length || std::memcmp(lastName.data(), name, length) != 0) {
-            lastName.assign(name, length);
-            replaceShaderHandle(lastShader, findOrAddShader(lastName));
-        }
-        return lastShader;
-    };
-    bool ok = true;
-    for (int32_t t = 0; t < triangleCount && ok; ++t) {
+    for (int32_t t = 0; t < triangleCount; ++t) {
         Triangle triangle;
         uint32_t length = 0;
         int32_t* index = triangle.vertexIndex;
-        if (!in.i32(index[0]) || !in.i32(index[1]) || !in.i32(index[2]) || !in.u32(length)) {
-            ok = endedEarly();
-            break;
-        }
-        for (int corner = 0; corner < 3 && ok; ++corner) {
+        if (!in.i32(index[0]) || !in.i32(index[1]) || !in.i32(index[2]) || !in.u32(length))
+            return endedEarly();
+        for (int corner = 0; corner < 3; ++corner) {
             if (index[corner] < 0 || index[corner] >= vertexCount)
-                ok = fail("a triangle's vertex index is outside the vertices");
+                return fail("a triangle's vertex index is outside the vertices");
         }
-        if (ok && length > uint32_t(MshLoader::MAX_SHADER_NAME)) {
+        if (length > uint32_t(MshLoader::MAX_SHADER_NAME)) {
             if (Logger::instance)
                 Logger::instance->printf("Mesh file \"%s\": triangle %d names a shader of %u bytes: "
                                          "\"Shader names are at most 255 bytes long.\"",
                     source.c_str(), t, length);
-            ok = false;
+            return false;
         }
-        if (ok && !in.take(mesh ? name : nullptr, length))
-            ok = endedEarly();
-        if (ok && mesh) {
-            if (length > 0)
-                triangle.setShader(shaderNamed(length));
-            mesh->addTriangle(triangle);
-        }
+        if (!in.take(name, length))
+            return endedEarly();
+        if (length > 0)
+            triangle.setShader(filling.shaderNamed(name, length));
+        if (!filling.roomForTriangle(triangleCount))
+            return fail(refused);
+        mesh.addTriangle(triangle);
     }
-    releaseShaderHandle(lastShader);
-    if (!ok)
+    if (!bytes.checkTail(std::max(bytes.read(), CHECKED_TAIL_BYTES)))
         return false;
-    if (!mesh)
-        return bytes.checkTail(std::max(bytes.read(), CHECKED_TAIL_BYTES));
-    mesh->computeBounds();
-    mesh->computeFacePlanes();
+    mesh.computeBounds();
+    mesh.computeFacePlanes();
+    filling.keep();
     return true;
-}
-
-// Reads a layout twice from the start of its stream: to check it, then
-// into the mesh.
-bool checkThenRead(const std::function<bool(Mesh* target)>& pass, Mesh* mesh)
-{
-    return pass(nullptr) && pass(mesh);
 }
 }
 
@@ -457,29 +541,25 @@ bool MshLoader::loadFromMemory(const char* data, std::size_t size, Mesh* mesh)
     if (!data || !mesh)
         return false;
     const std::string source = "buffered";
-    return checkThenRead([&](Mesh* target) {
-        BufferStream stream(data, size, source);
-        LayoutStream bytes([&stream](uint8_t* out, std::size_t capacity) { return stream.pull(out, capacity); });
-        return readLayout(bytes, target, source);
-    }, mesh);
+    BufferStream stream(data, size, source);
+    LayoutStream bytes([&stream](uint8_t* out, std::size_t capacity) { return stream.pull(out, capacity); });
+    return readLayout(bytes, *mesh, source);
 }
 
 bool MshLoader::loadFromFile(const std::string& path, Mesh* mesh)
 {
     if (!mesh)
         return false;
-    return checkThenRead([&](Mesh* target) {
-        CompressedFileReader reader;
-        if (!reader.open(path, true))
-            return false;
-        LayoutStream bytes([&](uint8_t* out, std::size_t capacity) -> long {
-            int n = reader.read(out, int(capacity));
-            if (n < 0)
-                logFailure(path, "damaged or truncated compressed data");
-            return n;
-        });
-        return readLayout(bytes, target, path);
-    }, mesh);
+    CompressedFileReader reader;
+    if (!reader.open(path, true))
+        return false;
+    LayoutStream bytes([&](uint8_t* out, std::size_t capacity) -> long {
+        int n = reader.read(out, int(capacity));
+        if (n < 0)
+            logFailure(path, "damaged or truncated compressed data");
+        return n;
+    });
+    return readLayout(bytes, *mesh, path);
 }
 
 bool MshLoader::loadEdgeMeshFromMemory(const char* data, std::size_t size, Mesh* mesh)

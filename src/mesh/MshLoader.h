@@ -9,9 +9,10 @@
 // version 0x0101, the flags, the counts, the vertices, the present
 // texture-coordinate sets, the tangent space and the triangles with their
 // shader names. Planes and bounds are recomputed on reading. The stream is
-// read twice from its start, as it is decompressed and never held whole:
-// once to check it, with nothing allocated, then into the mesh. A load
-// costs its mesh's memory, and its time follows the bytes really there.
+// read once, as it is decompressed and never held whole, straight into the
+// mesh, whose arrays grow as their records arrive: a load costs its mesh's
+// memory, and its time follows the bytes really there. A load that fails
+// leaves the mesh empty and the shader registry as it was.
 class MshLoader : public MeshLoader {
 public:
     MshLoader() : MeshLoader("msh") {}

@@ -3,8 +3,10 @@
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
 
-Ref findOrAddShader(const std::string& name)
+Ref findOrAddShader(const std::string& name, bool* made)
 {
+    if (made)
+        *made = false;
     if (!ShaderMgr::instance)
         return Ref();
     Ref found = ShaderMgr::instance->findShader(name);
@@ -13,5 +15,7 @@ Ref findOrAddShader(const std::string& name)
     Shader* shader = new Shader;
     shader->setName(name);
     ShaderMgr::instance->addShader(shader);
+    if (made)
+        *made = true;
     return Ref(shader);
 }

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -122,41 +123,67 @@ uint32_t littleEndian32(const unsigned char* p)
 
 // Whether the header chunks the demuxer takes into memory of the size they
 // claim fit in the bytes after them: a stream's name and edit note, a
-// stream's codec data (as far as its list claims to reach) and the tags of
-// an INFO list (those within what the list claims). The header is walked as
-// the demuxer walks it, lists entered rather than skipped, up to the list of
-// frames ("movi"); any other chunk may claim what it likes, as the demuxer
-// skips it or takes it for the start of the frames.
+// stream's codec data (as far as its list claims to reach) and every chunk
+// of an INFO list, lists and "movi" included, which the demuxer reads as
+// tags. The header is walked as the demuxer walks it, lists entered rather
+// than skipped, up to the list of frames ("movi"); any other chunk may claim
+// what it likes, as the demuxer skips it or takes it for the start of the
+// frames.
 bool headerClaimsFit(const std::string& path)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file || fseeko(file.get(), 0, SEEK_END) != 0)
         return false;
     const int64_t fileBytes = ftello(file.get());
+    unsigned char chunk[8];
+    const auto readAt = [&](int64_t from, std::size_t n) {
+        return fseeko(file.get(), from, SEEK_SET) == 0 && std::fread(chunk, 1, n, file.get()) == n;
+    };
     int64_t at = 12;         // past "RIFF", its size and "AVI "
     int64_t listEnd = 0;     // where the last list entered claims to end
-    int64_t infoEnd = 0;     // the same for the last INFO list
+    int64_t infoEnd = 0;     // the same for the INFO list being read, 0 after it
+    // A tag of the INFO list is read when it fits what the list claims from
+    // the tag's start.
+    const auto fitsInfo = [&](int64_t size, int64_t from) { return size != UINT32_MAX && size <= infoEnd - from; };
     bool streamSeen = false; // names and notes belong to the last stream
-    unsigned char chunk[12];
     while (at + 8 <= fileBytes) {
-        if (fseeko(file.get(), at, SEEK_SET) != 0 || std::fread(chunk, 1, 8, file.get()) != 8)
+        if (!readAt(at, 8))
             return false;
-        const int64_t body = at + 8;
         int64_t size = littleEndian32(chunk + 4);
+        if (at + 8 <= infoEnd) {
+            // A tag that does not fit is taken again a byte earlier, and
+            // when that does not fit either the list ends 7 bytes on.
+            if (!fitsInfo(size, at)) {
+                if (!readAt(at - 1, 8))
+                    return false;
+                const int64_t earlier = littleEndian32(chunk + 4);
+                if (!fitsInfo(earlier, at - 1)) {
+                    infoEnd = 0;
+                    at += 7;
+                    continue;
+                }
+                at -= 1;
+                size = earlier;
+            }
+            if (size > fileBytes - (at + 8))
+                return false;
+            at += 8 + size + (size & 1);
+            continue;
+        }
+        const int64_t body = at + 8;
         const auto is = [&](const char* code) { return std::memcmp(chunk, code, 4) == 0; };
         if (is("LIST")) {
-            if (std::fread(chunk + 8, 1, 4, file.get()) != 4 || std::memcmp(chunk + 8, "movi", 4) == 0)
+            if (!readAt(body, 4) || std::memcmp(chunk, "movi", 4) == 0)
                 return true;  // the demuxer meets the end, or the frames, itself
             listEnd = body + size;
-            if (std::memcmp(chunk + 8, "INFO", 4) == 0)
+            if (std::memcmp(chunk, "INFO", 4) == 0)
                 infoEnd = listEnd;
             at = body + 4;
             continue;
         }
         if (is("strd") && body < listEnd)
             size = std::min(size, listEnd - body);
-        const bool readWhole = ((is("strn") || is("vedt") || is("strd")) && streamSeen)
-            || (at < infoEnd && size <= infoEnd - body);
+        const bool readWhole = (is("strn") || is("vedt") || is("strd")) && streamSeen;
         if (readWhole && size > fileBytes - body)
             return false;
         streamSeen = streamSeen || is("strh");

@@ -50,6 +50,51 @@ void putU32(std::string& bytes, size_t at, uint32_t value)
         bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
 }
 
+// A layout of distinct records in every stream the flags name: vertex v at
+// (v, v % 17, v % 5), triangle t on vertices t, t + 1, t + 2 (wrapped) and
+// a shader of `nameBytes` letters, "aaa…", "bbb…" or "ccc…" by t % 3.
+// Written into a string reserved at its exact size.
+std::string variedLayout(uint16_t flags, int vertices, int triangles, uint32_t nameBytes)
+{
+    bool present[MESH_TEXCOORD_SETS];
+    size_t perVertex = 28 + ((flags & MESH_TANGENTS) ? 24 : 0);
+    for (int s = 0; s < MESH_TEXCOORD_SETS; ++s) {
+        present[s] = (flags & (MESH_TEXCOORDS0 << s)) != 0;
+        perVertex += present[s] ? 8 : 0;
+    }
+    std::string bytes;
+    bytes.reserve(16 + size_t(vertices) * perVertex + size_t(triangles) * (16 + nameBytes));
+    bytes.append("MESH\x01\x01", 6);
+    bytes.append(reinterpret_cast<const char*>(&flags), 2);
+    bytes.append(8, '\0');
+    putU32(bytes, 8, uint32_t(vertices));
+    putU32(bytes, 12, uint32_t(triangles));
+    for (int v = 0; v < vertices; ++v) {
+        const float record[6] = { float(v), float(v % 17), float(v % 5), 0, 0, 1 };
+        bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+        bytes.append("\x10\x20\x30\xff", 4);
+    }
+    for (int s = 0; s < MESH_TEXCOORD_SETS; ++s) {
+        for (int v = 0; present[s] && v < vertices; ++v) {
+            const float uv[2] = { float(v) / 8.0f + float(s), float(v % 3) };
+            bytes.append(reinterpret_cast<const char*>(uv), sizeof uv);
+        }
+    }
+    for (int v = 0; (flags & MESH_TANGENTS) && v < vertices; ++v) {
+        const float space[6] = { 1, 0, float(v % 7), 0, 1, float(v) };
+        bytes.append(reinterpret_cast<const char*>(space), sizeof space);
+    }
+    for (int t = 0; t < triangles; ++t) {
+        const size_t at = bytes.size();
+        bytes.append(16, '\0');
+        for (int corner = 0; corner < 3; ++corner)
+            putU32(bytes, at + 4 * size_t(corner), uint32_t((t + corner) % vertices));
+        putU32(bytes, at + 12, nameBytes);
+        bytes.append(nameBytes, char('a' + t % 3));
+    }
+    return bytes;
+}
+
 bool loadBuffer(const std::string& compressed, Mesh& mesh)
 {
     MshLoader loader;
@@ -169,6 +214,13 @@ void expectMeshOfLayout(const Mesh& mesh, const std::string& bytes)
     const int vertices = int(u32()), triangles = int(u32());
     ASSERT_EQ(mesh.vertexCount(), vertices);
     ASSERT_EQ(mesh.triangleCount(), triangles);
+    // Room for exactly the counts in the arrays the flags name, as an
+    // allocation by the counts gives.
+    EXPECT_EQ(mesh.vertices.getCapacity(), vertices);
+    for (int set = 0; set < MESH_TEXCOORD_SETS; ++set)
+        EXPECT_EQ(mesh.texCoords[set].getCapacity(), (flags & (MESH_TEXCOORDS0 << set)) ? vertices : 0) << set;
+    EXPECT_EQ(mesh.tangents.getCapacity(), (flags & MESH_TANGENTS) ? vertices : 0);
+    EXPECT_EQ(mesh.triangles.getCapacity(), triangles);
     for (int v = 0; v < vertices; ++v)
         ASSERT_EQ(std::memcmp(&mesh.vertices[v], take(28), 28), 0) << "vertex " << v;
     for (int set = 0; set < MESH_TEXCOORD_SETS; ++set) {
@@ -197,6 +249,8 @@ TEST_F(MshFileTest, MeshesHoldWhatTheirWholeDecodedFileHolds)
     std::vector<std::string> files;
     for (uint16_t flags : { 0x2001, 0x2033, 0x2113, 0x21F3, 0x3203 })
         files.push_back(bzip2(layoutOf(flags)));
+    // Arrays that grow several times on the way to counts of no round size.
+    files.push_back(bzip2(variedLayout(0x21F3, 20001, 70001, 7)));
     for (const auto& entry : std::filesystem::directory_iterator(showFolder() + "/data/obj")) {
         if (entry.path().extension() == ".msh")
             files.push_back(readWholeFile(entry.path().string()));
@@ -301,6 +355,75 @@ TEST_F(MshFileTest, MalformedLayoutsAreRefused)
     for (size_t length = 0; length < good.size(); ++length) {
         Mesh mesh;
         EXPECT_FALSE(loadBuffer(bzip2(good.substr(0, length)), mesh)) << length;
+    }
+}
+
+TEST_F(MshFileTest, AFailedLoadLeavesTheMeshAndTheShaderRegistryAsTheyWere)
+{
+    // The file is read into the mesh as it is decompressed: what a load
+    // that fails late has read and registered is taken back. The triangles
+    // name "msh.a", held by the registry alone, and "msh.b", which it lacks.
+    const std::string good = layoutOf(0x2033);
+    const size_t lastTriangle = good.size() - 16;
+    std::string noisyTail = good;
+    for (int i = 0; i < 200000; ++i)
+        noisyTail.push_back(char((i * 7919) >> 3));
+    std::string damagedTail = bzip2(noisyTail);
+    damagedTail[damagedTail.size() - 20] = char(damagedTail[damagedTail.size() - 20] ^ 0x41);
+    struct Case {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        { "one byte short", bzip2(good.substr(0, good.size() - 1)) },
+        { "last index outside the vertices", bzip2(good.substr(0, lastTriangle + 8) + "\x08\0\0\0" + good.substr(lastTriangle + 12)) },
+        { "damage after the mesh", damagedTail },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool edges : { false, true }) {
+            SCOPED_TRACE(edges ? "edge mesh" : "plain mesh");
+            ShaderMgr::instance->clear();
+            Shader* kept = static_cast<Shader*>(registeredShader("msh.a").get());
+            ASSERT_EQ(kept->refCount, 1);
+            std::unique_ptr<Mesh> mesh(edges ? new EdgeMesh : new Mesh);
+            const uint16_t flagsBefore = mesh->getFlags();
+            MshLoader loader;
+            EXPECT_FALSE(edges ? loader.loadEdgeMeshFromMemory(c.file.data(), c.file.size(), mesh.get())
+                               : loadBuffer(c.file, *mesh));
+            EXPECT_EQ(mesh->getFlags(), flagsBefore);
+            EXPECT_EQ(mesh->vertexCount(), 0);
+            EXPECT_EQ(mesh->vertices.getCapacity(), 0);
+            EXPECT_EQ(mesh->texCoords[1].getCapacity(), 0);
+            EXPECT_EQ(mesh->triangles.getCapacity(), 0);
+            mesh.reset();
+            EXPECT_EQ(ShaderMgr::instance->shaderCount(), 1);
+            EXPECT_EQ(ShaderMgr::instance->findShader("msh.a").get(), kept);
+            EXPECT_EQ(kept->refCount, 1);
+        }
+    }
+}
+
+TEST_F(MshFileTest, ClaimedCountsSizeNothingThatTheBytesDoNotHold)
+{
+    // Files claiming the largest mesh, which would take gigabytes, that end
+    // after 50,000 records: the arrays grow as records arrive, to four
+    // times those read at most.
+    std::string vertices = variedLayout(0x21F3, 50000, 1, 0);
+    putU32(vertices, 8, uint32_t(MshLoader::MAX_VERTICES));
+    putU32(vertices, 12, uint32_t(MshLoader::MAX_TRIANGLES));
+    vertices.resize(vertices.size() - 16);
+    std::string triangles = variedLayout(0x2001, 1, 50000, 0);
+    putU32(triangles, 12, uint32_t(MshLoader::MAX_TRIANGLES));
+    for (const std::string& bytes : { vertices, triangles }) {
+        const std::string file = bzip2(bytes);
+        const long bytesKiB = long(bytes.size() / 1024);
+        long growth = peakGrowthKiB([&] {
+            Mesh mesh;
+            if (loadBuffer(file, mesh))
+                std::abort();
+        });
+        ASSERT_GE(growth, 0) << "the load did not fail as it should";
+        EXPECT_LT(growth, 4 * 1024 + 8 * bytesKiB) << growth << " KiB for " << bytesKiB << " KiB of layout";
     }
 }
 
@@ -430,29 +553,8 @@ TEST_F(MshFileTest, LoadsCostTheirMeshNotTheirFile)
     // Every case is made first, at its exact size, and kept: no freed block
     // of the making is left for a load to reuse unseen.
     for (Case& c : cases) {
-        std::string& bytes = c.bytes;
-        bytes.reserve(16 + size_t(c.vertices) * 36 + size_t(c.triangles) * (16 + c.nameBytes));
-        bytes = layoutOf(0x2011).substr(0, 16);
-        putU32(bytes, 8, uint32_t(c.vertices));
-        putU32(bytes, 12, uint32_t(c.triangles));
-        for (int v = 0; v < c.vertices; ++v) {
-            const float record[6] = { float(v), float(v % 17), float(v % 5), 0, 0, 1 };
-            bytes.append(reinterpret_cast<const char*>(record), sizeof record);
-            bytes.append("\x10\x20\x30\xff", 4);
-        }
-        for (int v = 0; v < c.vertices; ++v) {
-            const float uv[2] = { float(v) / 8.0f, float(v % 3) };
-            bytes.append(reinterpret_cast<const char*>(uv), sizeof uv);
-        }
-        for (int t = 0; t < c.triangles; ++t) {
-            const size_t at = bytes.size();
-            bytes.append(16, '\0');
-            for (int corner = 0; corner < 3; ++corner)
-                putU32(bytes, at + 4 * size_t(corner), uint32_t((t + corner) % c.vertices));
-            putU32(bytes, at + 12, c.nameBytes);
-            bytes.append(c.nameBytes, char('a' + t % 3));
-        }
-        c.file = bzip2(bytes);
+        c.bytes = variedLayout(0x2011, c.vertices, c.triangles, c.nameBytes);
+        c.file = bzip2(c.bytes);
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -367,11 +367,37 @@ TEST(VideoTest, HeaderChunksClaimingMoreThanTheFileHoldsAreNotRead)
     setField(lyingTag, "INFO", -4, claim + 16);
     std::string lyingPadding = good;  // taken for the start of the frames
     setField(lyingPadding, "JUNK", 4, claim);
+
+    // Every chunk of an INFO list is a tag the demuxer reads whole, lists
+    // and frames included. These claims stay below the most the libraries
+    // take in one piece, so only the header walk keeps them from memory.
+    const uint32_t tagClaim = 200u << 20;
+    std::string innerList = good;  // the INFO list's one tag made a list
+    replaceCode(innerList, "ISFT", "LIST", good.find("movi"));
+    std::string lyingInnerList = innerList;
+    setField(lyingInnerList, "INFO", 8, tagClaim);
+    setField(lyingInnerList, "INFO", -4, tagClaim + 16);
+    std::string lyingFrames = good;  // the frames' list inside what the INFO list claims
+    setField(lyingFrames, "INFO", -4, 2 * tagClaim);
+    setField(lyingFrames, "movi", -4, tagClaim);
+    std::string tagPastItsList = good;  // fits the list from the tag's start, not from its body
+    setField(tagPastItsList, "ISFT", 4, tagClaim);
+    setField(tagPastItsList, "INFO", -4, 4 + tagClaim + 4);
+    // A tag too large for its list is read again a byte earlier: there the
+    // code is "OISF" and the size 'T' followed by three bytes of the tag's own.
+    std::string tagReadEarlier = good;
+    setField(tagReadEarlier, "ISFT", 4, 0xff000000u | (tagClaim >> 8));
+    setField(tagReadEarlier, "INFO", -4, 4 + 8 + tagClaim + 256);
     const BadCase cases[] = {
         {"a stream name that fits", READS, named},
         {"a stream name claiming 1.5 GiB", NO_STREAM, lyingName},
         {"an INFO tag claiming 1.5 GiB", NO_STREAM, lyingTag},
         {"padding claiming 1.5 GiB", READS, lyingPadding},
+        {"a list inside the INFO list that fits", READS, innerList},
+        {"a list inside the INFO list claiming 200 MiB", NO_STREAM, lyingInnerList},
+        {"the frames inside the INFO list claiming 200 MiB", NO_STREAM, lyingFrames},
+        {"an INFO tag claiming 200 MiB, past its list by less than its header", NO_STREAM, tagPastItsList},
+        {"an INFO tag claiming 200 MiB a byte before it", NO_STREAM, tagReadEarlier},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -384,7 +410,7 @@ TEST(VideoTest, HeaderChunksClaimingMoreThanTheFileHoldsAreNotRead)
         EXPECT_EQ(v.stream != nullptr, c.outcome == READS);
         if (v.stream)
             v.getter = videoFrameOpen(v.stream);
-        if (v.stream && c.bytes == named) {
+        if (v.stream && (c.bytes == named || c.bytes == innerList)) {
             ASSERT_NE(v.getter, nullptr);
             expectFrame(v.getter, 3);
         }
