@@ -99,7 +99,7 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
         if (bytes.readEntry(archive, name)) {
             MemoryBuffer memory(bytes.data(), bytes.size());
             std::istream in(&memory);
-            if (parse(in)) {
+            if (parseSource(in, IncludeBudget::archiveEntry(name), bytes.size())) {
                 deliver(effects);
                 return true;
             }
@@ -115,7 +115,9 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
         }
         // The disk copy is read whole again: drop what the archive copy gave.
         discard(effects);
-        bool ok = parse(file);
+        std::uint64_t size = 0;
+        std::string source = IncludeBudget::diskFile(name, &size);
+        bool ok = parseSource(file, source, size);
         deliver(effects);
         if (!ok && bytes.readFile(name))
             logStop(file, bytes);
@@ -128,6 +130,18 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
 
 bool EffectScriptLoader::parse(std::istream& in)
 {
+    return parseSource(in, std::string(), 0);
+}
+
+IncludeBudget& EffectScriptLoader::budget()
+{
+    return sharedBudget ? *sharedBudget : ownBudget;
+}
+
+bool EffectScriptLoader::parseSource(std::istream& in, const std::string& sourceKey, std::uint64_t bytes)
+{
+    IncludeBudget::Read read(budget(), sourceKey, "Effect script", fileName);
+    budget().charge(bytes);
     while (!in.fail() && !in.bad()) {
         std::string line = readLine(in);
         if (line.empty() && in.eof())
@@ -172,6 +186,7 @@ bool EffectScriptLoader::include(const std::string& name)
     nested.copyForInclude(*this);
     nested.parent = this;
     nested.depth = depth + 1;
+    nested.sharedBudget = &budget();
     return nested.load(name, nullptr);
 }
 

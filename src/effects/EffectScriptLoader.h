@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/IncludeBudget.h"
 #include "core/List.h"
 #include "core/ProgressCallback.h"
 #include "core/ScriptReader.h"
@@ -21,7 +22,9 @@ class EffectLoader;
 // not add the same effects twice.
 class EffectScriptLoader : public ScriptReader {
 public:
-    // Nested includes deeper than this are a script error.
+    // Nested includes deeper than this are a script error, and so are
+    // includes that read the same scripts again past what IncludeBudget
+    // lets one load read.
     static constexpr int MAX_INCLUDE_DEPTH = 16;
 
     // Registers the loaders of every effect kind built.
@@ -46,6 +49,11 @@ private:
     struct IncludeCopy {};
     // Without loaders of its own, for copyForInclude.
     explicit EffectScriptLoader(IncludeCopy);
+    // parse, as one read of the budget: sourceKey and bytes tell what the
+    // stream reads (IncludeBudget; a whole script is charged at once).
+    bool parseSource(std::istream& in, const std::string& sourceKey, std::uint64_t bytes);
+    // The budget of the load: the top-level loader's.
+    IncludeBudget& budget();
     bool include(const std::string& name);
     // Hands the effects of one read on: to the including script, or to EffectMgr.
     void deliver(std::vector<Effect*>& effects);
@@ -63,6 +71,8 @@ private:
     std::string fileName;
     const EffectScriptLoader* parent = nullptr;
     int depth = 0;
+    IncludeBudget ownBudget;
+    IncludeBudget* sharedBudget = nullptr;
     // The effects of the read in progress.
     std::vector<Effect*>* collected = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "platform/FileOpen.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -110,6 +112,16 @@ bool openInput(std::ifstream& in, const std::string& path, bool binary)
 std::FILE* openInputFile(const std::string& path, bool binary)
 {
     return std::fopen(resolvePath(path).c_str(), binary ? "rb" : "r");
+}
+
+bool identifyFile(const std::string& path, FileIdentity& identity)
+{
+    struct stat info;
+    if (::stat(resolvePath(path).c_str(), &info) != 0)
+        return false;
+    identity.key = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    return true;
 }
 
 } // namespace platform

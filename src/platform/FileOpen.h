@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -29,5 +30,14 @@ bool openInput(std::ifstream& in, const std::string& path, bool binary);
 
 // The same for the C library's file interface; null when it cannot be opened.
 std::FILE* openInputFile(const std::string& path, bool binary);
+
+// The file that a path reaches, the same for every spelling of it (case,
+// '\', "./", "..", links): its device and inode as a key, and its size.
+struct FileIdentity {
+    std::string key;
+    std::uint64_t size = 0;
+};
+// Looks at the resolved path; false when there is nothing to look at.
+bool identifyFile(const std::string& path, FileIdentity& identity);
 
 } // namespace platform

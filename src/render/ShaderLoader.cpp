@@ -4,6 +4,7 @@
 #include "core/DataArchive.h"
 #include "core/FileBytes.h"
 #include "core/GzipInputStream.h"
+#include "core/IncludeBudget.h"
 #include "core/LineScan.h"
 #include "core/List.h"
 #include "core/MemoryBuffer.h"
@@ -50,7 +51,11 @@
 // character of the previous chunk is kept in front of each new one for putback.
 class LineCounter : public std::streambuf {
 public:
-    explicit LineCounter(std::streambuf* source) : source(source) { setg(buffer, buffer + 1, buffer + 1); }
+    // The bytes taken from the source are charged to the budget as they come.
+    LineCounter(std::streambuf* source, IncludeBudget& budget) : source(source), budget(budget)
+    {
+        setg(buffer, buffer + 1, buffer + 1);
+    }
 
     // Line feeds before the read position.
     int lines()
@@ -76,12 +81,14 @@ protected:
         scanned = buffer + 1;
         if (n <= 0)
             return traits_type::eof();
+        budget.charge(static_cast<std::uint64_t>(n));
         return traits_type::to_int_type(*gptr());
     }
 
 private:
     static constexpr int SIZE = 4096;
     std::streambuf* source;
+    IncludeBudget& budget;
     char buffer[SIZE + 1] = {};
     char* scanned = buffer + 1; // counted up to here
     int counted = 0;
@@ -184,7 +191,7 @@ bool ShaderLoader::load(const std::string& name, ProgressCallback callback)
     }
     if (!stream->good())
         throw std::runtime_error("Unable to open scriptfile => " + name);
-    return parse(*stream);
+    return parseSource(*stream, IncludeBudget::diskFile(name));
 }
 
 bool ShaderLoader::loadFromArchive(const std::string& name, DataArchive* source, ProgressCallback callback)
@@ -216,7 +223,7 @@ bool ShaderLoader::readArchiveEntry(const std::string& name, DataArchive* source
     std::istream in(&memory);
     if (!in.good())
         return false;
-    return parse(in);
+    return parseSource(in, IncludeBudget::archiveEntry(name));
 }
 
 bool ShaderLoader::next(std::istream& in)
@@ -239,9 +246,20 @@ void ShaderLoader::logStop()
                                  line.c_str());
 }
 
-bool ShaderLoader::parse(std::istream& source)
+bool ShaderLoader::parse(std::istream& in)
 {
-    LineCounter counting(source.rdbuf());
+    return parseSource(in, std::string());
+}
+
+IncludeBudget& ShaderLoader::budget()
+{
+    return sharedBudget ? *sharedBudget : ownBudget;
+}
+
+bool ShaderLoader::parseSource(std::istream& source, const std::string& sourceKey)
+{
+    IncludeBudget::Read read(budget(), sourceKey, "Shader script", fileName);
+    LineCounter counting(source.rdbuf(), budget());
     std::istream in(&counting);
     if (!source.good())
         in.setstate(std::ios::failbit);
@@ -303,6 +321,7 @@ bool ShaderLoader::include(const std::string& name)
     ShaderLoader nested;
     nested.parent = this;
     nested.depth = depth + 1;
+    nested.sharedBudget = &budget();
     if (archive)
         return nested.loadFromArchive(name, archive, progress);
     return nested.load(name, progress);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/IncludeBudget.h"
 #include "core/ProgressCallback.h"
 #include "core/ScriptReader.h"
 
@@ -18,7 +19,9 @@ class Shader;
 // (returns false) stops the script, and the loader logs where.
 class ShaderLoader : public ScriptReader {
 public:
-    // Nested includes deeper than this are a script error.
+    // Nested includes deeper than this are a script error, and so are
+    // includes that read the same scripts again past what IncludeBudget
+    // lets one load read.
     static constexpr int MAX_INCLUDE_DEPTH = 16;
 
     ShaderLoader();
@@ -55,6 +58,10 @@ public:
 private:
     // Both archive reads; diskCopy: a missing entry is read from disk when the file is there.
     bool readArchiveEntry(const std::string& name, DataArchive* source, ProgressCallback callback, bool diskCopy);
+    // parse, as one read of the budget; sourceKey: what the stream reads (IncludeBudget).
+    bool parseSource(std::istream& in, const std::string& sourceKey);
+    // The budget of the load: the top-level loader's.
+    IncludeBudget& budget();
     bool parseProgramBody(std::istream& in, bool vertex);
     bool include(const std::string& name);
     // The next line into `line`; false when the stream ended without one.
@@ -69,6 +76,8 @@ private:
     std::string fileName;
     const ShaderLoader* parent = nullptr;
     int depth = 0;
+    IncludeBudget ownBudget;
+    IncludeBudget* sharedBudget = nullptr;
     LineCounter* counter = nullptr;
     int lineNumber = 0;
 };

@@ -6,6 +6,7 @@
 #include "effects/ImageEffect.h"
 
 #include "FakeEffect.h"
+#include "support/IncludeFanOut.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,73 @@ TEST_F(EffectScriptLoaderTest, IncludeLoopsAndDeepNestingAreScriptErrors)
     EXPECT_THROW(loader.load(dir.file("d0.effect"), nullptr), std::runtime_error);
     // Up to the limit is fine.
     EXPECT_TRUE(loader.load(dir.file("d2.effect"), nullptr));
+}
+
+TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
+{
+    std::string logPath = dir.file("application.log");
+    ASSERT_TRUE(Logger::instance->open(logPath));
+    dir.write("sub/placeholder", "");
+    DataArchive archive;
+    for (const IncludeFanOut& c : IncludeFanOut::cases(dir.path() + "/", "effect")) {
+        SCOPED_TRACE(c.what);
+        EffectMgr::instance->clear();
+        std::vector<std::pair<std::string, std::string>> scripts = c.scripts(block("leaf"));
+        if (c.fromArchive) {
+            writeZip(dir.file("fan.zip"), scripts);
+            ASSERT_TRUE(archive.open(dir.file("fan.zip"), "password"));
+            loader.setArchive(&archive);
+        } else {
+            for (const auto& script : scripts)
+                dir.write(script.first, script.second);
+        }
+        try {
+            loader.load(c.fromArchive ? "fan0.effect" : dir.file("fan0.effect"), nullptr);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).find("PARSE ERROR! Effect script includes read the same scripts too often: "),
+                      0u)
+                << error.what();
+        }
+        // Read in full, two lines would give 32,768 leaves; what was read
+        // before the stop stays.
+        int leaves = EffectMgr::instance->getPending().count;
+        EXPECT_GT(leaves, 0);
+        EXPECT_LT(leaves, 1000);
+    }
+    loader.setArchive(nullptr);
+    Logger::instance->close();
+    std::string text = readWholeFile(logPath);
+    EXPECT_NE(text.find("Effect script include \""), std::string::npos) << text;
+    EXPECT_NE(text.find("\" refused: the scripts read again come to "), std::string::npos) << text;
+}
+
+TEST_F(EffectScriptLoaderTest, AScriptIncludedAgainIsReadAgain)
+{
+    // Included three times here and once by each of two others.
+    std::string common = dir.write("common.effect", block("c"));
+    std::string a = dir.write("a.effect", "Include \"" + common + "\"\n");
+    std::string b = dir.write("b.effect", "Include \"" + dir.file("COMMON.effect") + "\"\n");
+    std::string top = dir.write("top.effect", "Include \"" + common + "\"\nInclude \"" + a + "\"\nInclude \"" + common
+                                                  + "\"\nInclude \"" + b + "\"\nInclude \"" + dir.file("./common.effect")
+                                                  + "\"\n");
+    // A small script included two hundred times.
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += "Include \"" + common + "\"\n";
+    const struct {
+        std::string file;
+        int commons;
+    } cases[] = {{top, 5}, {dir.write("many.effect", many), 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EffectMgr::instance->clear();
+        // The same loader twice: each load has its own count of what it read.
+        for (int load = 1; load <= 2; ++load) {
+            EXPECT_TRUE(loader.load(c.file, nullptr));
+            EXPECT_EQ(EffectMgr::instance->getPending().count, load * c.commons);
+        }
+    }
 }
 
 TEST_F(EffectScriptLoaderTest, TheArchiveIsReadBeforeTheDisk)

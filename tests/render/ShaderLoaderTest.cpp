@@ -13,6 +13,7 @@
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "support/GLTestContext.h"
+#include "support/IncludeFanOut.h"
 #include "support/TempDir.h"
 #include "zip/ZipWriter.h"
 
@@ -551,6 +552,95 @@ TEST_F(ShaderLoaderTest, IncludeLoopsAreScriptErrors)
     ASSERT_TRUE(archive.open(archivePath, PASSWORD));
     ShaderLoader fromArchive;
     EXPECT_THROW(fromArchive.loadFromArchive("data/shader/x.shader", &archive, nullptr), std::runtime_error);
+    std::filesystem::current_path(cwd);
+}
+
+namespace {
+
+int shadersNamed(const std::string& name)
+{
+    int count = 0;
+    for (ListNode* node = ShaderMgr::instance->shaders.first; node; node = node->next)
+        count += static_cast<Shader*>(node->value)->getName() == name ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_F(ShaderLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
+{
+    std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::filesystem::create_directories("sub");
+    for (const IncludeFanOut& c : IncludeFanOut::cases("", "shader")) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::string>> scripts = c.scripts("Shader {\nName \"Leaf\"\n}\n");
+        DataArchive archive;
+        if (c.fromArchive) {
+            for (const auto& script : scripts)
+                std::filesystem::remove(script.first);
+            writeEncryptedZip("fan.zip", scripts);
+            ASSERT_TRUE(archive.open("fan.zip", PASSWORD));
+        } else {
+            for (const auto& script : scripts)
+                dir.write(script.first, script.second);
+        }
+        ShaderLoader loader;
+        try {
+            if (c.fromArchive)
+                loader.loadFromArchive("fan0.shader", &archive, nullptr);
+            else
+                loader.load("fan0.shader", nullptr);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).find("PARSE ERROR! Shader script includes read the same scripts too often: "),
+                      0u)
+                << e.what();
+        }
+        // Read in full, two lines would give 32,768 leaves; what was read
+        // before the stop stays.
+        int leaves = shadersNamed("Leaf");
+        EXPECT_GT(leaves, 0);
+        EXPECT_LT(leaves, 1000);
+        std::string text = logText();
+        EXPECT_NE(text.find("Shader script include \""), std::string::npos) << text;
+        EXPECT_NE(text.find("\" refused: the scripts read again come to "), std::string::npos) << text;
+        clearRegistries();
+        prepareImages();
+    }
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(ShaderLoaderTest, AScriptIncludedAgainIsReadAgain)
+{
+    std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    // Included three times here and once by each of two others.
+    dir.write("common.shader", "Shader {\nName \"Common\"\n}\n");
+    dir.write("a.shader", "Include \"common.shader\"\n");
+    dir.write("b.shader", "Include \"COMMON.shader\"\n");
+    dir.write("top.shader", "Include \"common.shader\"\nInclude \"a.shader\"\nInclude \"common.shader\"\n"
+                            "Include \"b.shader\"\nInclude \"./common.shader\"\n");
+    // A small script included two hundred times.
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += "Include \"common.shader\"\n";
+    dir.write("many.shader", many);
+    struct RepeatCase {
+        const char* file;
+        int commons;
+    };
+    const RepeatCase cases[] = {{"top.shader", 5}, {"many.shader", 200}};
+    ShaderLoader loader;
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The same loader twice: each load has its own count of what it read.
+        for (int load = 1; load <= 2; ++load) {
+            EXPECT_TRUE(loader.load(c.file, nullptr));
+            EXPECT_EQ(shadersNamed("Common"), load * c.commons);
+        }
+        ShaderMgr::instance->clear();
+    }
     std::filesystem::current_path(cwd);
 }
 
