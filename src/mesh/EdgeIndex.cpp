@@ -3,12 +3,37 @@
 #include "mesh/EdgeMesh.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <random>
 
 namespace {
 constexpr std::size_t SMALLEST_TABLE = 16;
+
+// Odd, so that distinct keys keep distinct products; drawn from the
+// system's entropy, not from the engine's seeded generator, whose sequence
+// the show and the tests rely on.
+uint64_t drawMultiplier()
+{
+    uint64_t drawn;
+    try {
+        std::random_device device;
+        drawn = uint64_t(device()) << 32 ^ device();
+    } catch (const std::exception&) {
+        drawn = std::mt19937_64(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()))();
+    }
+    return drawn | 1;
 }
 
-EdgeIndex::EdgeIndex(const DynArray<Edge>& edges_, int expectedEdges) : edges(edges_)
+uint64_t processMultiplier()
+{
+    static const uint64_t multiplier = drawMultiplier();
+    return multiplier;
+}
+}
+
+EdgeIndex::EdgeIndex(DynArray<Edge>& edges_, int expectedEdges)
+    : edges(edges_), multiplier(processMultiplier())
 {
     std::size_t size = SMALLEST_TABLE;
     while (size < 2 * std::size_t(std::max(expectedEdges, 0)))
@@ -23,7 +48,7 @@ EdgeIndex::EdgeIndex(const DynArray<Edge>& edges_, int expectedEdges) : edges(ed
 std::size_t EdgeIndex::firstSlot(int a, int b) const
 {
     const uint64_t low = uint32_t(std::min(a, b)), high = uint32_t(std::max(a, b));
-    const uint64_t mixed = ((low << 32) | high) * 0x9E3779B97F4A7C15ull;
+    const uint64_t mixed = ((low << 32) | high) * multiplier;
     return std::size_t(mixed >> shift);
 }
 
@@ -33,18 +58,23 @@ bool EdgeIndex::joins(int id, int a, int b) const
     return (edge.vertex[0] == a && edge.vertex[1] == b) || (edge.vertex[0] == b && edge.vertex[1] == a);
 }
 
-int EdgeIndex::findOrAdd(int a, int b, int newId)
+int EdgeIndex::findOrAppend(int a, int b)
 {
     if (2 * (used + 1) > slots.size())
         grow();
     std::size_t slot = firstSlot(a, b);
-    for (; slots[slot] != EMPTY; slot = (slot + 1) & mask) {
+    for (; ++probeCount, slots[slot] != EMPTY; slot = (slot + 1) & mask) {
         if (joins(slots[slot], a, b))
             return slots[slot];
     }
-    slots[slot] = newId;
+    const int id = edges.getCount();
+    Edge edge(id);
+    edge.vertex[0] = a;
+    edge.vertex[1] = b;
+    edges.add(edge);
+    slots[slot] = id;
     ++used;
-    return newId;
+    return id;
 }
 
 void EdgeIndex::grow()
@@ -58,7 +88,7 @@ void EdgeIndex::grow()
             continue;
         const Edge& edge = edges[id];
         std::size_t slot = firstSlot(edge.vertex[0], edge.vertex[1]);
-        while (slots[slot] != EMPTY)
+        while (++probeCount, slots[slot] != EMPTY)
             slot = (slot + 1) & mask;
         slots[slot] = id;
     }

@@ -93,13 +93,7 @@ void EdgeMesh::buildEdges()
         const int* corner = entry.triangle->vertexIndex;
         for (int j = 0; j < 3; ++j) {
             int a = corner[j], b = corner[(j + 1) % 3];
-            const int id = index.findOrAdd(a, b, edges.getCount());
-            if (id == edges.getCount()) {
-                Edge edge(id);
-                edge.vertex[0] = a;
-                edge.vertex[1] = b;
-                edges.add(edge);
-            }
+            const int id = index.findOrAppend(a, b);
             putFirstUnset(entry.edge, id);
             Edge& edge = edges[id];
             if (edge.triangle[0] < 0)

@@ -2,6 +2,7 @@
 #include "mesh/MeshFixtures.h"
 #include "mesh/MshLoader.h"
 #include "render/ShaderMgr.h"
+#include "shapes/AimedEdgeMesh.h"
 #include "shapes/PointMesh.h"
 #include "support/PeakMemory.h"
 
@@ -331,6 +332,15 @@ TEST(EdgeMeshTest, EdgeLookupMatchesTheSearchOverStarsGridsAndRandomMeshes)
         fillPositioned(mesh, shape.positions, shape.triangles);
         mesh.buildEdges();
         expectReferenceEdges(mesh, shape.name);
+    }
+
+    // Edges that a table of a fixed multiplier would crowd into a few
+    // slots, and as many spread at random.
+    for (bool aimed : { true, false }) {
+        EdgeMesh mesh;
+        buildEdgePairMesh(mesh, 2000, aimed);
+        mesh.buildEdges();
+        expectReferenceEdges(mesh, aimed ? "aimed edges" : "scattered edges");
     }
 }
 
