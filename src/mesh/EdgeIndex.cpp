@@ -10,30 +10,41 @@
 namespace {
 constexpr std::size_t SMALLEST_TABLE = 16;
 
-// Odd, so that distinct keys keep distinct products; drawn from the
-// system's entropy, not from the engine's seeded generator, whose sequence
-// the show and the tests rely on.
-uint64_t drawMultiplier()
+// Simple tabulation: each of the key's eight bytes picks a word of a table
+// of its own and the words are xored, which keeps a linear-probing table's
+// expected cost per lookup constant on every set of keys. The words are
+// drawn once per process from the system's entropy, not from the engine's
+// seeded generator, whose sequence the show and the tests rely on.
+struct PairTables {
+    uint64_t word[8][256];
+};
+
+uint64_t entropySeed()
 {
-    uint64_t drawn;
     try {
         std::random_device device;
-        drawn = uint64_t(device()) << 32 ^ device();
+        return uint64_t(device()) << 32 ^ device();
     } catch (const std::exception&) {
-        drawn = std::mt19937_64(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()))();
+        return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     }
-    return drawn | 1;
 }
 
-uint64_t processMultiplier()
+const PairTables& processTables()
 {
-    static const uint64_t multiplier = drawMultiplier();
-    return multiplier;
+    static const PairTables tables = [] {
+        PairTables drawn;
+        std::mt19937_64 draw(entropySeed());
+        for (auto& table : drawn.word)
+            for (uint64_t& word : table)
+                word = draw();
+        return drawn;
+    }();
+    return tables;
 }
 }
 
 EdgeIndex::EdgeIndex(DynArray<Edge>& edges_, int expectedEdges)
-    : edges(edges_), multiplier(processMultiplier())
+    : edges(edges_), tables(processTables().word)
 {
     std::size_t size = SMALLEST_TABLE;
     while (size < 2 * std::size_t(std::max(expectedEdges, 0)))
@@ -48,7 +59,10 @@ EdgeIndex::EdgeIndex(DynArray<Edge>& edges_, int expectedEdges)
 std::size_t EdgeIndex::firstSlot(int a, int b) const
 {
     const uint64_t low = uint32_t(std::min(a, b)), high = uint32_t(std::max(a, b));
-    const uint64_t mixed = ((low << 32) | high) * multiplier;
+    const uint64_t key = (low << 32) | high;
+    uint64_t mixed = 0;
+    for (int byte = 0; byte < 8; ++byte)
+        mixed ^= tables[byte][(key >> (8 * byte)) & 0xFF];
     return std::size_t(mixed >> shift);
 }
 

@@ -10,9 +10,8 @@ struct Edge;
 
 // The edges of a list found by their two vertices, in either order, in
 // expected constant time: an open-addressed table of edge ids, kept at most
-// half full, whose slot is the top bits of the pair's key times a multiplier
-// drawn once per process, so that no file can choose edges that crowd a few
-// slots. Each edge joins two distinct vertices and no two edges join the
+// half full, whose slot is the top bits of a hash of the pair drawn once per
+// process, so that no file can choose edges that crowd a few slots. Each edge joins two distinct vertices and no two edges join the
 // same pair, so the edge found is the first in the list that has both.
 class EdgeIndex {
 public:
@@ -34,7 +33,7 @@ private:
     void grow();
 
     DynArray<Edge>& edges;
-    uint64_t multiplier;
+    const uint64_t (*tables)[256];
     std::vector<int> slots;
     std::size_t mask = 0;
     int shift = 0;

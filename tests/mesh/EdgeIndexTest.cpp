@@ -28,9 +28,9 @@ TEST(EdgeIndexTest, EdgesAimedAtTheFrontOfAFixedTableCostAFewProbesEach)
 {
     // 3,000 first edges whose keys a fixed multiplier sends to the first
     // 1/1024th of any table: there they would pile into one run that every
-    // later lookup walks (over a thousand probes per lookup). A half-full table
-    // whose keys spread looks at one or two slots per lookup, its growth
-    // included.
+    // later lookup walks (over a thousand probes per lookup). A table at
+    // most half full whose keys spread looks at two or three slots per
+    // lookup, its growth included.
     Mesh aimed, scattered;
     buildEdgePairMesh(aimed, 3000, true);
     buildEdgePairMesh(scattered, 3000, false);
