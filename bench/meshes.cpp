@@ -4,8 +4,9 @@
 // over a sweep of sizes, and objects of many maps or many polygon chunks in
 // few bytes;
 // the edge build on 100k and 200k triangles, on fans round one vertex
-// beside a plain hash-map build, and on a file of triangles without area
-// beside its plain load; drawing 100k triangles from
+// beside a plain hash-map build, on edges that a fixed multiplier would
+// crowd into few slots beside edges spread at random, and on a file of
+// triangles without area beside its plain load; drawing 100k triangles from
 // client arrays and from vertex buffers beside bare glDrawElements.
 #include "GLBenchContext.h"
 #include "lwo/SampleObjects.h"
@@ -16,6 +17,7 @@
 #include "mesh/MshLoader.h"
 #include "mesh/ShaderByName.h"
 #include "render/ShaderMgr.h"
+#include "shapes/AimedEdgeMesh.h"
 #include "shapes/PointMesh.h"
 
 #include <benchmark/benchmark.h>
@@ -443,6 +445,60 @@ void BM_EdgeBuildFanFloor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EdgeBuildFanFloor)->Arg(12500)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// 60,000 and 120,000 triangles whose first edges a table of a fixed
+// multiplier would crowd into its first 1/1024th, beside the floor, as many
+// edges spread at random: the edge build alone, on a copy of a mesh made
+// once; the counter gives the size of the mesh as a file.
+struct EdgePairMesh {
+    Mesh mesh;
+    std::size_t fileBytes = 0;
+};
+
+const EdgePairMesh& edgePairMesh(int faces, bool aimed)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<EdgePairMesh>> made;
+    std::unique_ptr<EdgePairMesh>& entry = made[{ faces, aimed }];
+    if (!entry) {
+        entry.reset(new EdgePairMesh);
+        buildEdgePairMesh(entry->mesh, faces, aimed);
+        entry->fileBytes = compress(MshLoader::writeLayout(entry->mesh)).size();
+    }
+    return *entry;
+}
+
+void buildPairEdges(benchmark::State& state, bool aimed)
+{
+    const EdgePairMesh& source = edgePairMesh(int(state.range(0)), aimed);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<EdgeMesh> mesh(new EdgeMesh);
+        mesh->allocate(source.mesh.vertexCount(), source.mesh.triangleCount());
+        for (int v = 0; v < source.mesh.vertexCount(); ++v)
+            mesh->addVertex(source.mesh.vertices[v]);
+        for (int t = 0; t < source.mesh.triangleCount(); ++t)
+            mesh->addTriangle(source.mesh.triangles[t]);
+        state.ResumeTiming();
+        mesh->buildEdges();
+        benchmark::DoNotOptimize(mesh->edges.getCount());
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_bytes"] = double(source.fileBytes);
+}
+
+void BM_EdgeBuildAimed(benchmark::State& state)
+{
+    buildPairEdges(state, true);
+}
+BENCHMARK(BM_EdgeBuildAimed)->Arg(60000)->Arg(120000)->Unit(benchmark::kMillisecond);
+
+void BM_EdgeBuildAimedFloor(benchmark::State& state)
+{
+    buildPairEdges(state, false);
+}
+BENCHMARK(BM_EdgeBuildAimedFloor)->Arg(60000)->Arg(120000)->Unit(benchmark::kMillisecond);
 
 // A file of three vertices at one point and 4,194,000 triangles on them
 // (about 2 KB): loaded as an edge mesh and given one point-light volume,

@@ -51,11 +51,20 @@ bool EdgeMesh::isFace(const Triangle& triangle) const
         if (v[j] < 0 || v[j] >= count)
             return false;
     }
-    if (v[0] == v[1] || v[0] == v[2] || v[1] == v[2])
-        return false;
+    return v[0] != v[1] && v[0] != v[2] && v[1] != v[2];
+}
+
+bool EdgeMesh::hasArea(const Triangle& triangle) const
+{
     // No area: the face plane has a zero normal and faces no light.
+    const int* v = triangle.vertexIndex;
     const Vector3 n = Plane::sidesCross(positionOf(v[0]), positionOf(v[1]), positionOf(v[2]));
     return n.x != 0.0f || n.y != 0.0f || n.z != 0.0f;
+}
+
+bool EdgeMesh::getsEdges(const Triangle& triangle) const
+{
+    return isFace(triangle) && (movingPoints || hasArea(triangle));
 }
 
 void EdgeMesh::buildEdges()
@@ -64,8 +73,13 @@ void EdgeMesh::buildEdges()
         return; // built before
     const int count = triangles.getCount();
     int faces = 0;
-    for (int i = 0; i < count; ++i)
-        faces += isFace(triangles[i]);
+    leftOutForArea = 0;
+    for (int i = 0; i < count; ++i) {
+        if (getsEdges(triangles[i]))
+            ++faces;
+        else if (isFace(triangles[i]))
+            ++leftOutForArea;
+    }
     if (faces < count && Logger::instance)
         Logger::instance->printf("%d of %d triangles are degenerate and have no edges", count - faces, count);
     // Three edges, three quads of side points and one cap triangle at most
@@ -77,7 +91,7 @@ void EdgeMesh::buildEdges()
     shadowSides.reserve(12 * faces);
     shadowCaps.reserve(3 * faces);
     for (int i = 0; i < count; ++i) {
-        if (!isFace(triangles[i]))
+        if (!getsEdges(triangles[i]))
             continue;
         EdgeTriangle entry;
         entry.triangle = &triangles[i];
@@ -93,13 +107,7 @@ void EdgeMesh::buildEdges()
         const int* corner = entry.triangle->vertexIndex;
         for (int j = 0; j < 3; ++j) {
             int a = corner[j], b = corner[(j + 1) % 3];
-            const int id = index.findOrAdd(a, b, edges.getCount());
-            if (id == edges.getCount()) {
-                Edge edge(id);
-                edge.vertex[0] = a;
-                edge.vertex[1] = b;
-                edges.add(edge);
-            }
+            const int id = index.findOrAppend(a, b);
             putFirstUnset(entry.edge, id);
             Edge& edge = edges[id];
             if (edge.triangle[0] < 0)
@@ -141,6 +149,23 @@ void EdgeMesh::buildEdges()
     }
 }
 
+void EdgeMesh::followMovingPoints()
+{
+    if (movingPoints)
+        return;
+    movingPoints = true;
+    if (leftOutForArea == 0)
+        return;
+    edges.resetCount();
+    edgeTriangles.resetCount();
+    shadowSides.resetCount();
+    shadowCaps.resetCount();
+    silhouetteSides.resetCount();
+    silhouetteBuilt = false;
+    twinCorner.clear();
+    buildEdges();
+}
+
 void EdgeMesh::buildVolume(Light kind, const Vector3& light, const Vector3& direction, float k)
 {
     shadowSides.resetCount();
@@ -156,6 +181,10 @@ void EdgeMesh::buildVolume(Light kind, const Vector3& light, const Vector3& dire
     }
     for (int i = 0; i < edgeTriangles.getCount(); ++i) {
         EdgeTriangle& entry = edgeTriangles[i];
+        if (movingPoints && !hasArea(*entry.triangle)) {
+            entry.lit = false;
+            continue;
+        }
         const Plane& plane = entry.triangle->plane;
         switch (kind) {
         case Light::Point:

@@ -46,10 +46,17 @@ public:
     // triangles (two corners on one vertex, a corner outside the vertices,
     // or corners that span no area, so that the face plane's normal is zero
     // and faces no light) cover no pixel and cast no shadow: they get no
-    // edge triangle, and the arrays are sized by the triangles kept. Each
-    // edge is found in constant time, the first edge in the list that joins
-    // the corner's two vertices.
+    // edge triangle (unless the points move, below), and the arrays are
+    // sized by the triangles kept. Each edge is found in expected constant
+    // time, the first edge in the list that joins the corner's two vertices.
     void buildEdges();
+
+    // For a mesh whose points move after its edges are built (lazy points,
+    // deformers): from now on every triangle of three distinct vertices has
+    // edges whatever its area (the edges are built again when some were
+    // left out for want of area), and each volume build leaves out the
+    // triangles that have no area as the points stand at that build.
+    void followMovingPoints();
 
     void buildPointLightVolume(const Vector3& light, float extrusion);
     // The cone angle does not enter the geometry.
@@ -84,7 +91,11 @@ public:
 
 private:
     enum class Light { Point, Spot, Directional };
+    // Three distinct corners among the vertices.
     bool isFace(const Triangle& triangle) const;
+    bool hasArea(const Triangle& triangle) const;
+    // A face with area, or any face of a mesh whose points move.
+    bool getsEdges(const Triangle& triangle) const;
     void buildVolume(Light kind, const Vector3& light, const Vector3& direction, float extrusion);
     Vector3 positionOf(int vertex) const;
     static ShadowPoint atPosition(const Vector3& p);
@@ -105,6 +116,9 @@ private:
 
     // The empty-mesh report of the point build is logged once.
     bool reportedNoEdgeTriangles = false;
+    bool movingPoints = false;
+    // Faces that the last edge build left out for want of area.
+    int leftOutForArea = 0;
     std::vector<int> twinCorner;
     bool silhouetteSidesOn = false;
     bool silhouetteBuilt = false;

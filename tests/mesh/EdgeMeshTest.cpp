@@ -2,6 +2,7 @@
 #include "mesh/MeshFixtures.h"
 #include "mesh/MshLoader.h"
 #include "render/ShaderMgr.h"
+#include "shapes/AimedEdgeMesh.h"
 #include "shapes/PointMesh.h"
 #include "support/PeakMemory.h"
 
@@ -46,7 +47,8 @@ struct ReferenceEdges {
     std::vector<int> indices; // of the edge triangles' mesh triangles
 };
 
-ReferenceEdges referenceEdges(const Mesh& mesh)
+// Without `areaCounts`, every triangle of three distinct vertices is a face.
+ReferenceEdges referenceEdges(const Mesh& mesh, bool areaCounts = true)
 {
     ReferenceEdges out;
     auto has = [](const Edge& e, int v) { return v >= 0 && (e.vertex[0] == v || e.vertex[1] == v); };
@@ -67,6 +69,8 @@ ReferenceEdges referenceEdges(const Mesh& mesh)
         }
         if (v[0] == v[1] || v[0] == v[2] || v[1] == v[2])
             return false;
+        if (!areaCounts)
+            return true;
         const float* p = mesh.vertices[v[0]].position;
         const float* q = mesh.vertices[v[1]].position;
         const float* r = mesh.vertices[v[2]].position;
@@ -163,10 +167,10 @@ TEST(EdgeMeshTest, ClosedCubeHasEighteenEdgesAndThreeNeighboursEach)
 namespace {
 // The built edges, edge triangles and point reservations against the
 // search from the front of the edge list: field for field, in order.
-void expectReferenceEdges(EdgeMesh& mesh, const std::string& name)
+void expectReferenceEdges(EdgeMesh& mesh, const std::string& name, bool areaCounts = true)
 {
     SCOPED_TRACE(name);
-    ReferenceEdges expected = referenceEdges(mesh);
+    ReferenceEdges expected = referenceEdges(mesh, areaCounts);
     ASSERT_EQ(mesh.edges.getCount(), int(expected.edges.size()));
     for (int e = 0; e < mesh.edges.getCount(); ++e) {
         const Edge& got = mesh.edges[e];
@@ -332,42 +336,46 @@ TEST(EdgeMeshTest, EdgeLookupMatchesTheSearchOverStarsGridsAndRandomMeshes)
         mesh.buildEdges();
         expectReferenceEdges(mesh, shape.name);
     }
+
+    // Edges that a table of a fixed multiplier would crowd into a few
+    // slots, and as many spread at random.
+    for (bool aimed : { true, false }) {
+        EdgeMesh mesh;
+        buildEdgePairMesh(mesh, 2000, aimed);
+        mesh.buildEdges();
+        expectReferenceEdges(mesh, aimed ? "aimed edges" : "scattered edges");
+    }
 }
 
-TEST(EdgeMeshTest, DegenerateTrianglesCostNoShadowPoints)
+namespace {
+// The cube's vertices and triangles, then the extra vertices and, `repeats`
+// times over, the extra triangles on them.
+void fillCubeAndMore(EdgeMesh& mesh, const EdgeMesh& cube, const std::vector<Position>& extra,
+    const std::vector<std::array<int, 3>>& more, int repeats)
 {
-    // A cube and, after it, triangles on one vertex, on two, outside the
-    // vertices, on three vertices at one point and on three in a line: the
-    // cube's volumes as before, arrays sized by its faces.
-    EdgeMesh cube;
-    fillCube(cube);
-    cube.buildEdges();
-
-    EdgeMesh mesh;
-    const float extra[6][3] = { { 0.5f, 0.5f, 3 }, { 0.5f, 0.5f, 3 }, { 0.5f, 0.5f, 3 }, { 2, 0, 0 }, { 3, 1, 0.5f },
-        { 5, 3, 1.5f } };
-    mesh.allocate(8 + 6, 12 + 3000);
+    mesh.allocate(8 + int(extra.size()), 12 + int(more.size()) * repeats);
     for (int i = 0; i < 8; ++i)
         mesh.addVertex(cube.vertices[i]);
-    for (const auto& p : extra) {
+    for (const Position& p : extra) {
         Vertex vertex;
-        std::copy(p, p + 3, vertex.position);
+        std::copy(p.begin(), p.end(), vertex.position);
         mesh.addVertex(vertex);
     }
     for (int i = 0; i < 12; ++i)
         mesh.addTriangle(cube.triangles[i]);
-    const int kinds[5][3] = { { 0, 0, 0 }, { 3, 3, 5 }, { 14, 15, 16 }, { 8, 9, 10 }, { 11, 13, 12 } };
-    for (int i = 0; i < 3000; ++i) {
-        Triangle degenerate;
-        std::copy(kinds[i % 5], kinds[i % 5] + 3, degenerate.vertexIndex);
-        mesh.addTriangle(degenerate);
+    for (int r = 0; r < repeats; ++r) {
+        for (const auto& c : more) {
+            Triangle triangle;
+            std::copy(c.begin(), c.end(), triangle.vertexIndex);
+            mesh.addTriangle(triangle);
+        }
     }
-    mesh.buildEdges();
-    EXPECT_EQ(mesh.edgeTriangles.getCount(), 12);
-    EXPECT_EQ(mesh.edges.getCount(), 18);
-    EXPECT_EQ(mesh.edges.getCapacity(), 36);
-    EXPECT_EQ(mesh.shadowSides.getCapacity(), 144);
-    EXPECT_EQ(mesh.shadowCaps.getCapacity(), 36);
+}
+
+// The point, spot and directional volumes of the mesh, point for point
+// those of the cube.
+void expectTheCubesVolumes(EdgeMesh& mesh, EdgeMesh& cube)
+{
     const Vector3 light(5, 5, 5), down(-1, -1, -1);
     const std::function<void(EdgeMesh&)> builds[] = {
         [&](EdgeMesh& m) { m.buildPointLightVolume(light, 10.0f); },
@@ -384,6 +392,29 @@ TEST(EdgeMeshTest, DegenerateTrianglesCostNoShadowPoints)
         EXPECT_EQ(std::memcmp(mesh.shadowCaps.data(), cube.shadowCaps.data(),
                       sizeof(ShadowPoint) * size_t(cube.shadowCaps.getCount())), 0);
     }
+}
+}
+
+TEST(EdgeMeshTest, DegenerateTrianglesCostNoShadowPoints)
+{
+    // A cube and, after it, triangles on one vertex, on two, outside the
+    // vertices, on three vertices at one point and on three in a line: the
+    // cube's volumes as before, arrays sized by its faces.
+    EdgeMesh cube;
+    fillCube(cube);
+    cube.buildEdges();
+
+    EdgeMesh mesh;
+    fillCubeAndMore(mesh, cube,
+        { { 0.5f, 0.5f, 3 }, { 0.5f, 0.5f, 3 }, { 0.5f, 0.5f, 3 }, { 2, 0, 0 }, { 3, 1, 0.5f }, { 5, 3, 1.5f } },
+        { { 0, 0, 0 }, { 3, 3, 5 }, { 14, 15, 16 }, { 8, 9, 10 }, { 11, 13, 12 } }, 600);
+    mesh.buildEdges();
+    EXPECT_EQ(mesh.edgeTriangles.getCount(), 12);
+    EXPECT_EQ(mesh.edges.getCount(), 18);
+    EXPECT_EQ(mesh.edges.getCapacity(), 36);
+    EXPECT_EQ(mesh.shadowSides.getCapacity(), 144);
+    EXPECT_EQ(mesh.shadowCaps.getCapacity(), 36);
+    expectTheCubesVolumes(mesh, cube);
 
     EdgeMesh none;
     fillTriangles(none, 3, { { 0, 0, 1 }, { 2, 2, 2 } });
@@ -392,6 +423,55 @@ TEST(EdgeMeshTest, DegenerateTrianglesCostNoShadowPoints)
     EXPECT_EQ(none.shadowSides.getCapacity(), 0);
     none.buildPointLightVolume(Vector3(5, 5, 5), 10.0f);
     EXPECT_EQ(none.shadowSides.getCount(), 0);
+}
+
+TEST(EdgeMeshTest, AMeshWhosePointsMoveJudgesEachTrianglesAreaAtEachBuild)
+{
+    // The cube and, after it, triangles on one vertex, on three vertices at
+    // one point and on two sets of three in a line. Once its points move,
+    // every triangle of three distinct vertices has edges, as the search
+    // from the front finds them; a volume leaves out the triangles without
+    // area as they stand, takes them in when their corners move apart and
+    // leaves them out again when the corners come back into a line.
+    EdgeMesh cube;
+    fillCube(cube);
+    cube.buildEdges();
+    EdgeMesh mesh;
+    fillCubeAndMore(mesh, cube,
+        { { 0.5f, 0.5f, 3 }, { 0.5f, 0.5f, 3 }, { 0.5f, 0.5f, 3 }, { 2, 0, 0 }, { 3, 1, 0.5f }, { 5, 3, 1.5f },
+            { 4, 0, 0 }, { 5, 0, 0 }, { 6, 0, 0 } },
+        { { 3, 3, 5 }, { 8, 9, 10 }, { 11, 13, 12 }, { 14, 15, 16 } }, 1);
+    mesh.computeFacePlanes();
+    mesh.buildEdges();
+    ASSERT_EQ(mesh.edgeTriangles.getCount(), 12);
+    mesh.followMovingPoints();
+    ASSERT_EQ(mesh.edgeTriangles.getCount(), 15);
+    expectReferenceEdges(mesh, "moving points", false);
+    {
+        SCOPED_TRACE("in a line");
+        expectTheCubesVolumes(mesh, cube);
+    }
+
+    // The middle corners move off their lines: both triangles face the
+    // light and add their three quads and their near caps.
+    mesh.vertices[13].position[2] = 9.0f;
+    mesh.vertices[16].position[0] = 4.0f;
+    mesh.vertices[16].position[1] = 1.0f;
+    mesh.computeFacePlanes();
+    const Vector3 light(5, 5, 5);
+    mesh.buildPointLightVolume(light, 10.0f);
+    cube.buildPointLightVolume(light, 10.0f);
+    EXPECT_TRUE(mesh.edgeTriangles[13].lit);
+    EXPECT_TRUE(mesh.edgeTriangles[14].lit);
+    EXPECT_EQ(mesh.shadowSides.getCount(), cube.shadowSides.getCount() + 24);
+    EXPECT_EQ(mesh.shadowCaps.getCount(), cube.shadowCaps.getCount() + 6);
+
+    mesh.vertices[13].position[2] = 1.5f;
+    mesh.vertices[16].position[0] = 6.0f;
+    mesh.vertices[16].position[1] = 0.0f;
+    mesh.computeFacePlanes();
+    SCOPED_TRACE("back in a line");
+    expectTheCubesVolumes(mesh, cube);
 }
 
 TEST(EdgeMeshTest, OnlyTrianglesWithoutFacingAreLeftOut)

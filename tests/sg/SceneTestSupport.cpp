@@ -180,6 +180,28 @@ std::string written(const SG::Group& node)
     return mesh;
 }
 
+::EdgeMesh* lineMesh(const std::string& name)
+{
+    ::EdgeMesh* mesh = new ::EdgeMesh;
+    mesh->setName(name);
+    mesh->allocate(3, 1);
+    for (float x : { -1.0f, 0.0f, 2.0f }) {
+        Vertex vertex;
+        vertex.position[0] = x;
+        mesh->addVertex(vertex);
+    }
+    Triangle triangle;
+    triangle.vertexIndex[0] = 0;
+    triangle.vertexIndex[1] = 1;
+    triangle.vertexIndex[2] = 2;
+    mesh->addTriangle(triangle);
+    mesh->computeBounds();
+    mesh->computeFacePlanes();
+    mesh->buildEdges();
+    mesh->buildBatches();
+    return mesh;
+}
+
 ::Mesh* cubeMesh(const std::string& name, float half)
 {
     // Corner i has +half on x when bit 0 is set, y bit 1, z bit 2; faces

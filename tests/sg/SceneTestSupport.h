@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+class EdgeMesh;
 class KeyframerLW;
 class Mesh;
 
@@ -44,6 +45,9 @@ std::string written(const SG::Group& node);
                    const uint8_t colour[3] = nullptr);
 // A closed cube ±half as an EdgeMesh with its edges built, white.
 ::Mesh* cubeMesh(const std::string& name, float half);
+// One triangle (0, 1, 2) with its corners on the X axis at x = −1, 0 and 2
+// as an EdgeMesh with its edges built: no area, so it has no edges.
+::EdgeMesh* lineMesh(const std::string& name);
 // Hands the mesh to the mesh registry, which owns it from then on.
 void registerMesh(::Mesh* mesh);
 // Registers a picture of the pixels (owned by it) with nearest filtering.

@@ -78,6 +78,7 @@ void DeformMesh::updateSelf(float time)
     if (mesh == shared && shared->hasFlag(MESH_STATIC))
         takeDynamicCopy();
     if (deformers && source) {
+        meshPointsMove();
         applyDeformer(*deformers, *source, *mesh, time);
         for (DeformerEntry* entry = deformers->next; entry; entry = entry->next)
             applyDeformer(*entry, *mesh, *mesh, time);

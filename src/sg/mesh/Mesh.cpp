@@ -6,6 +6,7 @@
 #include "core/KeyNumbers.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
+#include "mesh/EdgeMesh.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
 #include "render/BlendState.h"
@@ -212,8 +213,15 @@ void Mesh::updateSelf(float time)
         updateLazyPoints(time);
 }
 
+void Mesh::meshPointsMove()
+{
+    if (::EdgeMesh* edgeMesh = dynamic_cast<::EdgeMesh*>(mesh))
+        edgeMesh->followMovingPoints();
+}
+
 void Mesh::updateLazyPoints(float time)
 {
+    meshPointsMove();
     int count = std::min(lazyRest.getCount(), mesh->vertexCount());
     for (int i = 0; i < count; ++i) {
         Vector3 d = lazyRest[i].subtract(pivot);

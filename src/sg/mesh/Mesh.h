@@ -46,6 +46,9 @@ public:
     // The blended pass, shells and sprites, for the lighting roots' second pass.
     void drawBlendedPart(bool applyShaders);
     void updateLazyPoints(float time);
+    // Before the node moves its mesh's points: an edge mesh then gives every
+    // triangle edges and judges its area at each volume build.
+    void meshPointsMove();
     void drawGlowShells();
     void drawPointSprites();
     void drawZoomTrail();

@@ -4,6 +4,7 @@
 #include "sg/SceneTestSupport.h"
 
 #include "math/Noise.h"
+#include "mesh/EdgeMesh.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
 #include "render/CameraMgr.h"
@@ -270,6 +271,28 @@ TEST_F(DeformMeshTest, ChainRunsFromTheUndeformedSourceInBlockOrder)
     ASSERT_NE(plain, nullptr);
     plain->update(1.0f);
     EXPECT_NEAR(at(*registryMesh(), 2).x, 1.0f, 1e-5f);
+}
+
+TEST_F(DeformMeshTest, AnEdgeMeshDeformedInPlaceCastsFromEachTriangleAsItStands)
+{
+    // Three corners on the X axis, no area as loaded, so no edges; the
+    // wave y + sin(x·2π/4) lifts the first one off the line and the
+    // triangle casts a point light's volume (a cap of three points).
+    scenetest::registerMesh(scenetest::lineMesh("line.msh"));
+    auto root = parse("DeformMesh {\nObject \"line.msh\"\nType EDGEMESH\n"
+                      "Wave {\nAxis 1\nDisplace 2\nAmplitude 1\nPhase {\n" + constantEnvelope(0) +
+                      "}\nWavelength {\n" + constantEnvelope(4) + "}\n}\n}\n");
+    ASSERT_TRUE(root);
+    SG::DeformMesh* node = deformNode(*root);
+    ASSERT_NE(node, nullptr);
+    EdgeMesh* mesh = dynamic_cast<EdgeMesh*>(MeshMgr::instance->findMesh("line.msh"));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(node->getMesh(), mesh);
+    ASSERT_EQ(mesh->edgeTriangles.getCount(), 0);
+    node->update(1.0f);
+    EXPECT_NEAR(at(*mesh, 0).y, -1.0f, 1e-5f);
+    mesh->buildPointLightVolume(Vector3(0.5f, 0.0f, 5.0f), 10.0f);
+    EXPECT_EQ(mesh->shadowCaps.getCount(), 3);
 }
 
 TEST_F(DeformMeshTest, StaticSharedMeshIsDeformedThroughADynamicCopy)

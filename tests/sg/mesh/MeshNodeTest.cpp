@@ -322,6 +322,32 @@ TEST_F(MeshNodeTest, LazyVerticesLagByTheirDistanceFromThePivot)
     big.update(1.0f);
 }
 
+TEST_F(MeshNodeTest, LazyPointsOfAnEdgeMeshCastFromEachTriangleAsItStands)
+{
+    // Three corners on the X axis, 1 and 2 either side of the pivot: no
+    // area at rest, so the load gives them no edges. The node moves along
+    // +Y and the far corner lags twice as far as the near one, so at 10 s
+    // the corners span a triangle, which casts a point light's volume (its
+    // near or its far cap, three points); at 0 s they are back in a line
+    // and cast nothing.
+    std::unique_ptr<EdgeMesh> line(scenetest::lineMesh("line"));
+    EdgeMesh& mesh = *line;
+    ASSERT_EQ(mesh.edgeTriangles.getCount(), 0);
+
+    SG::Mesh node;
+    node.setLazyPoints(true);
+    node.setMesh(&mesh);
+    node.setKeyframer(scenetest::keyframer("Channel 1\n" + scenetest::rampEnvelope(0, 0, 100, 100)));
+    const Vector3 light(0.5f, 0.0f, 5.0f);
+    for (float time : { 10.0f, 0.0f, 10.0f }) {
+        SCOPED_TRACE(time);
+        node.update(time);
+        mesh.buildPointLightVolume(light, 10.0f);
+        EXPECT_EQ(mesh.shadowCaps.getCount(), time > 0.0f ? 3 : 0);
+    }
+    EXPECT_NEAR(mesh.vertices[2].position[1], -0.5f, 1e-4f);
+}
+
 TEST_F(MeshNodeTest, BlendedPassPutsTheLocksBackAsTheyWere)
 {
     auto root = parse("Mesh {\nTwoPassBlending yes\nObject \"square.msh\"\n}\n"
