@@ -6,18 +6,28 @@
 #   cuts:  for every start of an effect on a visible layer (0 and up), the
 #          change from the segment's first frame to its second (1>2) and from
 #          its second to its third (2>3), as multiples of the segment's usual
-#          frame-to-frame change (the median over its next 15 frames); "FAIL"
-#          marks a multiple above 1.5 (a first frame drawn unlike the rest)
+#          frame-to-frame change (the median over its next 15 frames); at a
+#          step above 1/60 s, as multiples of the change between the same
+#          show times in a run at 1/60 s instead; "FAIL" marks a multiple
+#          above 1.5 (a first frame drawn unlike the rest)
 #   trail: the fraction of each frame's pixels in 121-122 s that the small
 #          ring's zoom trail covers (the frame against the same frame of the
 #          show without the trail): the largest, the mean, and the frames
-#          covered (90 % and more)
+#          covered (90 % and more); and the largest fraction of a frame's
+#          pixels strongly green (green above red and blue by more than 48
+#          of 255), "FAIL" above 1 %
 #   words: the largest fraction of the closing words' box (their lit pixels
 #          and a margin round them) in 184.5-192 s that the other nodes of
 #          their scene light (the words drawn alone against the frames of
 #          the show without them, both without the closing fade); "FAIL"
 #          when anything lights it
 # at 640x480.
+#   CUT_FRAMES_STEP=<s>    the clock's step per frame over the whole show
+#                          (default 1/60 s; 0.25 plays it at 4 frames a second)
+#   CUT_FRAMES_HOLD=<s>    the frame before every cut is held s seconds (the
+#                          first frame at or after the cut less s), as when
+#                          that frame comes late; not before a cut that
+#                          follows the frames read of the one before within s
 #   CUT_FRAMES_SAVE=<dir>  keeps the first frames of each cut there as PNG
 #   CUT_FRAMES_SHOTS="<from> <to> <every>"  instead of the above, keeps one
 #                          frame every so many seconds of show time in
@@ -44,8 +54,25 @@ USUAL_COUNT=15
 LIMIT=1.5
 # Frames of each cut kept with CUT_FRAMES_SAVE.
 KEEP=4
+FINE=0.0166666667
+STEP="${CUT_FRAMES_STEP:-$FINE}"
+HOLD="${CUT_FRAMES_HOLD:-}"
+awk -v s="$STEP" -v h="${HOLD:-0}" 'BEGIN { exit !(s > 0 && s <= 1 && h >= 0 && h <= 1) }' ||
+    { echo "CUT_FRAMES_STEP must be in (0, 1] and CUT_FRAMES_HOLD in [0, 1] seconds" >&2; exit 1; }
+# Coarser than 1/60 s: the cuts' changes are measured against a run at 1/60 s.
+COARSE="$(awk -v s="$STEP" -v f="$FINE" 'BEGIN { print (s > f * 1.01) }')"
+# The show time the frames of a cut span: the usual change's frames and two
+# more, or, coarse, the frames kept.
+SPAN="$(awk -v s="$STEP" -v n=$((COARSE ? KEEP : USUAL_FROM + USUAL_COUNT + 2)) 'BEGIN { printf "%.4f", n * s }')"
+# What a play runs with (the run at 1/60 s sets its own): the step, the
+# cuts held before, and "read" for changes from the last frame read back.
+PLAY_STEP="$STEP"
+PLAY_HOLD_AT=""
+PLAY_CHANGE_FROM=""
 TRAIL_FROM=121
 TRAIL_TO=122
+# The largest fraction of a trail frame strongly green.
+TRAIL_GREEN=0.01
 WORDS_FROM=184.5
 WORDS_TO=192
 WORDS_EVERY=0.0667
@@ -72,7 +99,8 @@ cuts() {
 play() {
     local dir="$1" log="$2" windows="$3" frames="${4:-}" reference="${5:-}" last
     last="$(tr ',' '\n' <<<"$windows" | awk -F: '$2 > m { m = $2 } END { print m + 0.2 }')"
-    start_demo "$dir" env LD_PRELOAD="$GRAB" FRAME_GRAB_STEP=0.0166666667 FRAME_GRAB_WINDOWS="$windows" \
+    start_demo "$dir" env LD_PRELOAD="$GRAB" FRAME_GRAB_STEP="$PLAY_STEP" FRAME_GRAB_WINDOWS="$windows" \
+        FRAME_GRAB_HOLD="$HOLD" FRAME_GRAB_HOLD_AT="$PLAY_HOLD_AT" FRAME_GRAB_CHANGE_FROM="$PLAY_CHANGE_FROM" \
         FRAME_GRAB_LOG="$log" FRAME_GRAB_DIR="$frames" FRAME_GRAB_REFERENCE="$reference"
     wait_window
     wait_until 900 show_time_above "$last" || [ -z "$PID" ] || ! running "$PID" ||
@@ -81,10 +109,12 @@ play() {
     [ -s "$log" ] || fail "no frame was read back"
 }
 
-# every <from> <to> <step>: one-frame windows every step seconds of show time.
+# every <from> <to> <every>: one-frame windows every so many seconds of show
+# time (every frame when the frames come further apart).
 every() {
-    awk -v a="$1" -v b="$2" -v e="$3" 'BEGIN {
-        for (t = a; t <= b + 1e-6; t += e) printf "%s%.4f:%.4f", (n++ ? "," : ""), t, t + 0.017 }'
+    awk -v a="$1" -v b="$2" -v e="$3" -v s="$STEP" 'BEGIN {
+        if (e < s) e = s
+        for (t = a; t <= b + 1e-6; t += e) printf "%s%.4f:%.4f", (n++ ? "," : ""), t, t + s * 1.02 }'
 }
 
 # to_png <ppm dir> <out dir> [prefix]: the frames as PNG files named by show time.
@@ -99,6 +129,11 @@ to_png() {
 
 SHOW="$WORK/show"
 cp -r "$BUILD/show" "$SHOW" || fail "cannot copy the show"
+mapfile -t CUTS < <(cuts "$SHOW/data/effect")
+((${#CUTS[@]})) || fail "no cut found in the timeline"
+# The cuts held before: those whose held frame comes after the frames read of the cut before.
+[ -n "$HOLD" ] && PLAY_HOLD_AT="$(printf '%s\n' "${CUTS[@]}" | awk -v h="$HOLD" -v span="$SPAN" '
+    NR == 1 || $1 - h >= last + span { printf "%s%s", (n++ ? "," : ""), $1 } { last = $1 }')"
 
 if [ -n "${CUT_FRAMES_SHOTS:-}" ]; then
     [ -n "$SAVE" ] || fail "CUT_FRAMES_SHOTS needs CUT_FRAMES_SAVE"
@@ -111,11 +146,9 @@ if [ -n "${CUT_FRAMES_SHOTS:-}" ]; then
     exit 0
 fi
 
-mapfile -t CUTS < <(cuts "$SHOW/data/effect")
-((${#CUTS[@]})) || fail "no cut found in the timeline"
 windows=""
 for c in "${CUTS[@]}"; do
-    windows+="${windows:+,}$(awk -v c="$c" -v n=$((USUAL_FROM + USUAL_COUNT + 2)) 'BEGIN { printf "%.4f:%.4f", c - 0.02, c + n / 60 }')"
+    windows+="${windows:+,}$(awk -v c="$c" -v span="$SPAN" 'BEGIN { printf "%.4f:%.4f", c - 0.02, c + span }')"
 done
 frames=""
 [ -n "$SAVE" ] && frames="$WORK/cut_frames" && mkdir -p "$frames"
@@ -125,19 +158,19 @@ if [ -n "$SAVE" ]; then
     for f in "$frames"/t*.ppm; do
         t="$(basename "$f" .ppm)"
         t="${t#t}"
-        keep="$(printf '%s\n' "${CUTS[@]}" | awk -v t="$t" -v n=$KEEP '$1 - 0.02 <= t && t < $1 + n / 60 { k = 1 } END { print k + 0 }')"
+        keep="$(printf '%s\n' "${CUTS[@]}" | awk -v t="$t" -v n=$KEEP -v s="$STEP" '$1 - 0.02 <= t && t < $1 + n * s { k = 1 } END { print k + 0 }')"
         ((keep)) || rm -f "$f"
     done
     to_png "$frames" "$SAVE" cut_
 fi
 
-# table <log>: the figures of every cut.
+# table <log>: the figures of every cut, against its usual change.
 table() {
     local c line
     echo "cut       first frame  1>2 (x usual)  2>3 (x usual)  usual change"
     for c in "${CUTS[@]}"; do
-        line="$(awk -v c="$c" -v from=$USUAL_FROM -v count=$USUAL_COUNT -v limit=$LIMIT '
-            $1 >= c - 0.0001 && $1 < c + 1 { n++; t[n] = $1; d[n] = $2 }
+        line="$(awk -v c="$c" -v from=$USUAL_FROM -v count=$USUAL_COUNT -v limit=$LIMIT -v span="$SPAN" '
+            $1 >= c - 0.0001 && $1 < c + span { n++; t[n] = $1; d[n] = $2 }
             END {
                 if (n < from + count) { printf "%-9s too few frames read (%d)\n", c, n; exit }
                 m = 0
@@ -154,8 +187,42 @@ table() {
         [[ "$line" == *FAIL* ]] && FAILED=1
     done
 }
+# coarse_table <log> <log at 1/60 s>: the figures of every cut, against the
+# change between the same show times at 1/60 s.
+coarse_table() {
+    local c line
+    echo "cut       first frame  1>2 (x 1/60 s)  2>3 (x 1/60 s)  1>2 at 1/60 s"
+    for c in "${CUTS[@]}"; do
+        line="$(awk -v c="$c" -v limit=$LIMIT '
+            FNR == 1 { file++ }
+            file == 1 && $1 >= c - 0.0001 && n < 3 { n++; t[n] = $1; d[n] = $2 }
+            file == 2 { for (i = 1; i <= n; i++) if ($1 > t[i] - 0.004 && $1 < t[i] + 0.004) { f[i] = $2; found[i] = 1 } }
+            END {
+                if (n < 3 || !found[1] || !found[2] || !found[3]) { printf "%-9s too few frames read (%d)\n", c, n; exit }
+                r2 = d[2] == "-" || f[2] == "-" ? -1 : d[2] / (f[2] > 0.05 ? f[2] : 0.05)
+                r3 = d[3] == "-" || f[3] == "-" ? -1 : d[3] / (f[3] > 0.05 ? f[3] : 0.05)
+                mark = r2 > limit || r3 > limit ? "  FAIL" : ""
+                printf "%-9s %-12.3f %-15.2f %-15.2f %.3f%s\n", c, t[1], r2, r3, f[2], mark
+            }' "$1" "$2")"
+        echo "$line"
+        [[ "$line" == *FAIL* ]] && FAILED=1
+    done
+}
 FAILED=0
-table "$WORK/cuts.log"
+if ((COARSE)); then
+    # The same show times at 1/60 s: the changes from frame to frame read back.
+    windows="$(awk -v span="$SPAN" '
+        FNR == NR { cut[++n] = $1; next }
+        { for (i = 1; i <= n; i++) if ($1 >= cut[i] - 0.0001 && $1 < cut[i] + span && seen[i]++ < 3)
+            printf "%s%.4f:%.4f", (m++ ? "," : ""), $1 - 0.008, $1 + 0.008 }' <(printf '%s\n' "${CUTS[@]}") "$WORK/cuts.log")"
+    PLAY_STEP="$FINE" PLAY_CHANGE_FROM=read
+    hold_at="$PLAY_HOLD_AT" PLAY_HOLD_AT=""
+    play "$SHOW" "$WORK/fine.log" "$windows"
+    PLAY_STEP="$STEP" PLAY_CHANGE_FROM="" PLAY_HOLD_AT="$hold_at"
+    coarse_table "$WORK/cuts.log" "$WORK/fine.log"
+else
+    table "$WORK/cuts.log"
+fi
 
 # The trail: the same frames of the show with the zoom trail off.
 mkdir -p "$WORK/trail" "$WORK/untrailed"
@@ -164,13 +231,14 @@ cp -r "$SHOW" "$WORK/notrail" || fail "cannot copy the show"
 sed -i 's/^\(\s*\)Zoom\s\+yes/\1Zoom\tno/' "$WORK/notrail/data/scene/demo.scene"
 play "$WORK/notrail" "$WORK/untrailed.log" "$TRAIL_WINDOW" "$WORK/untrailed"
 play "$SHOW" "$WORK/trail.log" "$TRAIL_WINDOW" "" "$WORK/untrailed"
-awk -v from=$TRAIL_FROM -v to=$TRAIL_TO '
+awk -v from=$TRAIL_FROM -v to=$TRAIL_TO -v most=$TRAIL_GREEN '
     $1 >= from && $1 <= to && $3 != "-" { n++; s += $3; if ($3 > m) { m = $3; at = $1 } if ($3 >= 0.9) covered++ }
+    $1 >= from && $1 <= to { if ($4 > g || !greenAt) { g = $4; greenAt = $1 } }
     END {
         if (!n) { print "trail: no frame compared"; exit 1 }
-        printf "trail %s-%s s: %d frames, covered at most %.1f %% (%.3f s), mean %.1f %%, %d frames covered\n",
-            from, to, n, m * 100, at, s / n * 100, covered
-        exit covered > 0
+        printf "trail %s-%s s: %d frames, covered at most %.1f %% (%.3f s), mean %.1f %%, %d frames covered, strongly green at most %.1f %% (%.3f s)%s\n",
+            from, to, n, m * 100, at, s / n * 100, covered, g * 100, greenAt, (covered || g > most) ? "  FAIL" : ""
+        exit (covered > 0 || g > most)
     }' "$WORK/trail.log" || FAILED=1
 
 # The words: one copy of the show with only the words (every other node of

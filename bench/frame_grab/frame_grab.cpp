@@ -9,12 +9,20 @@
 //                              off the whole steps (unset: the real clock)
 //   FRAME_GRAB_WINDOWS=<a:b,...> show-time windows whose frames are read back;
 //                              outside them (and the second before each) the
-//                              clock moves FRAME_GRAB_FAST s per frame (default 0.1)
+//                              clock moves FRAME_GRAB_FAST s per frame (default
+//                              0.1, never less than the step)
+//   FRAME_GRAB_HOLD=<s>        with FRAME_GRAB_HOLD_AT=<t,...>: the first frame
+//                              at or after t - s (and before t) is held s
+//                              seconds, so the next one falls just after t
 //   FRAME_GRAB_LOG=<file>      one line per frame read back: show time, the
 //                              mean change from the frame before it (0-255
 //                              levels per channel, "-" when the frame before
-//                              was not read) and, with a reference, the
-//                              fraction of pixels that differ from it
+//                              was not read; with FRAME_GRAB_CHANGE_FROM=read,
+//                              from the last frame read back, whatever came
+//                              between), with a reference the fraction of
+//                              pixels that differ from it ("-" without), and
+//                              the fraction of pixels strongly green (green
+//                              above red and blue by more than 48 levels)
 //   FRAME_GRAB_DIR=<dir>       keeps every frame read back as <dir>/t<time>.ppm
 //   FRAME_GRAB_REFERENCE=<dir> compares each frame with <dir>/t<time>.ppm of
 //                              an earlier run, when there is one
@@ -23,6 +31,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,11 +54,36 @@ namespace {
 
 // A pixel differs from the reference when a channel is off by more than this.
 const int DIFFERENT_LEVELS = 8;
+// A pixel is strongly green when its green is above its red and its blue by more than this.
+const int GREEN_LEVELS = 48;
+
+// Reads "<a>[:<b>],..." from the variable: pairs, or single times (b = a).
+std::vector<std::pair<double, double>> timeList(const char* name)
+{
+    std::vector<std::pair<double, double>> list;
+    const char* s = std::getenv(name);
+    double a, b;
+    int used;
+    while (s && std::sscanf(s, "%lf%n", &a, &used) == 1) {
+        s += used;
+        b = a;
+        if (*s == ':' && std::sscanf(s + 1, "%lf%n", &b, &used) == 1)
+            s += 1 + used;
+        list.emplace_back(a, b);
+        if (*s != ',')
+            break;
+        ++s;
+    }
+    return list;
+}
 
 struct Settings {
     double step = 0.0;
     double fast = 0.1;
+    double hold = 0.0;
+    bool changeFromRead = false;
     std::vector<std::pair<double, double>> windows;
+    std::vector<double> holds;
     std::string frameLog, log, dir, reference;
 
     Settings()
@@ -58,17 +92,14 @@ struct Settings {
             step = std::atof(s);
         if (const char* s = std::getenv("FRAME_GRAB_FAST"))
             fast = std::atof(s);
-        if (const char* s = std::getenv("FRAME_GRAB_WINDOWS")) {
-            double a, b;
-            int used;
-            while (std::sscanf(s, "%lf:%lf%n", &a, &b, &used) == 2) {
-                windows.emplace_back(a, b);
-                s += used;
-                if (*s != ',')
-                    break;
-                ++s;
-            }
-        }
+        if (const char* s = std::getenv("FRAME_GRAB_HOLD"))
+            hold = std::atof(s);
+        if (const char* s = std::getenv("FRAME_GRAB_CHANGE_FROM"))
+            changeFromRead = std::strcmp(s, "read") == 0;
+        windows = timeList("FRAME_GRAB_WINDOWS");
+        if (hold > 0.0)
+            for (const auto& h : timeList("FRAME_GRAB_HOLD_AT"))
+                holds.push_back(h.first);
         auto text = [](const char* name) {
             const char* s = std::getenv(name);
             return std::string(s ? s : "");
@@ -92,6 +123,19 @@ Settings& settings()
 {
     static Settings s;
     return s;
+}
+
+// How long the frame at show time t is held: the hold for the first frame
+// at or after a hold time less the hold, once per hold time; else 0.
+double heldFor(double t)
+{
+    std::vector<double>& holds = settings().holds;
+    for (auto h = holds.begin(); h != holds.end(); ++h)
+        if (t >= *h - settings().hold && t < *h) {
+            holds.erase(h);
+            return settings().hold;
+        }
+    return 0.0;
 }
 
 template <class F>
@@ -239,12 +283,17 @@ void grab(SDL_Window* window, double t)
     if (!grabLog && !s.log.empty())
         grabLog = std::fopen(s.log.c_str(), "w");
     char change[32] = "-";
-    if (previousFrame == frameIndex - 1 && previous.size() == pixels.size()) {
+    bool follows = previousFrame == frameIndex - 1 || (s.changeFromRead && previousFrame >= 0);
+    if (follows && previous.size() == pixels.size()) {
         uint64_t sum = 0;
         for (size_t i = 0; i < pixels.size(); ++i)
             sum += uint64_t(std::abs(int(pixels[i]) - int(previous[i])));
         std::snprintf(change, sizeof change, "%.4f", double(sum) / double(pixels.size()));
     }
+    size_t green = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+        if (int(pixels[i + 1]) - int(pixels[i]) > GREEN_LEVELS && int(pixels[i + 1]) - int(pixels[i + 2]) > GREEN_LEVELS)
+            ++green;
     char differ[32] = "-";
     std::vector<unsigned char> reference;
     if (!s.reference.empty() && readPpm(frameName(s.reference, t), w, h, reference)) {
@@ -260,7 +309,7 @@ void grab(SDL_Window* window, double t)
         std::snprintf(differ, sizeof differ, "%.4f", double(count) / (double(w) * h));
     }
     if (grabLog) {
-        std::fprintf(grabLog, "%.6f %s %s\n", t, change, differ);
+        std::fprintf(grabLog, "%.6f %s %s %.4f\n", t, change, differ, double(green) / (double(w) * h));
         std::fflush(grabLog);
     }
     if (!s.dir.empty())
@@ -305,9 +354,13 @@ void SDL_GL_SwapWindow(SDL_Window* window)
             phased = true;
             counterAdded += uint64_t(std::llround(0.5 * s.step * double(SDL_GetPerformanceFrequency())));
         }
-        // Fast outside the windows, the fixed step in them and the second before each.
-        bool near = s.inWindow(t, 1.0) || s.inWindow(t + s.fast, 1.0);
-        double step = !showing || s.windows.empty() || near ? s.step : s.fast;
+        // Fast outside the windows, the fixed step in them and the second
+        // before each, and a held frame's hold.
+        const double fast = std::max(s.fast, s.step);
+        bool near = s.inWindow(t, 1.0) || s.inWindow(t + fast, 1.0);
+        double step = !showing || s.windows.empty() || near ? s.step : fast;
+        if (double held = showing ? heldFor(t) : 0.0)
+            step = held;
         static double frequency = double(SDL_GetPerformanceFrequency());
         counterAdded += uint64_t(std::llround(step * frequency));
     }
