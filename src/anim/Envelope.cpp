@@ -1,12 +1,10 @@
 #include "anim/Envelope.h"
 
-#include "anim/BezierTimeCurve.h"
 #include "core/LineScan.h"
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -106,12 +104,40 @@ float bezier(float v0, float v1, float v2, float v3, float u)
     return w * w * w * v0 + 3.0f * w * w * u * v1 + 3.0f * w * u * u * v2 + u * u * u * v3;
 }
 
-float bezier2(const EnvelopeKey* key0, const EnvelopeKey* key1, float t, BezierTimeCurves& curves)
+// X(u) within this of t ends the search for a 2-D Bezier span's u.
+constexpr float TIME_TOLERANCE = 0.0001f;
+// Where the tolerance is never reached (the time curve folds back, or times
+// so far from 0 that X's rounding exceeds it), the search ends after this
+// many halvings with the u it has then.
+constexpr int MOST_HALVINGS = 64;
+
+// The u at which the time curve X with control times x0..x3 reaches t, by
+// halving [0, 1]: u = 0.5; while |t - X(u)| > the tolerance, u becomes the
+// upper bound when X(u) > t, else the lower one, and u their midpoint.
+float halvingSearch(float x0, float x1, float x2, float x3, float t)
+{
+    float u0 = 0.0f, u1 = 1.0f, u = 0.5f;
+    for (int halving = 0; halving < MOST_HALVINGS; ++halving) {
+        // The rounded difference keeps the sign of the exact one, so it
+        // answers both tests: |t - X(u)| > the tolerance, and X(u) > t.
+        const float miss = t - bezier(x0, x1, x2, x3, u);
+        if (miss > TIME_TOLERANCE)
+            u0 = u;
+        else if (miss < -TIME_TOLERANCE)
+            u1 = u;
+        else
+            break;
+        u = u0 + (u1 - u0) / 2.0f;
+    }
+    return u;
+}
+
+float bezier2(const EnvelopeKey* key0, const EnvelopeKey* key1, float t)
 {
     bool handles = key0->shape == Envelope::SHAPE_BEZIER2D;
     float x1 = handles ? key0->time + key0->param[2] : key0->time + (key1->time - key0->time) / 3.0f;
     float x2 = key1->time + key1->param[0];
-    float u = curves.prepared(key0->time, x1, x2, key1->time).solve(t);
+    float u = halvingSearch(key0->time, x1, x2, key1->time, t);
 
     float y1 = handles ? key0->value + key0->param[3] : key0->value + key0->param[1] / 3.0f;
     float y2 = key1->value + key1->param[1];
@@ -250,18 +276,15 @@ Envelope* Envelope::clone() const
 
 // The first key K0 from the start with t <= K0.next.time, or the last span:
 // a wrapped time that rounds past the last key stays in the last span. With
-// the keys in time order, the span of the last call is that span when t lies
-// past its start (or it is the first span) and not past its end (or it is
-// the last span).
+// the keys in time order, a t past the start of the last call's span passes
+// every key before it, so the walk goes on from there.
 const EnvelopeKey* Envelope::findSpan(float t) const
 {
     const EnvelopeKey* key0 = lastSpan;
-    if (!timesOrdered || !key0 || !(key0 == first || t > key0->time)
-        || !(key0->next == last || !(t > key0->next->time))) {
+    if (!timesOrdered || !key0 || !(key0 == first || t > key0->time))
         key0 = first;
-        while (key0->next->next && t > key0->next->time)
-            key0 = key0->next;
-    }
+    while (key0->next->next && t > key0->next->time)
+        key0 = key0->next;
     lastSpan = key0;
     return key0;
 }
@@ -319,9 +342,7 @@ float Envelope::evaluate(float t) const
     case SHAPE_STEPPED:
         return key0->value + offset;
     case SHAPE_BEZIER2D:
-        if (!timeCurves)
-            timeCurves = std::make_unique<BezierTimeCurves>();
-        return bezier2(key0, key1, t, *timeCurves) + offset;
+        return bezier2(key0, key1, t) + offset;
     default:
         return offset;
     }

@@ -4,10 +4,7 @@
 #include "core/ScriptReader.h"
 
 #include <istream>
-#include <memory>
 #include <ostream>
-
-class BezierTimeCurves;
 
 // A keyframed float curve over show time, read from and written to the
 // "{ Envelope" block of the scripts.
@@ -77,7 +74,4 @@ private:
     // The first key of the span the last evaluation used; evaluation times
     // mostly move on a little from frame to frame.
     mutable const EnvelopeKey* lastSpan = nullptr;
-    // The prepared time curves of the 2-D Bezier spans evaluated last; made
-    // for the envelopes that have such a span.
-    mutable std::unique_ptr<BezierTimeCurves> timeCurves;
 };

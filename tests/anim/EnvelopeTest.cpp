@@ -1,4 +1,3 @@
-#include "anim/BezierTimeCurve.h"
 #include "anim/Envelope.h"
 #include "support/LogCapture.h"
 
@@ -7,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -141,16 +141,20 @@ struct HalvingBezier {
     float t0, v0, t1, v1;
     float out[2]; // outgoing time and value offsets of the first key
     float in[2];  // incoming time and value offsets of the second key
+    // A first key of another shape has handles at a third of the span in
+    // time and a third of its outgoing tangent, out[1], in value.
+    unsigned short firstShape = 5;
 
     static float cubic(float a, float b, float c, float d, float u)
     {
         float w = 1.0f - u;
         return w * w * w * a + 3.0f * w * w * u * b + 3.0f * w * u * u * c + u * u * u * d;
     }
-    float x1() const { return t0 + out[0]; }
+    float x1() const { return firstShape == 5 ? t0 + out[0] : t0 + (t1 - t0) / 3.0f; }
     float x2() const { return t1 + in[0]; }
+    float y1() const { return firstShape == 5 ? v0 + out[1] : v0 + out[1] / 3.0f; }
     float x(float u) const { return cubic(t0, x1(), x2(), t1, u); }
-    float y(float u) const { return cubic(v0, v0 + out[1], v1 + in[1], v1, u); }
+    float y(float u) const { return cubic(v0, y1(), v1 + in[1], v1, u); }
 
     // Bounded at 64 steps, for curves where the tolerance is never reached.
     float bisect(float t) const
@@ -166,19 +170,20 @@ struct HalvingBezier {
         return u;
     }
 
-    // The whole evaluation inside the span: a key's own time gives its value.
+    // The whole evaluation with constant behaviours: a time before or after
+    // the keys and a key's own time give that key's value.
     float value(float t) const
     {
-        if (t == t0)
+        if (t < t0 || t == t0)
             return v0;
-        if (t == t1)
+        if (t > t1 || t == t1)
             return v1;
         return y(bisect(t));
     }
 
     void fill(Envelope& envelope) const
     {
-        envelope.addKey(makeKey(v0, t0, 5, 0, 0, out[0], out[1]));
+        envelope.addKey(makeKey(v0, t0, firstShape, 0, out[1], out[0], out[1]));
         envelope.addKey(makeKey(v1, t1, 5, in[0], in[1]));
     }
 };
@@ -193,9 +198,11 @@ bool sameBits(float a, float b)
 // the incoming one back from the second): rising, nearly stopping in the
 // middle, running past the end and back, back before the start, past both
 // ends, anything, all but flat at the keys. Spans short and long, near 0 and
-// far from it, where float times are coarse.
+// far from it, where float times are coarse; spans of subnormal times, and
+// handles that are infinite, no number or subnormal.
 std::vector<HalvingBezier> bezierSpans()
 {
+    const float tiny = std::numeric_limits<float>::denorm_min();
     std::vector<HalvingBezier> spans = {
         {0, 0, 1, 10, {1.0f / 3, 0}, {-1.0f / 3, 0}},
         {0, 0, 1, 10, {0.1f, 5}, {-0.8f, -2}},
@@ -205,6 +212,18 @@ std::vector<HalvingBezier> bezierSpans()
         {0, -3, 1, 3, {0, 0}, {0, 0}},
         {1000, 1, 1001, 2, {0.3f, 1}, {-0.3f, 1}},
         {-5000, 0, -4990, 100, {2, 50}, {-4, 0}},
+        {-1, 0, 1, 10, {0.5f, 1}, {-0.5f, -1}}, // X(0.5) is 0: a miss of the tolerance itself
+        {1e30f, 1, 1.5e30f, 2, {1e29f, 1}, {-1e29f, 1}},
+        {0, 1, 1e-40f, 2, {3e-41f, 1}, {-3e-41f, -1}},
+        {-7 * tiny, 1, 9 * tiny, 2, {5 * tiny, 1}, {-tiny, 1}},
+        {0, 0, 1, 10, {tiny, tiny}, {-tiny, -tiny}},
+        {0, 0, 1, 10, {INFINITY, 1}, {-0.3f, 1}},
+        {0, 0, 1, 10, {0.3f, 1}, {-INFINITY, 1}},
+        {0, 0, 1, 10, {-INFINITY, 1}, {INFINITY, 1}},
+        {0, 0, 1, 10, {NAN, 1}, {-0.3f, 1}},
+        {0, 0, 1, 10, {0.3f, 1}, {NAN, 1}},
+        {0, 0, 1, 10, {0.3f, INFINITY}, {-0.3f, NAN}},
+        {0, 0, 1, 10, {0.3f, -INFINITY}, {-0.3f, INFINITY}},
     };
     const float families[][4] = {
         {0.0f, 0.4f, 0.0f, 0.4f},  {0.45f, 0.55f, 0.45f, 0.55f}, {0.3f, 1.5f, -0.5f, 0.0f},
@@ -221,13 +240,15 @@ std::vector<HalvingBezier> bezierSpans()
             const float a = family[0] + (family[1] - family[0]) * unit(draw);
             const float b = family[2] + (family[3] - family[2]) * unit(draw);
             spans.push_back({t0, 20 * unit(draw) - 10, t0 + length, 20 * unit(draw) - 10,
-                             {a * length, 20 * unit(draw) - 10}, {-b * length, 20 * unit(draw) - 10}});
+                             {a * length, 20 * unit(draw) - 10}, {-b * length, 20 * unit(draw) - 10},
+                             i % 6 == 5 ? Envelope::SHAPE_HERMITE : Envelope::SHAPE_BEZIER2D});
         }
     }
     return spans;
 }
 
-// Times across the whole span, its keys included, and a few drawn at random.
+// Times across the whole span, its keys included, a few drawn at random, the
+// times next to the keys, times outside, infinite, no number and subnormal.
 std::vector<float> spanTimes(const HalvingBezier& span, std::mt19937& draw)
 {
     std::vector<float> times;
@@ -236,26 +257,22 @@ std::vector<float> spanTimes(const HalvingBezier& span, std::mt19937& draw)
     std::uniform_real_distribution<float> inside(span.t0, span.t1);
     for (int i = 0; i < 200; ++i)
         times.push_back(inside(draw));
-    return times;
-}
-
-TEST(EnvelopeShapes, BezierTimeCurveFindsTheHalvingSearchsU)
-{
-    std::mt19937 draw(99);
-    for (const HalvingBezier& span : bezierSpans()) {
-        BezierTimeCurve curve;
-        curve.set(span.t0, span.x1(), span.x2(), span.t1);
-        std::vector<float> times = spanTimes(span, draw);
-        // Times outside the span, which the search never reaches.
-        times.insert(times.end(), {span.t0 - 1.0f, span.t1 + 1.0f, 1e30f, -1e30f, INFINITY, NAN});
-        for (float t : times) {
-            const float expected = span.bisect(t);
-            const float u = curve.solve(t);
-            ASSERT_TRUE(sameBits(u, expected)) << "span " << span.t0 << " .. " << span.t1 << " handles "
-                                               << span.out[0] << ", " << span.in[0] << " t " << t << ": u "
-                                               << u << " where the search gives " << expected;
-        }
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    for (float t : {span.t0, span.t1}) {
+        times.push_back(std::nextafter(t, -INFINITY));
+        times.push_back(std::nextafter(t, INFINITY));
     }
+    times.insert(times.end(), {span.t0 - 1, span.t1 + 1, INFINITY, -INFINITY, NAN, tiny, -tiny, 5 * tiny});
+    // Times whose first miss, t - X(0.5), is the tolerance itself (which
+    // ends the search) where float allows it, and their neighbours.
+    const float x = span.x(0.5f);
+    for (float miss : {0.0001f, -0.0001f}) {
+        float t = x + miss;
+        for (int i = 0; i < 8 && t - x != miss; ++i)
+            t = std::nextafter(t, t - x < miss ? INFINITY : -INFINITY);
+        times.insert(times.end(), {t, std::nextafter(t, -INFINITY), std::nextafter(t, INFINITY)});
+    }
+    return times;
 }
 
 TEST(EnvelopeShapes, TwoDimensionalBezierGivesTheHalvingSearchsValue)
@@ -276,9 +293,9 @@ TEST(EnvelopeShapes, TwoDimensionalBezierGivesTheHalvingSearchsValue)
 
 TEST(EnvelopeShapes, TwoDimensionalBezierSpansGiveTheSameValuesInAnyOrder)
 {
-    // More spans than an envelope keeps prepared, with handles that keep the
-    // time curve rising and that fold it back: each value, asked in sweeps
-    // forwards, backwards and at random, is the one a fresh envelope gives.
+    // Spans with handles that keep the time curve rising and that fold it
+    // back: each value, asked in sweeps forwards, backwards and at random, is
+    // the one a fresh envelope gives.
     auto fill = [](Envelope& envelope) {
         const float handles[][4] = {{0.1f, 1, 0.2f, -1}, {0.3f, -2, -0.4f, 2}, {-0.2f, 1, 0.6f, 0},
                                     {0.9f, 3, -0.9f, -3}, {0.0f, 0, 0.0f, 0}};
@@ -303,25 +320,6 @@ TEST(EnvelopeShapes, TwoDimensionalBezierSpansGiveTheSameValuesInAnyOrder)
         fill(fresh);
         EXPECT_EQ(envelope.evaluate(t), fresh.evaluate(t)) << "t " << t;
     }
-}
-
-TEST(EnvelopeShapes, TwoDimensionalBezierHandleChangedInPlaceIsFollowed)
-{
-    // A span evaluated, then its keys' time handles changed where they are:
-    // the next values are those of the changed curve.
-    Envelope envelope;
-    EnvelopeKey* start = makeKey(0, 0, 5, 0, 0, 0.1f, 2);
-    EnvelopeKey* end = makeKey(10, 1, 5, -0.1f, -2);
-    envelope.addKey(start);
-    envelope.addKey(end);
-    const float before = envelope.evaluate(0.3f);
-    start->param[2] = 0.8f;
-    end->param[0] = 0.4f;
-    Envelope changed;
-    changed.addKey(makeKey(0, 0, 5, 0, 0, 0.8f, 2));
-    changed.addKey(makeKey(10, 1, 5, 0.4f, -2));
-    EXPECT_EQ(envelope.evaluate(0.3f), changed.evaluate(0.3f));
-    EXPECT_GT(std::fabs(envelope.evaluate(0.3f) - before), 0.1f);
 }
 
 TEST(EnvelopeEvaluate, AnyOrderOfTimesGivesTheSameValues)
