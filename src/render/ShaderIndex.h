@@ -2,18 +2,19 @@
 
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 class Shader;
 struct ListNode;
 
 // The shader registry's list nodes by shader name and by shader object,
-// each key's nodes in list order, so the first node of a name or of an
-// object is found without walking the list. Nodes are added as they are
-// appended to the list's end; a shader keeps its name while it is listed.
+// each key's nodes chained in list order, so the first node of a name or of
+// an object is found without walking the list, and a node leaves its chains
+// without a walk over its namesakes. Nodes are added as they are appended
+// to the list's end; a shader keeps its name while it is listed.
 class ShaderIndex {
 public:
     void add(ListNode* node);
+    // A node that was never added is ignored.
     void remove(ListNode* node);
 
     // The first listed node of a shader of this exact name, or null.
@@ -22,13 +23,29 @@ public:
     ListNode* firstOf(const Shader* shader) const;
 
 private:
-    // The nodes of one key in list order; the first held apart, as most
-    // keys have only one.
-    struct Nodes {
+    // The first and the last node of one key.
+    struct Ends {
         ListNode* first = nullptr;
-        std::vector<ListNode*> later;
+        ListNode* last = nullptr;
+    };
+    // A node's neighbours in the chain of one key.
+    struct Links {
+        ListNode* prev = nullptr;
+        ListNode* next = nullptr;
+    };
+    // A node's neighbours among the nodes of its name and of its shader.
+    struct Chains {
+        Links named;
+        Links same;
     };
 
-    std::unordered_map<std::string, Nodes> byName;
-    std::unordered_map<const Shader*, Nodes> byShader;
+    template <class Key>
+    void link(std::unordered_map<Key, Ends>& ends, const Key& key, ListNode* node, Links& nodeLinks,
+              Links Chains::*chain);
+    template <class Key>
+    void unlink(std::unordered_map<Key, Ends>& ends, const Key& key, const Links& links, Links Chains::*chain);
+
+    std::unordered_map<std::string, Ends> byName;
+    std::unordered_map<const Shader*, Ends> byShader;
+    std::unordered_map<const ListNode*, Chains> chains;
 };
