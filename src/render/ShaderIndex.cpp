@@ -3,77 +3,83 @@
 #include "core/List.h"
 #include "render/Shader.h"
 
+#include <algorithm>
+
 namespace {
 const Shader* shaderOf(const ListNode* node)
 {
     return static_cast<const Shader*>(node->value);
 }
-
-template <class Map, class Key>
-ListNode* firstIn(const Map& map, const Key& key)
-{
-    auto found = map.find(key);
-    return found == map.end() ? nullptr : found->second.first;
-}
 }
 
-// Appends the node, whose links are nodeLinks, to the chain of its key.
-template <class Key>
-void ShaderIndex::link(std::unordered_map<Key, Ends>& ends, const Key& key, ListNode* node, Links& nodeLinks,
-                       Links Chains::*chain)
+ShaderIndex::Listing& ShaderIndex::listingOf(const ListNode* node)
 {
-    Ends& keyEnds = ends[key];
-    nodeLinks.prev = keyEnds.last;
-    if (keyEnds.last)
-        (chains.find(keyEnds.last)->second.*chain).next = node;
-    else
-        keyEnds.first = node;
-    keyEnds.last = node;
-}
-
-// Takes the node, whose links are links, out of the chain of its key.
-template <class Key>
-void ShaderIndex::unlink(std::unordered_map<Key, Ends>& ends, const Key& key, const Links& links,
-                         Links Chains::*chain)
-{
-    auto found = ends.find(key);
-    if (found == ends.end())
-        return;
-    if (links.prev)
-        (chains.find(links.prev)->second.*chain).next = links.next;
-    else
-        found->second.first = links.next;
-    if (links.next)
-        (chains.find(links.next)->second.*chain).prev = links.prev;
-    else
-        found->second.last = links.prev;
-    if (!found->second.first)
-        ends.erase(found);
+    Listings& listings = byShader.find(shaderOf(node))->second;
+    if (listings.first.node == node)
+        return listings.first;
+    return *std::find_if(listings.later.begin(), listings.later.end(),
+                         [&](const Listing& listing) { return listing.node == node; });
 }
 
 void ShaderIndex::add(ListNode* node)
 {
-    Chains& nodeChains = chains[node];
-    link(byName, shaderOf(node)->getName(), node, nodeChains.named, &Chains::named);
-    link(byShader, shaderOf(node), node, nodeChains.same, &Chains::same);
+    Ends& ends = byName[shaderOf(node)->getName()];
+    Listing listing{node, ends.last, nullptr};
+    if (ends.last)
+        listingOf(ends.last).nextNamed = node;
+    else
+        ends.first = node;
+    ends.last = node;
+
+    auto [at, isNew] = byShader.try_emplace(shaderOf(node));
+    if (isNew)
+        at->second.first = listing;
+    else
+        at->second.later.push_back(listing);
 }
 
 void ShaderIndex::remove(ListNode* node)
 {
-    auto found = chains.find(node);
-    if (found == chains.end())
+    auto shader = byShader.find(shaderOf(node));
+    if (shader == byShader.end())
         return;
-    unlink(byName, shaderOf(node)->getName(), found->second.named, &Chains::named);
-    unlink(byShader, shaderOf(node), found->second.same, &Chains::same);
-    chains.erase(found);
+    Listings& listings = shader->second;
+    auto later = std::find_if(listings.later.begin(), listings.later.end(),
+                              [&](const Listing& listing) { return listing.node == node; });
+    if (listings.first.node != node && later == listings.later.end())
+        return;
+    const Listing listing = listings.first.node == node ? listings.first : *later;
+
+    auto name = byName.find(shaderOf(node)->getName());
+    if (listing.prevNamed)
+        listingOf(listing.prevNamed).nextNamed = listing.nextNamed;
+    else
+        name->second.first = listing.nextNamed;
+    if (listing.nextNamed)
+        listingOf(listing.nextNamed).prevNamed = listing.prevNamed;
+    else
+        name->second.last = listing.prevNamed;
+    if (!name->second.first)
+        byName.erase(name);
+
+    if (listings.first.node != node) {
+        listings.later.erase(later);
+    } else if (listings.later.empty()) {
+        byShader.erase(shader);
+    } else {
+        listings.first = listings.later.front();
+        listings.later.erase(listings.later.begin());
+    }
 }
 
 ListNode* ShaderIndex::firstNamed(const std::string& name) const
 {
-    return firstIn(byName, name);
+    auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second.first;
 }
 
 ListNode* ShaderIndex::firstOf(const Shader* shader) const
 {
-    return firstIn(byShader, shader);
+    auto found = byShader.find(shader);
+    return found == byShader.end() ? nullptr : found->second.first.node;
 }

@@ -2,15 +2,16 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class Shader;
 struct ListNode;
 
 // The shader registry's list nodes by shader name and by shader object,
-// each key's nodes chained in list order, so the first node of a name or of
-// an object is found without walking the list, and a node leaves its chains
-// without a walk over its namesakes. Nodes are added as they are appended
-// to the list's end; a shader keeps its name while it is listed.
+// each name's nodes chained in list order, so the first node of a name or
+// of an object is found without walking the list, and a node leaves its
+// name without a walk over its namesakes. Nodes are added as they are
+// appended to the list's end; a shader keeps its name while it is listed.
 class ShaderIndex {
 public:
     void add(ListNode* node);
@@ -23,29 +24,27 @@ public:
     ListNode* firstOf(const Shader* shader) const;
 
 private:
-    // The first and the last node of one key.
+    // The first and the last node of one name.
     struct Ends {
         ListNode* first = nullptr;
         ListNode* last = nullptr;
     };
-    // A node's neighbours in the chain of one key.
-    struct Links {
-        ListNode* prev = nullptr;
-        ListNode* next = nullptr;
+    // One node of a shader and its neighbours among the nodes of its name.
+    struct Listing {
+        ListNode* node = nullptr;
+        ListNode* prevNamed = nullptr;
+        ListNode* nextNamed = nullptr;
     };
-    // A node's neighbours among the nodes of its name and of its shader.
-    struct Chains {
-        Links named;
-        Links same;
+    // The listings of one shader in list order; the first held apart, as a
+    // shader is nearly always listed once.
+    struct Listings {
+        Listing first;
+        std::vector<Listing> later;
     };
 
-    template <class Key>
-    void link(std::unordered_map<Key, Ends>& ends, const Key& key, ListNode* node, Links& nodeLinks,
-              Links Chains::*chain);
-    template <class Key>
-    void unlink(std::unordered_map<Key, Ends>& ends, const Key& key, const Links& links, Links Chains::*chain);
+    // The listing of a node that is in the index.
+    Listing& listingOf(const ListNode* node);
 
     std::unordered_map<std::string, Ends> byName;
-    std::unordered_map<const Shader*, Ends> byShader;
-    std::unordered_map<const ListNode*, Chains> chains;
+    std::unordered_map<const Shader*, Listings> byShader;
 };
