@@ -221,8 +221,14 @@ void Envelope::addKey(EnvelopeKey* key)
 {
     if (!key)
         fail("Tried to add a null key to Envelope!");
+    // Keys in time order (as written) go after the last at once; the walk
+    // would end there too, as every key before the last is no later than it.
     EnvelopeKey* before = nullptr;
     EnvelopeKey* after = first;
+    if (timesOrdered && last && last->time <= key->time) {
+        before = last;
+        after = nullptr;
+    }
     while (after && after->time <= key->time) {
         before = after;
         after = after->next;

@@ -63,7 +63,8 @@ private:
     // The span that holds t, found from the one the last evaluation used.
     const EnvelopeKey* findSpan(float t) const;
 
-    // A key time that is not a number breaks the time order the span cache relies on.
+    // A key time that is not a number breaks the time order that the span
+    // cache and the placing of a key after the last one rely on.
     bool timesOrdered = true;
     bool ownKeyUsed = false;
     EnvelopeKey* last = nullptr;

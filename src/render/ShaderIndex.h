@@ -8,12 +8,14 @@ class Shader;
 struct ListNode;
 
 // The shader registry's list nodes by shader name and by shader object,
-// each key's nodes in list order, so the first node of a name or of an
-// object is found without walking the list. Nodes are added as they are
+// each name's nodes chained in list order, so the first node of a name or
+// of an object is found without walking the list, and a node leaves its
+// name without a walk over its namesakes. Nodes are added as they are
 // appended to the list's end; a shader keeps its name while it is listed.
 class ShaderIndex {
 public:
     void add(ListNode* node);
+    // A node that was never added is ignored.
     void remove(ListNode* node);
 
     // The first listed node of a shader of this exact name, or null.
@@ -22,13 +24,27 @@ public:
     ListNode* firstOf(const Shader* shader) const;
 
 private:
-    // The nodes of one key in list order; the first held apart, as most
-    // keys have only one.
-    struct Nodes {
+    // The first and the last node of one name.
+    struct Ends {
         ListNode* first = nullptr;
-        std::vector<ListNode*> later;
+        ListNode* last = nullptr;
+    };
+    // One node of a shader and its neighbours among the nodes of its name.
+    struct Listing {
+        ListNode* node = nullptr;
+        ListNode* prevNamed = nullptr;
+        ListNode* nextNamed = nullptr;
+    };
+    // The listings of one shader in list order; the first held apart, as a
+    // shader is nearly always listed once.
+    struct Listings {
+        Listing first;
+        std::vector<Listing> later;
     };
 
-    std::unordered_map<std::string, Nodes> byName;
-    std::unordered_map<const Shader*, Nodes> byShader;
+    // The listing of a node that is in the index.
+    Listing& listingOf(const ListNode* node);
+
+    std::unordered_map<std::string, Ends> byName;
+    std::unordered_map<const Shader*, Listings> byShader;
 };

@@ -554,6 +554,45 @@ TEST(EnvelopeKeys, AddKeySortsByTimeAndEqualTimesKeepTheirOrder)
     EXPECT_EQ(envelope.keyCount, 5);
 }
 
+TEST(EnvelopeKeys, KeysGoWhereAWalkFromTheFirstKeyPutsThem)
+{
+    // Each key goes after every key from the first on whose time is not
+    // later than its own; a time that is not a number stops that walk.
+    const float inf = INFINITY, nan = NAN;
+    const std::vector<std::vector<float>> orders = {
+        {0, 0, 1, 1, 1, 2, 3, 3},               // in time order, equal times in runs
+        {3, 2, 2, 1, 0, -1},                    // backwards
+        {1, 1, 1, 1},                           // all at one time
+        {-inf, -0.0f, 0.0f, -0.0f, inf, inf, 5}, // signed zeros and infinities
+        {2, 0, 4, 1, 4, 3, 0, 5, 2},            // mixed
+        {0, 1, nan, 2, 3, 1, nan, 0.5f, 4},     // not-a-number times among the others
+        {nan, 0, 1, 2},
+    };
+    for (const std::vector<float>& times : orders) {
+        Envelope envelope;
+        std::vector<float> walked; // the values, in the order a walk places them
+        std::vector<float> walkedTimes;
+        for (size_t i = 0; i < times.size(); ++i) {
+            size_t at = 0;
+            while (at < walkedTimes.size() && walkedTimes[at] <= times[i])
+                ++at;
+            walked.insert(walked.begin() + long(at), float(i));
+            walkedTimes.insert(walkedTimes.begin() + long(at), times[i]);
+            envelope.addKey(makeKey(float(i), times[i], 3));
+
+            std::vector<float> listed;
+            const EnvelopeKey* previous = nullptr;
+            for (const EnvelopeKey* key = envelope.first; key; key = key->next) {
+                EXPECT_EQ(key->prev, previous);
+                listed.push_back(key->value);
+                previous = key;
+            }
+            ASSERT_EQ(listed, walked) << "after key " << i << " of " << ::testing::PrintToString(times);
+        }
+        EXPECT_EQ(envelope.keyCount, int(times.size()));
+    }
+}
+
 TEST(EnvelopeKeys, KeysAddedByValueTakeTheSamePlacesAsKeysAddedByPointer)
 {
     // The first key added by value lives inside the envelope, the others on
@@ -668,6 +707,10 @@ TEST(EnvelopeBlock, MalformedBlocksRaiseTheirMessages)
         {"", "unable to find expected envelope start token"},
         {"{ Envelope\n2\nKey 0 0 3\nKey 1 1 3\nKey 2 2 3\n}\n", "To many keys in Envelope"},
         {"{ Envelope\n-1\nKey 0 0 3\n}\n", "To many keys in Envelope"},
+        // A key line left out for its time still counts.
+        {"{ Envelope\n1\nKey 0 0 3\nKey 1 nan 3\n}\n", "To many keys in Envelope"},
+        {"{ Envelope\n1\nKey 1 inf 3\nKey 0 0 3\n}\n", "To many keys in Envelope"},
+        {"{ Envelope\n0\nKey 1 -inf 3\n}\n", "To many keys in Envelope"},
         {"{ Envelope\n3\nKey 0 0 3\nKey 1 1 3\n}\n", "To few keys in Envelope"},
         {"{ Envelope\n3\nKey 0 0 3\n", "To few keys in Envelope"},
         {"{ Envelope\n1\nKey 0 0 7\n}\n", "Found unknown spantype in Envelope"},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,54 @@ TEST_F(ShaderMgrTest, LookupsMatchAWalkOverTheListAsShadersComeAndGo)
     expectSameAsWalk("cleared");
     add("glass", "after clear");
     expectSameAsWalk("added after clear");
+}
+
+TEST_F(ShaderMgrTest, NamesakesLeavingInAnyOrderKeepLookupsAsAWalk)
+{
+    // Many shaders of few names leave one by one in a shuffled order, given
+    // back (the very shader goes) or removed by name (the first one goes).
+    const std::vector<std::string> names = {"a", "b", "a", "a", "c", "b", "a"};
+    struct Listed {
+        Shader* shader;
+        std::string tag;
+    };
+    std::vector<Listed> listed;
+    for (int i = 0; i < 70; ++i) {
+        const std::string& name = names[size_t(i) % names.size()];
+        const std::string tag = name + std::to_string(i);
+        listed.push_back({add(name, tag), tag});
+    }
+    std::mt19937 random(46);
+    while (!listed.empty()) {
+        Shader* leaving = listed[random() % listed.size()].shader;
+        if (random() % 3 == 0) {
+            leaving = firstByWalk(leaving->getName());
+            EXPECT_EQ(ShaderMgr::instance->removeShader(leaving->getName()), leaving);
+            delete leaving;
+        } else {
+            Ref handle(leaving);
+            EXPECT_TRUE(ShaderMgr::instance->releaseShader(handle));
+        }
+        auto gone = std::find_if(listed.begin(), listed.end(), [&](const Listed& l) { return l.shader == leaving; });
+        ASSERT_FALSE(deleted.empty());
+        EXPECT_EQ(deleted.back(), gone->tag);
+        listed.erase(gone);
+
+        EXPECT_EQ(ShaderMgr::instance->shaderCount(), int(listed.size()));
+        for (const char* name : {"a", "b", "c"})
+            EXPECT_EQ(ShaderMgr::instance->findShader(name).get(), firstByWalk(name)) << name;
+        // The ones left keep their order.
+        ListNode* node = ShaderMgr::instance->shaders.first;
+        for (const Listed& l : listed) {
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->value, l.shader);
+            node = node->next;
+        }
+    }
+    EXPECT_EQ(deleted.size(), size_t(70));
+    // A name comes back after its last shader went.
+    Shader* again = add("a", "again");
+    EXPECT_EQ(ShaderMgr::instance->findShader("a").get(), again);
 }
 
 TEST(Shader, DeletesItsStatesInListOrder)

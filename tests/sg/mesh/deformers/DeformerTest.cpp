@@ -123,6 +123,9 @@ TEST(DeformerTest, Melt)
             {"viscosity 0, bulge 0", [&](MeltDeformer& d) { d.set(0, 0, 0, 0, 1, true, O, S); }},
             {"axis 2 melts along y", [&](MeltDeformer& d) { d.set(100, 0, 0, 1, 2, true, O, S); }},
             {"axis 3 is no axis", [&](MeltDeformer& d) { d.set(100, 50, 0, 1, 3, true, O, S); }},
+            // A floor below the minimum: all melts, but towards the maximum
+            // no higher than MAX + Z.
+            {"NegAxis no, floor -0.5", [&](MeltDeformer& d) { d.set(100, 0, -5, 1, 1, false, O, S); }},
         },
         {
             {0, {0.5f, 0.2f, 0.9f}, {0.5f, 0.2f, 0.9f}},
@@ -142,6 +145,9 @@ TEST(DeformerTest, Melt)
             {6, {0.3f, 0, 0.5f}, {0.3f, 0, 0.5f}},
             {7, {0, 0.5f, 0}, {0, 0.5f - std::sqrt(2.0f), 0}},
             {8, {0.5f, 0, 0.9f}, {0.5f, 0, 0.9f}},
+            {9, {0, 0, 0}, {0, 0, 0.5f}},
+            {9, {0, 0, -1.2f}, {0, 0, -1.2f + std::sqrt(2.0f)}},
+            {9, {0, 0, -1.7f}, {0, 0, -1.7f}},
         });
 }
 
