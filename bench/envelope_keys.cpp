@@ -12,14 +12,28 @@
 
 namespace {
 
-enum Times { AT_ONE_TIME, RISING };
+enum Times { AT_ONE_TIME, RISING, ZIGZAG };
+
+// Zigzag: low and high times in turn, closing in on the middle.
+float keyTime(Times times, int i, int keys)
+{
+    switch (times) {
+    case AT_ONE_TIME:
+        return 1.0f;
+    case RISING:
+        return 0.25f * i;
+    case ZIGZAG:
+        return 0.25f * (i % 2 ? keys - i / 2 : i / 2);
+    }
+    return 0.0f;
+}
 
 Script envelopeBlock(Times times, int keys)
 {
     std::ostringstream out;
     out << "{ Envelope\n" << keys << '\n';
     for (int i = 0; i < keys; ++i)
-        out << "Key " << i % 7 << ' ' << (times == AT_ONE_TIME ? 1.0f : 0.25f * i) << " 3 0 0 0 0 0 0 0\n";
+        out << "Key " << i % 7 << ' ' << keyTime(times, i, keys) << " 3 0 0 0 0 0 0 0\n";
     out << "Behaviors 1 1\n}\n";
     return scriptOf(out.str());
 }
@@ -60,9 +74,14 @@ void BM_EnvelopeScanKeysAtOneTimeFloor(benchmark::State& state) { scanLines(stat
 void BM_EnvelopeReadKeysRising(benchmark::State& state) { readBlock(state, RISING); }
 void BM_EnvelopeScanKeysRisingFloor(benchmark::State& state) { scanLines(state, RISING); }
 
+void BM_EnvelopeReadKeysZigzag(benchmark::State& state) { readBlock(state, ZIGZAG); }
+void BM_EnvelopeScanKeysZigzagFloor(benchmark::State& state) { scanLines(state, ZIGZAG); }
+
 BENCHMARK(BM_EnvelopeReadKeysAtOneTime)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnvelopeScanKeysAtOneTimeFloor)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnvelopeReadKeysRising)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnvelopeScanKeysRisingFloor)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopeReadKeysZigzag)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopeScanKeysZigzagFloor)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "core/Logger.h"
 #include "core/WriteIndent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -223,12 +225,16 @@ void Envelope::addKey(EnvelopeKey* key)
         fail("Tried to add a null key to Envelope!");
     // Keys in time order (as written) go after the last at once; the walk
     // would end there too, as every key before the last is no later than it.
-    EnvelopeKey* before = nullptr;
-    EnvelopeKey* after = first;
-    if (timesOrdered && last && last->time <= key->time) {
-        before = last;
-        after = nullptr;
-    }
+    if (timesOrdered && last && last->time <= key->time)
+        linkAfter(key, last);
+    else
+        linkAfter(key, nullptr);
+}
+
+void Envelope::linkAfter(EnvelopeKey* key, EnvelopeKey* from)
+{
+    EnvelopeKey* before = from;
+    EnvelopeKey* after = from ? from->next : first;
     while (after && after->time <= key->time) {
         before = after;
         after = after->next;
@@ -249,13 +255,41 @@ void Envelope::addKey(EnvelopeKey* key)
     ++keyCount;
 }
 
+void Envelope::addKeys(std::vector<EnvelopeKey>& keys)
+{
+    if (!timesOrdered) {
+        for (const EnvelopeKey& values : keys)
+            addKey(values);
+        return;
+    }
+    // One at a time, each key goes after every key no later than it: so the
+    // keys sorted by time, equal times kept in their order, each placed by a
+    // walk from the one placed before it (every key before that is no later).
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const EnvelopeKey& a, const EnvelopeKey& b) { return a.time < b.time; });
+    EnvelopeKey* placed = nullptr;
+    for (const EnvelopeKey& values : keys) {
+        EnvelopeKey* key = newKey(values);
+        if (placed && timesOrdered)
+            linkAfter(key, placed);
+        else
+            addKey(key);
+        placed = key;
+    }
+}
+
 void Envelope::addKey(const EnvelopeKey& values)
+{
+    addKey(newKey(values));
+}
+
+EnvelopeKey* Envelope::newKey(const EnvelopeKey& values)
 {
     EnvelopeKey* key = ownKeyUsed ? new EnvelopeKey : &ownKey;
     copyValues(*key, values);
     ownKeyUsed = true;
     key->prev = key->next = nullptr;
-    addKey(key);
+    return key;
 }
 
 void Envelope::setBehaviors(unsigned short pre, unsigned short post)
@@ -364,6 +398,22 @@ bool Envelope::load(std::istream& in)
     int expected = 0;
     scanLine(line, "%d", &expected);
 
+    // The keys are placed together once the block is read (or fails), which
+    // gives the list that placing each as it is read gives.
+    std::vector<EnvelopeKey> keys;
+    try {
+        readKeys(in, expected, keys);
+    } catch (...) {
+        addKeys(keys);
+        throw;
+    }
+    addKeys(keys);
+    return true;
+}
+
+void Envelope::readKeys(std::istream& in, int expected, std::vector<EnvelopeKey>& keys)
+{
+    std::string line;
     int found = 0;
     while (in.good()) {
         line = readLine(in);
@@ -378,7 +428,7 @@ bool Envelope::load(std::istream& in)
                 fail("Found unknown spantype in Envelope");
             // "%f" also reads "nan" and "inf": such a time has no place in the time order.
             if (std::isfinite(key.time))
-                addKey(key);
+                keys.push_back(key);
             else if (Logger::instance)
                 Logger::instance->printf("Envelope: key time is not a finite number, key left out: %s", line.c_str());
             if (++found > expected)
@@ -397,7 +447,6 @@ bool Envelope::load(std::istream& in)
     }
     if (found < expected)
         fail("To few keys in Envelope");
-    return true;
 }
 
 bool Envelope::write(std::ostream& out, int indent) const

@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <ostream>
+#include <vector>
 
 // A keyframed float curve over show time, read from and written to the
 // "{ Envelope" block of the scripts.
@@ -60,6 +61,16 @@ public:
     unsigned short postBehavior = BEHAVIOR_CONSTANT;
 
 private:
+    // Links the key after every key from `from` on (from the first when null)
+    // whose time is <= its own.
+    void linkAfter(EnvelopeKey* key, EnvelopeKey* from);
+    // A key of the given values, not linked yet.
+    EnvelopeKey* newKey(const EnvelopeKey& values);
+    // Adds the keys as addKey would one by one, in time order; sorts them.
+    void addKeys(std::vector<EnvelopeKey>& keys);
+    // The key lines of a block up to its "}"; errors throw.
+    void readKeys(std::istream& in, int expected, std::vector<EnvelopeKey>& keys);
+
     // The span that holds t, found from the one the last evaluation used.
     const EnvelopeKey* findSpan(float t) const;
 

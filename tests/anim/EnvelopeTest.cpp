@@ -593,6 +593,69 @@ TEST(EnvelopeKeys, KeysGoWhereAWalkFromTheFirstKeyPutsThem)
     }
 }
 
+TEST(EnvelopeKeys, AReadBlockPlacesItsKeysAsAddingThemOneByOneDoes)
+{
+    // Keys already there, then a block's key times; a block cut short by a
+    // bad line keeps the keys read before it, as adding each when read did.
+    struct Case {
+        std::vector<float> before;
+        std::vector<float> block;
+        bool cutShort;
+    };
+    const Case cases[] = {
+        {{}, {0, 0, 1, 1, 1, 2, 3, 3}, false},
+        {{}, {3, 2, 2, 1, 0, -1}, false},
+        {{}, {0, 9, 1, 8, 2, 7, 3, 6, 4, 5}, false}, // zigzag
+        {{}, {-0.0f, 0.0f, -0.0f, 1, 0.0f}, false},
+        {{1, 3, 3, 5}, {3, 0, 6, 1, 3, 5}, false},  // among keys already there
+        {{2}, {4, 2, 0, 2}, true},
+    };
+    for (const Case& c : cases) {
+        Envelope read, added;
+        float value = 0;
+        for (float time : c.before) {
+            read.addKey(makeKey(value, time, 3));
+            added.addKey(makeKey(value, time, 3));
+            ++value;
+        }
+        std::ostringstream text;
+        text << "{ Envelope\n" << c.block.size() + (c.cutShort ? 1 : 0) << '\n';
+        for (float time : c.block) {
+            text << "Key " << value << ' ' << time << " 3 0 0 0 0 0 0 0\n";
+            added.addKey(makeKey(value, time, 3));
+            ++value;
+        }
+        if (c.cutShort)
+            text << "Key 0 0 99 0 0 0 0 0 0 0\n"; // an unknown span type
+        text << "}\n";
+        std::istringstream in(text.str());
+        if (c.cutShort)
+            EXPECT_THROW(read.load(in), std::runtime_error);
+        else
+            ASSERT_TRUE(read.load(in));
+
+        ASSERT_EQ(read.keyCount, added.keyCount) << text.str();
+        const EnvelopeKey* previous = nullptr;
+        const EnvelopeKey* expected = added.first;
+        for (const EnvelopeKey* key = read.first; key; key = key->next, expected = expected->next) {
+            ASSERT_NE(expected, nullptr) << text.str();
+            EXPECT_EQ(key->prev, previous) << text.str();
+            EXPECT_EQ(key->value, expected->value) << text.str();
+            EXPECT_EQ(std::signbit(key->time), std::signbit(expected->time)) << text.str();
+            previous = key;
+        }
+        // Keys placed after the read go where they go in the other.
+        read.addKey(makeKey(100, 2, 3));
+        added.addKey(makeKey(100, 2, 3));
+        std::vector<float> readValues, addedValues;
+        for (const EnvelopeKey* key = read.first; key; key = key->next)
+            readValues.push_back(key->value);
+        for (const EnvelopeKey* key = added.first; key; key = key->next)
+            addedValues.push_back(key->value);
+        EXPECT_EQ(readValues, addedValues) << text.str();
+    }
+}
+
 TEST(EnvelopeKeys, KeysAddedByValueTakeTheSamePlacesAsKeysAddedByPointer)
 {
     // The first key added by value lives inside the envelope, the others on
