@@ -562,4 +562,9 @@ Group* Mesh::read(NodeReader& loader, std::istream& in)
     return node.release();
 }
 
+KeptState Mesh::keepState()
+{
+    return keptTogether({Group::keepState(), mesh && changesMesh() ? mesh->keepGeometry() : KeptState()});
+}
+
 } // namespace SG
