@@ -17,6 +17,10 @@
 # The show runs twice per size: with Mesa's disk cache of compiled programs
 # off, as the first run on a new machine, and with a warm cache (a private
 # cache folder filled by a run before the measured one), as every later run.
+# The run that fills the cache also shows what compiled after the loading
+# screen: every program the driver compiles is a new entry in the cache
+# folder, so the entries newer than the first show frame are the programs
+# the show compiled, each at the show time of the frame that followed it.
 # Usage: bench/startup.sh [build dir]   (needs Xvfb and xdotool)
 #   STARTUP_SIZES="640x480"  the sizes to run (default: 640x480 1024x768)
 #   STARTUP_CACHE="off"      the cache modes to run (default: off warm)
@@ -142,6 +146,18 @@ run() {
         }'
 }
 
+# compiled_in_show <cache folder> <frame log>: "count show-times..." of the
+# cache entries written after the first show frame.
+compiled_in_show() {
+    local first
+    first="$(awk 'NR == 1 { print $1 }' "$2")"
+    [ -n "$first" ] || { echo "-"; return; }
+    find "$1" -type f ! -name index -newermt "@$first" -printf '%T@\n' 2>/dev/null | sort -g | awk '
+        NR == FNR { wall[++n] = $1; show[n] = $2; next }
+        { i = 1; while (i < n && wall[i] < $1) i++; times = times sprintf(" %.2f", show[i]); count++ }
+        END { printf "%d%s\n", count, times }' "$2" -
+}
+
 # The floor: a timeline of one effect that draws nothing, for 12 seconds.
 FLOOR="$WORK/floor"
 mkdir -p "$FLOOR/data/shader" "$FLOOR/data/effect" "$FLOOR/data/art"
@@ -163,6 +179,7 @@ for size in ${STARTUP_SIZES:-640x480 1024x768}; do
             export MESA_SHADER_CACHE_DISABLE=false MESA_SHADER_CACHE_DIR="$WORK/cache_$size"
             rm -rf "$MESA_SHADER_CACHE_DIR"
             run "$WORK/show" "$W" "$H" >/dev/null
+            compiled_in_show "$MESA_SHADER_CACHE_DIR" "$WORK/frames.txt" >"$WORK/compiled_$size.txt"
             ;;
         *) echo "unknown cache mode $cache (off or warm)" >&2; exit 1 ;;
         esac
@@ -197,6 +214,11 @@ for size in ${STARTUP_SIZES:-640x480 1024x768}; do
     row "longest show frame (ms)" 7
     row "at show time (s)" 8
     row "its window's median frame (ms)" 9
+    if [ -s "$WORK/compiled_$size.txt" ]; then
+        read -r count times <"$WORK/compiled_$size.txt"
+        printf '\n%s: programs compiled after the loading screen (cache entries newer than the first show frame): %s%s\n' \
+            "$size" "$count" "${times:+, at show times $times s}"
+    fi
     for m in "${MODES[@]}"; do
         printf '\n%s, cache %s: %d frames more than %d ms over their window'"'"'s median' \
             "$size" "$m" "$(wc -l <"$WORK/hitches_$m.txt")" "$HITCH_MS"

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -34,6 +35,8 @@ void addFirstFrames(std::vector<float>& times, float from, float end)
 
 // The side of the box the frames draw into.
 constexpr GLsizei DRAWN_BOX = 8;
+// A frame that takes this long has compiled a program.
+constexpr std::chrono::milliseconds COMPILING{50};
 
 constexpr GLenum MAX_TEXTURE_COORDS = 0x8871;
 constexpr GLenum MAX_PROGRAM_ENV_PARAMETERS = 0x88B5;
@@ -162,26 +165,37 @@ std::vector<float> frameTimes(const EffectMgr& timeline)
 
 void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes)
 {
-    const KeptState glState = keepGLState();
     const KeptState shown = keepShowState(timeline);
-    // The driver compiles for the state of a draw, not for the pixels it
-    // covers: a few pixels in a corner are enough.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, DRAWN_BOX, DRAWN_BOX);
     ImageMgr* images = ImageMgr::instance;
-    for (int pass = 0; pass < passes; ++pass)
+    bool compiled = true;
+    // Every pass from the state the show starts in; another only after one
+    // in which the driver compiled (a frame took as long as a hitch): what
+    // a draw compiles hangs also on what was drawn before it, and with its
+    // programs in the driver's cache a pass compiles nothing.
+    for (int pass = 0; pass < passes && compiled; ++pass) {
+        compiled = false;
+        const KeptState glState = keepGLState();
+        // The driver compiles for the state of a draw, not for the pixels it
+        // covers: a few pixels in a corner are enough.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, DRAWN_BOX, DRAWN_BOX);
         for (float time : times) {
+            const auto start = std::chrono::steady_clock::now();
             if (images)
                 images->currentTime = time;
             timeline.update(time);
             timeline.render();
-            glFinish();
+            // Programs are compiled as the draws are made, on this thread.
+            if (std::chrono::steady_clock::now() - start > COMPILING)
+                compiled = true;
         }
-    shown();
-    glState();
-    if (RenderTargetMgr::instance)
-        RenderTargetMgr::instance->clearPictures();
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        shown();
+        glState();
+        if (RenderTargetMgr::instance)
+            RenderTargetMgr::instance->clearPictures();
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 }
 
 } // namespace TimelineWarmUp

@@ -20,9 +20,11 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,6 +49,10 @@ public:
     }
     void render() override
     {
+        if (slowRenders > 0) {
+            --slowRenders;
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
@@ -73,6 +79,8 @@ public:
     static constexpr int TYPE_FOR_TESTS = 98;
     std::vector<float> updates;
     std::vector<float> imageTimes;
+    // Renders that take as long as a compile.
+    int slowRenders = 0;
 };
 
 class TimelineWarmUpGLTest : public GLTest {
@@ -130,6 +138,31 @@ TEST_F(TimelineWarmUpGLTest, FirstTwoFramesOfEachWindowAndCameraChangeInTimeOrde
     ASSERT_EQ(times.size(), expected.size());
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_FLOAT_EQ(times[i], expected[i]) << "frame " << i;
+}
+
+TEST_F(TimelineWarmUpGLTest, AnotherPassOnlyAfterOneThatCompiled)
+{
+    struct Case {
+        int slowRenders;
+        int passes;
+        std::vector<float> updates;
+    };
+    const Case cases[] = {
+        {0, 2, {1.0f, 1.5f}},
+        {1, 2, {1.0f, 1.5f, 1.0f, 1.5f}},
+        {2, 3, {1.0f, 1.5f, 1.0f, 1.5f}},
+        {4, 3, {1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f}},
+        {1, 1, {1.0f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slowRenders << " slow renders, " << c.passes << " passes");
+        timeline = std::make_unique<EffectMgr>();
+        auto* effect = new StateChangingEffect(0.0f, 10.0f);
+        effect->slowRenders = c.slowRenders;
+        timeline->addEffect(effect);
+        TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f}, c.passes);
+        EXPECT_EQ(effect->updates, c.updates);
+    }
 }
 
 TEST_F(TimelineWarmUpGLTest, DrawsAtEachTimeAndGivesTheStateBack)
