@@ -35,8 +35,6 @@ void addFirstFrames(std::vector<float>& times, float from, float end)
 
 // The side of the box the frames draw into.
 constexpr GLsizei DRAWN_BOX = 8;
-// A frame that takes this long has compiled a program.
-constexpr std::chrono::milliseconds COMPILING{50};
 
 constexpr GLenum MAX_TEXTURE_COORDS = 0x8871;
 constexpr GLenum MAX_PROGRAM_ENV_PARAMETERS = 0x88B5;
@@ -163,7 +161,7 @@ std::vector<float> frameTimes(const EffectMgr& timeline)
     return kept;
 }
 
-void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes)
+void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes, std::chrono::milliseconds compiling)
 {
     const KeptState shown = keepShowState(timeline);
     ImageMgr* images = ImageMgr::instance;
@@ -186,7 +184,7 @@ void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes
             timeline.update(time);
             timeline.render();
             // Programs are compiled as the draws are made, on this thread.
-            if (std::chrono::steady_clock::now() - start > COMPILING)
+            if (std::chrono::steady_clock::now() - start > compiling)
                 compiled = true;
         }
         glFinish();

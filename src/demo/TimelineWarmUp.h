@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 class EffectMgr;
@@ -15,13 +16,17 @@ namespace TimelineWarmUp {
 // window, and of each camera change of a scene effect.
 std::vector<float> frameTimes(const EffectMgr& timeline);
 
+// A frame that takes this long has compiled a program.
+constexpr std::chrono::milliseconds COMPILING{50};
+
 // Updates and draws the timeline at each time into a small box of the
 // current draw buffer, which is cleared afterwards, the times over up to
 // `passes` times: another pass only after one of whose frames took as long
-// as a compile (50 ms), since what a draw compiles hangs also on what was
-// drawn before it. After each pass the effects, the scenes, the cameras,
+// as a compile, since what a draw compiles hangs also on what was drawn
+// before it. After each pass the effects, the scenes, the cameras,
 // the random generator, the image registry's clock and the OpenGL state are
 // as before, and the render targets' pictures as when they were made.
-void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes = 1);
+void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes = 1,
+                std::chrono::milliseconds compiling = COMPILING);
 
 } // namespace TimelineWarmUp

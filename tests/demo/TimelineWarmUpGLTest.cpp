@@ -51,7 +51,7 @@ public:
     {
         if (slowRenders > 0) {
             --slowRenders;
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            std::this_thread::sleep_for(SLOW_RENDER);
         }
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -79,8 +79,9 @@ public:
     static constexpr int TYPE_FOR_TESTS = 98;
     std::vector<float> updates;
     std::vector<float> imageTimes;
-    // Renders that take as long as a compile.
+    // Renders that take as long as a compile (in the test's measure).
     int slowRenders = 0;
+    static constexpr std::chrono::milliseconds SLOW_RENDER{350};
 };
 
 class TimelineWarmUpGLTest : public GLTest {
@@ -154,13 +155,18 @@ TEST_F(TimelineWarmUpGLTest, AnotherPassOnlyAfterOneThatCompiled)
         {4, 3, {1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f}},
         {1, 1, {1.0f, 1.5f}},
     };
+    // Far above what the test's plain frames take once the driver has
+    // compiled for them, however busy the machine.
+    const std::chrono::milliseconds compiling{300};
+    timeline->addEffect(new StateChangingEffect(0.0f, 10.0f));
+    TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.slowRenders << " slow renders, " << c.passes << " passes");
         timeline = std::make_unique<EffectMgr>();
         auto* effect = new StateChangingEffect(0.0f, 10.0f);
         effect->slowRenders = c.slowRenders;
         timeline->addEffect(effect);
-        TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f}, c.passes);
+        TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f}, c.passes, compiling);
         EXPECT_EQ(effect->updates, c.updates);
     }
 }
