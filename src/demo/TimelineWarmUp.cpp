@@ -186,6 +186,10 @@ void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes
             // Programs are compiled as the draws are made, on this thread.
             if (std::chrono::steady_clock::now() - start > compiling)
                 compiled = true;
+            // Handed to the driver frame by frame, as a swap would: unflushed,
+            // the draws of every frame pile up in one batch of the driver's
+            // (tens of megabytes under llvmpipe) that the show never needs.
+            glFlush();
         }
         glFinish();
         shown();
