@@ -141,6 +141,7 @@ bool DemoApp::startUp()
 
     if (!loadScripts(data))
         return false;
+    LoadingScreen::drawEveryShader();
 
     if (!platform::audioInit(1, 44100, window) || !platform::audioStart()) {
         platform::messageBox(nullptr, "Unable to initiate Sound System", "ERROR", platform::MessageIcon::Error);
