@@ -32,6 +32,12 @@
 #   CUT_FRAMES_SHOTS="<from> <to> <every>"  instead of the above, keeps one
 #                          frame every so many seconds of show time in
 #                          CUT_FRAMES_SAVE (to watch a segment whole)
+#   CUT_FRAMES_WARM_UP=compare  instead of the above, reads back the frames
+#                          round every cut of a start with the warm-up and of
+#                          one without it (DEMO_WARM_UP=0), the time the
+#                          show seeds its random generator with pinned too,
+#                          and compares them byte for byte (FAIL when a
+#                          frame differs)
 # Usage: bench/cut_frames.sh [build dir]   (needs Xvfb, xdotool, ImageMagick;
 #   uses DISPLAY when set, else a virtual display of its own)
 set -u
@@ -99,7 +105,8 @@ cuts() {
 play() {
     local dir="$1" log="$2" windows="$3" frames="${4:-}" reference="${5:-}" last
     last="$(tr ',' '\n' <<<"$windows" | awk -F: '$2 > m { m = $2 } END { print m + 0.2 }')"
-    start_demo "$dir" env LD_PRELOAD="$GRAB" FRAME_GRAB_STEP="$PLAY_STEP" FRAME_GRAB_WINDOWS="$windows" \
+    start_demo "$dir" env LD_PRELOAD="$GRAB${PLAY_PRELOAD:+:$PLAY_PRELOAD}" DEMO_WARM_UP="${PLAY_WARM_UP:-1}" \
+        FRAME_GRAB_STEP="$PLAY_STEP" FRAME_GRAB_WINDOWS="$windows" \
         FRAME_GRAB_HOLD="$HOLD" FRAME_GRAB_HOLD_AT="$PLAY_HOLD_AT" FRAME_GRAB_CHANGE_FROM="$PLAY_CHANGE_FROM" \
         FRAME_GRAB_LOG="$log" FRAME_GRAB_DIR="$frames" FRAME_GRAB_REFERENCE="$reference"
     wait_window
@@ -150,6 +157,35 @@ windows=""
 for c in "${CUTS[@]}"; do
     windows+="${windows:+,}$(awk -v c="$c" -v span="$SPAN" 'BEGIN { printf "%.4f:%.4f", c - 0.02, c + span }')"
 done
+
+if [ "${CUT_FRAMES_WARM_UP:-}" = compare ]; then
+    printf '#include <time.h>\ntime_t time(time_t *t) { if (t) *t = 1700000000; return 1700000000; }\n' \
+        >"$WORK/pinned_time.c"
+    cc -shared -fPIC -o "$WORK/pinned_time.so" "$WORK/pinned_time.c" || fail "cannot build the pinned clock"
+    for run in warm:1 cold:0; do
+        mkdir -p "$WORK/${run%:*}"
+        PLAY_PRELOAD="$WORK/pinned_time.so" PLAY_WARM_UP="${run#*:}" \
+            play "$SHOW" "$WORK/${run%:*}.log" "$windows" "$WORK/${run%:*}"
+    done
+    compared=0 differing=0
+    for f in "$WORK/warm"/t*.ppm "$WORK/cold"/t*.ppm; do
+        name="$(basename "$f")"
+        [ -e "$WORK/warm/$name" ] && [ -e "$WORK/cold/$name" ] || {
+            echo "$name: read back in one run only  FAIL"
+            differing=$((differing + 1))
+            continue
+        }
+        [[ "$f" == "$WORK/cold/"* ]] && continue
+        compared=$((compared + 1))
+        cmp -s "$f" "$WORK/cold/$name" && continue
+        differing=$((differing + 1))
+        echo "${name%.ppm}: $(compare -metric AE "$f" "$WORK/cold/$name" null: 2>&1) pixels differ  FAIL"
+    done
+    echo "warm-up: $compared frames round ${#CUTS[@]} cuts compared with a start without it, $differing differ"
+    ((compared > 0 && differing == 0))
+    exit
+fi
+
 frames=""
 [ -n "$SAVE" ] && frames="$WORK/cut_frames" && mkdir -p "$frames"
 play "$SHOW" "$WORK/cuts.log" "$windows" "$frames"

@@ -11,10 +11,21 @@
 # runs on an X server of its own whose one display mode is that size, so the
 # setup dialog offers it; the bench picks it and clicks "Windowed".
 # The longest show frame after the first, the show time it falls at, and the
-# median frame time of its 4-second window tell a hitch from a slow segment.
+# median frame time of its 4-second window tell a hitch from a slow segment;
+# every frame more than 50 ms over its window's median is counted and the
+# worst are listed.
+# The show runs twice per size: with Mesa's disk cache of compiled programs
+# off, as the first run on a new machine, and with a warm cache (a private
+# cache folder filled by a run before the measured one), as every later run.
+# The run that fills the cache also shows what compiled after the loading
+# screen: every program the driver compiles is a new entry in the cache
+# folder, so the entries newer than the first show frame are the programs
+# the show compiled, each at the show time of the frame that followed it.
 # Usage: bench/startup.sh [build dir]   (needs Xvfb and xdotool)
 #   STARTUP_SIZES="640x480"  the sizes to run (default: 640x480 1024x768)
-#   STARTUP_KEEP=<dir>       keeps each size's frame log as <dir>/frames_<size>.txt
+#   STARTUP_CACHE="off"      the cache modes to run (default: off warm)
+#   STARTUP_KEEP=<dir>       keeps each run's frame log as
+#                            <dir>/frames_<size>_<cache>.txt
 set -u
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:-$ROOT/build}" && pwd)"
@@ -25,9 +36,8 @@ SHOW="$BUILD/show"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 1; }
 export DEMO_HEADLESS=1 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" NO_AT_BRIDGE=1
 export LIBGL_ALWAYS_SOFTWARE="${LIBGL_ALWAYS_SOFTWARE:-1}" GALLIUM_DRIVER="${GALLIUM_DRIVER:-llvmpipe}"
-# Every run compiles its programs anew, as the first run on a new machine:
-# Mesa's disk cache of compiled programs would hide first-draw costs.
-export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"
+# A frame this much over its window's median is a hitch.
+HITCH_MS=50
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/demo_bench.XXXXXX")"
 PID=""
@@ -74,6 +84,7 @@ run() {
     local dir="$1" w="$2" h="$3" dialog="" start peak=0 hwm
     start_x "$w" "$h"
     rm -f "$WORK/frames.txt" "$WORK/windows.txt"
+    : >"$WORK/hitches.txt"
     (cd "$dir" && DEMO_FRAME_LOG="$WORK/frames.txt" exec "$DEMO" >/dev/null 2>&1) &
     PID=$!
     for _ in $(seq 200); do dialog="$(window_of "$PID" "277x191")" && break; sleep 0.1; done
@@ -111,6 +122,12 @@ run() {
             $1 != from && NR > 1 { flush(); n = 0 }
             { from = $1; f[++n] = $2 }
             END { flush() }' | sort -k2,2g >"$WORK/windows.txt"
+    # Frames after the first more than HITCH_MS over their window's median:
+    # "count worst-list" (each "show time:ms/median").
+    awk -v over=$HITCH_MS 'NR == FNR { median[$1] = 1000 / $2; next }
+        FNR > 2 { w = int($2 / 4); if (w * 4 > $2) w -= 1; w *= 4
+            if ((w in median) && $3 * 1000 > median[w] + over) printf "%.1f %.3f %.1f\n", $3 * 1000, $2, median[w] }' \
+        "$WORK/windows.txt" "$WORK/frames.txt" | sort -k1,1gr >"$WORK/hitches.txt"
     # Frame times in milliseconds, the first frame (which follows loading) left out.
     awk -v start="$start" 'NR == 1 { printf "%.0f\n", ($1 - start) * 1000 } NR > 1 { print $3 * 1000 }' \
         "$WORK/frames.txt" >"$WORK/times.txt"
@@ -129,6 +146,18 @@ run() {
         }'
 }
 
+# compiled_in_show <cache folder> <frame log>: "count show-times..." of the
+# cache entries written after the first show frame.
+compiled_in_show() {
+    local first
+    first="$(awk 'NR == 1 { print $1 }' "$2")"
+    [ -n "$first" ] || { echo "-"; return; }
+    find "$1" -type f ! -name index -newermt "@$first" -printf '%T@\n' 2>/dev/null | sort -g | awk '
+        NR == FNR { wall[++n] = $1; show[n] = $2; next }
+        { i = 1; while (i < n && wall[i] < $1) i++; times = times sprintf(" %.2f", show[i]); count++ }
+        END { printf "%d%s\n", count, times }' "$2" -
+}
+
 # The floor: a timeline of one effect that draws nothing, for 12 seconds.
 FLOOR="$WORK/floor"
 mkdir -p "$FLOOR/data/shader" "$FLOOR/data/effect" "$FLOOR/data/art"
@@ -142,24 +171,62 @@ DATA_KB=$(( $(du -sb "$SHOW" | cut -f1) / 1024 ))
 for size in ${STARTUP_SIZES:-640x480 1024x768}; do
     W="${size%x*}"
     H="${size#*x}"
-    read -r S_MS S_MED S_P5 S_P99 S_N S_KB S_LONG S_AT S_WIN <<<"$(run "$WORK/show" "$W" "$H")"
-    cp "$WORK/windows.txt" "$WORK/show_windows.txt" 2>/dev/null || : >"$WORK/show_windows.txt"
-    if [ -n "${STARTUP_KEEP:-}" ]; then
-        mkdir -p "$STARTUP_KEEP" && cp "$WORK/frames.txt" "$STARTUP_KEEP/frames_$size.txt" 2>/dev/null
+    MODES=()
+    for cache in ${STARTUP_CACHE:-off warm}; do
+        case "$cache" in
+        off) export MESA_SHADER_CACHE_DISABLE=true ;;
+        warm)
+            export MESA_SHADER_CACHE_DISABLE=false MESA_SHADER_CACHE_DIR="$WORK/cache_$size"
+            rm -rf "$MESA_SHADER_CACHE_DIR"
+            run "$WORK/show" "$W" "$H" >/dev/null
+            compiled_in_show "$MESA_SHADER_CACHE_DIR" "$WORK/frames.txt" >"$WORK/compiled_$size.txt"
+            ;;
+        *) echo "unknown cache mode $cache (off or warm)" >&2; exit 1 ;;
+        esac
+        MODES+=("$cache")
+        echo "$(run "$WORK/show" "$W" "$H")" >"$WORK/figures_$cache.txt"
+        cp "$WORK/windows.txt" "$WORK/windows_$cache.txt" 2>/dev/null || : >"$WORK/windows_$cache.txt"
+        cp "$WORK/hitches.txt" "$WORK/hitches_$cache.txt" 2>/dev/null || : >"$WORK/hitches_$cache.txt"
+        if [ -n "${STARTUP_KEEP:-}" ]; then
+            mkdir -p "$STARTUP_KEEP" && cp "$WORK/frames.txt" "$STARTUP_KEEP/frames_${size}_$cache.txt" 2>/dev/null
+        fi
+    done
+    export MESA_SHADER_CACHE_DISABLE=true
+    run "$FLOOR" "$W" "$H" >"$WORK/figures_floor.txt"
+    # row <label> <field>: the field of every mode's figures and the floor's.
+    row() {
+        local m line
+        line="$(printf '%-40s' "$1")"
+        for m in "${MODES[@]}" floor; do
+            line+="$(printf ' %14s' "$(awk -v f="$2" '{ print $f }' "$WORK/figures_$m.txt")")"
+        done
+        echo "$line"
+    }
+    header="$(printf '\n%-40s' "$size, windowed")"
+    for m in "${MODES[@]}"; do header+="$(printf ' %14s' "show, cache $m")"; done
+    echo "$header$(printf ' %14s' "empty frame")"
+    row "start-up to first show frame (ms)" 1
+    row "frame time, median (ms)" 2
+    row "frame time, 5th percentile (ms)" 3
+    row "frame time, 99th percentile (ms)" 4
+    row "frames" 5
+    row "peak resident memory (KiB)" 6
+    row "longest show frame (ms)" 7
+    row "at show time (s)" 8
+    row "its window's median frame (ms)" 9
+    if [ -s "$WORK/compiled_$size.txt" ]; then
+        read -r count times <"$WORK/compiled_$size.txt"
+        printf '\n%s: programs compiled after the loading screen (cache entries newer than the first show frame): %s%s\n' \
+            "$size" "$count" "${times:+, at show times $times s}"
     fi
-    read -r F_MS F_MED F_P5 F_P99 F_N F_KB F_LONG F_AT F_WIN <<<"$(run "$FLOOR" "$W" "$H")"
-    printf '\n%s, windowed                       %12s %12s\n' "$size" "sample show" "empty frame"
-    printf '%-40s %12s %12s\n' "start-up to first show frame (ms)" "$S_MS" "$F_MS"
-    printf '%-40s %12s %12s\n' "frame time, median (ms)" "$S_MED" "$F_MED"
-    printf '%-40s %12s %12s\n' "frame time, 5th percentile (ms)" "$S_P5" "$F_P5"
-    printf '%-40s %12s %12s\n' "frame time, 99th percentile (ms)" "$S_P99" "$F_P99"
-    printf '%-40s %12s %12s\n' "frames" "$S_N" "$F_N"
-    printf '%-40s %12s %12s\n' "peak resident memory (KiB)" "$S_KB" "$F_KB"
-    printf '%-40s %12s %12s\n' "longest show frame (ms)" "$S_LONG" "$F_LONG"
-    printf '%-40s %12s %12s\n' "at show time (s)" "$S_AT" "$F_AT"
-    printf '%-40s %12s %12s\n' "its window's median frame (ms)" "$S_WIN" "$F_WIN"
-    printf '\n%s, sample show by 4-second window of show time, slowest first\n' "$size"
-    printf '%-16s %12s %8s\n' "show time (s)" "median fps" "frames"
-    awk '{ printf "%-16s %12s %8s\n", $1 "-" $1 + 4, $2, $3 }' "$WORK/show_windows.txt"
+    for m in "${MODES[@]}"; do
+        printf '\n%s, cache %s: %d frames more than %d ms over their window'"'"'s median' \
+            "$size" "$m" "$(wc -l <"$WORK/hitches_$m.txt")" "$HITCH_MS"
+        awk 'NR <= 8 { printf "%s %.1f ms at %s s (median %s)", NR == 1 ? ":" : ",", $1, $2, $3 } END { print "" }' \
+            "$WORK/hitches_$m.txt"
+        printf '\n%s, sample show (cache %s) by 4-second window of show time, slowest first\n' "$size" "$m"
+        printf '%-16s %12s %8s\n' "show time (s)" "median fps" "frames"
+        awk '{ printf "%-16s %12s %8s\n", $1 "-" $1 + 4, $2, $3 }' "$WORK/windows_$m.txt"
+    done
 done
 printf '\n%-40s %12s\n' "show data on disk (KiB)" "$DATA_KB"

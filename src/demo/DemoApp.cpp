@@ -3,7 +3,6 @@
 #include "core/ArchivePassword.h"
 #include "core/DataArchive.h"
 #include "core/Logger.h"
-#include "core/Random.h"
 #include "demo/MusicPosition.h"
 #include "demo/SetupFile.h"
 #include "demo/TimelineWarmUp.h"
@@ -23,7 +22,6 @@
 #include "render/PBufferImage.h"
 #include "render/PixelFormat.h"
 #include "render/RenderTargetMgr.h"
-#include "render/Shader.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "sg/SceneMgr.h"
@@ -31,9 +29,8 @@
 
 #include <GL/gl.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -53,13 +50,12 @@ void log(const char* text)
 // The effect script, from the archive or else from disk.
 const char* const TIMELINE_SCRIPT = "data\\effect\\demo.effect";
 
-// False when the disk copy is there but no plain file (a pipe): the
-// archive's entry, or a plain file, reads the same twice.
-bool canReadAgain(const std::string& name)
+// DEMO_WARM_UP=0 starts the show without drawing its first frames
+// beforehand (for tests and benches).
+bool warmUpWanted()
 {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(platform::resolvePath(name), error);
-    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+    const char* setting = std::getenv("DEMO_WARM_UP");
+    return !setting || std::string(setting) != "0";
 }
 
 void clearBuffers()
@@ -180,30 +176,17 @@ bool DemoApp::loadScripts(DataArchive*& data)
 
         SG::LensFlare::loadImages();
 
-        const unsigned int seed = randomState();
         loadTimeline(data);
         Font::instance->load();
 
-        // The first frames of every window, unseen; then the timeline
-        // again from its script, so that the show starts from untouched
-        // effects and scenes and draws what it would have drawn. A script
-        // that came down a pipe cannot be read again: no warm-up then.
-        if (!canReadAgain(TIMELINE_SCRIPT))
-            return true;
-        EffectMgr& timeline = *EffectMgr::instance;
-        // Twice: what a draw compiles hangs also on what was drawn before
-        // it, up to the show's end (the driver keeps state from earlier
-        // draws), so the second pass meets the state the show will.
-        const std::vector<float> times = TimelineWarmUp::frameTimes(timeline);
-        for (int pass = 0; pass < 2; ++pass)
-            TimelineWarmUp::drawFrames(timeline, times);
-        // The shader script's shaders outlive the scenes that give them back.
-        std::vector<Ref> kept;
-        for (ListNode* node = ShaderMgr::instance->shaders.first; node; node = node->next)
-            kept.emplace_back(static_cast<Shader*>(node->value));
-        unloadTimeline();
-        seedRandom(seed);
-        loadTimeline(data);
+        // The first frames of every window, unseen, so that the show's own
+        // compile nothing; twice when the first time compiled, since what a
+        // draw compiles hangs also on what was drawn before it, up to the
+        // show's end (the driver keeps state from earlier draws), and the
+        // second pass meets the state the show will. The effects and scenes
+        // are put back as loaded.
+        if (warmUpWanted())
+            TimelineWarmUp::drawFrames(*EffectMgr::instance, TimelineWarmUp::frameTimes(*EffectMgr::instance), 2);
         return true;
     } catch (const std::runtime_error& error) {
         closeArchive(data);
@@ -229,21 +212,6 @@ void DemoApp::loadTimeline(DataArchive* data)
     timeline.setKeepExpired(true);
     clock.timeOffset = timeline.getStart();
     clock.endTime = timeline.getEnd();
-}
-
-void DemoApp::unloadTimeline()
-{
-    // Cameras go with their scenes; the viewport size they are given stays.
-    CameraMgr& cameras = *CameraMgr::instance;
-    const int width = cameras.width, height = cameras.height;
-    EffectMgr::instance->clear();
-    SG::SceneMgr::instance->clear();
-    ParticleSystemMgr::instance->clear();
-    // Meshes too: nodes that deform or morph them may have changed them.
-    MeshMgr::instance->clearMeshes();
-    cameras.clear();
-    cameras.setViewport(width, height);
-    RenderTargetMgr::instance->clearPictures();
 }
 
 void DemoApp::startMusic(DataArchive* data)

@@ -47,9 +47,6 @@ private:
     bool loadScripts(DataArchive*& data);
     // The effect script, its effects initialised; throws as the loaders do.
     void loadTimeline(DataArchive* data);
-    // Effects, scenes, particle systems, meshes and cameras gone; every
-    // render target cleared as when it was made.
-    void unloadTimeline();
     void startMusic(DataArchive* data);
     void closeArchive(DataArchive*& data);
     void seekMusic(float showTime);

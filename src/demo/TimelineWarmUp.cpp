@@ -1,14 +1,22 @@
 #include "demo/TimelineWarmUp.h"
 
+#include "app/Extensions.h"
+#include "core/KeptState.h"
 #include "core/List.h"
+#include "core/Random.h"
 #include "effects/Effect.h"
 #include "effects/EffectMgr.h"
 #include "effects/SceneEffect.h"
+#include "render/CameraMgr.h"
 #include "render/ImageMgr.h"
+#include "render/RenderTargetMgr.h"
+#include "sg/SceneMgr.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -23,6 +31,110 @@ void addFirstFrames(std::vector<float>& times, float from, float end)
         if (std::isfinite(time) && time <= end)
             times.push_back(time);
     }
+}
+
+// The side of the box the frames draw into.
+constexpr GLsizei DRAWN_BOX = 8;
+
+constexpr GLenum MAX_TEXTURE_COORDS = 0x8871;
+constexpr GLenum MAX_PROGRAM_ENV_PARAMETERS = 0x88B5;
+constexpr GLenum PROGRAM_BINDING = 0x8677;
+
+// Loads the matrix kept by glGetFloatv into the current matrix mode.
+void loadMatrix(GLenum mode, const std::array<GLfloat, 16>& matrix)
+{
+    glMatrixMode(mode);
+    glLoadMatrixf(matrix.data());
+}
+
+std::array<GLfloat, 16> matrixOf(GLenum which)
+{
+    std::array<GLfloat, 16> m{};
+    glGetFloatv(which, m.data());
+    return m;
+}
+
+// The matrices of every texture unit: the attribute stack keeps none.
+KeptState keepMatrices()
+{
+    GLint units = 1;
+    if (GL_ARB_multitexture_Flag)
+        glGetIntegerv(GL_ARB_fragment_program_Flag ? MAX_TEXTURE_COORDS : GL_MAX_TEXTURE_UNITS_ARB, &units);
+    GLint active = GL_TEXTURE0_ARB;
+    if (GL_ARB_multitexture_Flag)
+        glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+    std::vector<std::array<GLfloat, 16>> textures;
+    for (GLint unit = 0; unit < units; ++unit) {
+        if (GL_ARB_multitexture_Flag)
+            glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+        textures.push_back(matrixOf(GL_TEXTURE_MATRIX));
+    }
+    if (GL_ARB_multitexture_Flag)
+        glActiveTextureARB(GLenum(active));
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    const auto projection = matrixOf(GL_PROJECTION_MATRIX);
+    const auto modelview = matrixOf(GL_MODELVIEW_MATRIX);
+    return [textures, active, mode, projection, modelview] {
+        for (size_t unit = 0; unit < textures.size(); ++unit) {
+            if (GL_ARB_multitexture_Flag)
+                glActiveTextureARB(GLenum(GL_TEXTURE0_ARB + unit));
+            loadMatrix(GL_TEXTURE, textures[unit]);
+        }
+        if (GL_ARB_multitexture_Flag)
+            glActiveTextureARB(GLenum(active));
+        loadMatrix(GL_PROJECTION, projection);
+        loadMatrix(GL_MODELVIEW, modelview);
+        glMatrixMode(GLenum(mode));
+    };
+}
+
+// The bound program of an ARB program target and its environment
+// parameters, which no attribute bit keeps.
+KeptState keepProgramTarget(GLenum target)
+{
+    GLint program = 0, count = 0;
+    glGetProgramivARB(target, PROGRAM_BINDING, &program);
+    glGetProgramivARB(target, MAX_PROGRAM_ENV_PARAMETERS, &count);
+    std::vector<std::array<GLfloat, 4>> parameters(size_t(std::max(count, 0)));
+    for (size_t i = 0; i < parameters.size(); ++i)
+        glGetProgramEnvParameterfvARB(target, GLuint(i), parameters[i].data());
+    return [target, program, parameters] {
+        for (size_t i = 0; i < parameters.size(); ++i)
+            glProgramEnvParameter4fvARB(target, GLuint(i), parameters[i].data());
+        glBindProgramARB(target, GLuint(program));
+    };
+}
+
+KeptState keepGLState()
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    std::vector<KeptState> kept{[] {
+                                    glPopClientAttrib();
+                                    glPopAttrib();
+                                },
+                                keepMatrices()};
+    if (GL_ARB_vertex_program_Flag)
+        kept.push_back(keepProgramTarget(GL_VERTEX_PROGRAM_ARB));
+    if (GL_ARB_fragment_program_Flag)
+        kept.push_back(keepProgramTarget(GL_FRAGMENT_PROGRAM_ARB));
+    return keptTogether(std::move(kept));
+}
+
+// The timeline with its effects, every loaded scene, the current camera,
+// the random generator and the image registry's clock.
+KeptState keepShowState(EffectMgr& timeline)
+{
+    std::vector<KeptState> kept{timeline.keepState()};
+    if (SG::SceneMgr::instance)
+        kept.push_back(SG::SceneMgr::instance->keepState());
+    if (CameraMgr* cameras = CameraMgr::instance)
+        kept.push_back([cameras, current = cameras->current] { cameras->current = current; });
+    if (ImageMgr* images = ImageMgr::instance)
+        kept.push_back([images, time = images->currentTime] { images->currentTime = time; });
+    kept.push_back([seed = randomState()] { seedRandom(seed); });
+    return keptTogether(std::move(kept));
 }
 
 } // namespace
@@ -49,37 +161,43 @@ std::vector<float> frameTimes(const EffectMgr& timeline)
     return kept;
 }
 
-void drawFrames(EffectMgr& timeline, const std::vector<float>& times)
+void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes, std::chrono::milliseconds compiling)
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    // Textures and materials animate by the image registry's clock.
+    const KeptState shown = keepShowState(timeline);
     ImageMgr* images = ImageMgr::instance;
-    const float shownTime = images ? images->currentTime : 0.0f;
-    for (float time : times) {
-        if (images)
-            images->currentTime = time;
-        timeline.update(time);
-        timeline.render();
+    bool compiled = true;
+    // Every pass from the state the show starts in; another only after one
+    // in which the driver compiled (a frame took as long as a hitch): what
+    // a draw compiles hangs also on what was drawn before it, and with its
+    // programs in the driver's cache a pass compiles nothing.
+    for (int pass = 0; pass < passes && compiled; ++pass) {
+        compiled = false;
+        const KeptState glState = keepGLState();
+        // The driver compiles for the state of a draw, not for the pixels it
+        // covers: a few pixels in a corner are enough.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, DRAWN_BOX, DRAWN_BOX);
+        for (float time : times) {
+            const auto start = std::chrono::steady_clock::now();
+            if (images)
+                images->currentTime = time;
+            timeline.update(time);
+            timeline.render();
+            // Programs are compiled as the draws are made, on this thread.
+            if (std::chrono::steady_clock::now() - start > compiling)
+                compiled = true;
+            // Handed to the driver frame by frame, as a swap would: unflushed,
+            // the draws of every frame pile up in one batch of the driver's
+            // (tens of megabytes under llvmpipe) that the show never needs.
+            glFlush();
+        }
         glFinish();
+        shown();
+        glState();
+        if (RenderTargetMgr::instance)
+            RenderTargetMgr::instance->clearPictures();
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (images)
-        images->currentTime = shownTime;
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 } // namespace TimelineWarmUp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <vector>
 
 class EffectMgr;
@@ -7,16 +8,25 @@ class EffectMgr;
 // The first frames of every effect's window, drawn behind the loading screen
 // and never shown, so that what a window's first frame compiles or
 // uploads (programs for new state, textures, buffers) is ready before the
-// show starts. It leaves the effects and their scenes as those frames left
-// them: the caller loads the timeline anew before the show plays.
+// show starts. Everything the frames change is put back afterwards, so the
+// show draws what it would have drawn without them.
 namespace TimelineWarmUp {
 
 // Show times to draw, ascending: the first two frames of each effect's
 // window, and of each camera change of a scene effect.
 std::vector<float> frameTimes(const EffectMgr& timeline);
 
-// Updates and draws the timeline at each time into the current draw buffer,
-// which is cleared afterwards; the OpenGL state is as before.
-void drawFrames(EffectMgr& timeline, const std::vector<float>& times);
+// A frame that takes this long has compiled a program.
+constexpr std::chrono::milliseconds COMPILING{50};
+
+// Updates and draws the timeline at each time into a small box of the
+// current draw buffer, which is cleared afterwards, the times over up to
+// `passes` times: another pass only after one of whose frames took as long
+// as a compile, since what a draw compiles hangs also on what was drawn
+// before it. After each pass the effects, the scenes, the cameras,
+// the random generator, the image registry's clock and the OpenGL state are
+// as before, and the render targets' pictures as when they were made.
+void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes = 1,
+                std::chrono::milliseconds compiling = COMPILING);
 
 } // namespace TimelineWarmUp

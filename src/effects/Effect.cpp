@@ -35,6 +35,11 @@ bool Effect::init()
     return true;
 }
 
+KeptState Effect::keepState()
+{
+    return [this, kept = visible] { visible = kept; };
+}
+
 bool Effect::release()
 {
     delete visibleTrack;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/KeptState.h"
+
 #include <ostream>
 #include <string>
 
@@ -21,6 +23,9 @@ public:
     virtual bool release();
     virtual void update(float time) = 0;
     virtual void render() = 0;
+    // What puts the effect back as it is now: its visibility and what its
+    // kind carries from one frame to the next.
+    virtual KeptState keepState();
 
     int getTypeId() const { return typeId; }
     void setName(const std::string& text) { name = text; }

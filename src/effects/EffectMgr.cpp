@@ -202,6 +202,29 @@ void EffectMgr::deleteFromBack(List& list)
     }
 }
 
+KeptState EffectMgr::keepState()
+{
+    std::vector<Effect*> keptPending, keptActive;
+    std::vector<KeptState> effects;
+    for (List* list : {&pending, &active})
+        for (ListNode* node = list->first; node; node = node->next) {
+            Effect* effect = static_cast<Effect*>(node->value);
+            (list == &pending ? keptPending : keptActive).push_back(effect);
+            effects.push_back(effect->keepState());
+        }
+    return [this, keptPending, keptActive, effects = keptTogether(std::move(effects)), keptIndexTime = indexTime] {
+        forgetPending();
+        pending.freeNodes();
+        active.freeNodes();
+        for (Effect* effect : keptPending)
+            appendPending(effect);
+        for (Effect* effect : keptActive)
+            active.pushBack(effect);
+        indexTime = keptIndexTime;
+        effects();
+    };
+}
+
 void EffectMgr::clear()
 {
     forgetPending();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptState.h"
 #include "core/List.h"
 #include "core/Singleton.h"
 
@@ -43,6 +44,10 @@ public:
     void render();
     // Releases and deletes every effect; forgets the render targets.
     void clear();
+    // What puts the effects back in the lists and the order they are in now,
+    // each effect as it is now: the next update activates them as the first
+    // one would. Only for a timeline that keeps expired effects.
+    KeptState keepState();
 
     void insertByLayer(Effect* effect);
     void activate(float time);

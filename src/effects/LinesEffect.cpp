@@ -10,6 +10,7 @@
 #include "render/OverlayProjection.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -73,6 +74,16 @@ bool LinesEffect::release()
     alphaTrack = nullptr;
     freeLines();
     return Effect::release();
+}
+
+KeptState LinesEffect::keepState()
+{
+    return keptTogether({Effect::keepState(),
+                         [this, kept = std::vector<Line>(lines, lines + allocated), time = lastTime, alpha = color[3]] {
+                             std::copy_n(kept.begin(), std::min(kept.size(), size_t(allocated)), lines);
+                             lastTime = time;
+                             color[3] = alpha;
+                         }});
 }
 
 void LinesEffect::update(float time)

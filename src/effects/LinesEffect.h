@@ -28,6 +28,7 @@ public:
     bool init() override;
     bool release() override;
     void update(float time) override;
+    KeptState keepState() override;
     void render() override;
 
     // Takes ownership; a previous envelope is deleted.

@@ -116,6 +116,15 @@ bool SceneEffect::release()
     return true;
 }
 
+KeptState SceneEffect::keepState()
+{
+    // The scene is kept with the scene registry's.
+    return keptTogether({Effect::keepState(), [this, syncro = currentSyncro, camera = cameraName] {
+                             currentSyncro = syncro;
+                             cameraName = camera;
+                         }});
+}
+
 void SceneEffect::update(float time)
 {
     if (!cameraSyncro.empty()) {

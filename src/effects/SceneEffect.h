@@ -32,6 +32,7 @@ public:
     bool init() override;
     bool release() override;
     void update(float time) override;
+    KeptState keepState() override;
     void render() override;
 
     // Before the first entry with a later time; equal times keep reading order.

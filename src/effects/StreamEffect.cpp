@@ -49,6 +49,15 @@ bool StreamEffect::release()
     return true;
 }
 
+KeptState StreamEffect::keepState()
+{
+    return keptTogether({Effect::keepState(), video ? video->keepState() : KeptState(),
+                         [this, time = lastTime, kept = alpha] {
+                             lastTime = time;
+                             alpha = kept;
+                         }});
+}
+
 void StreamEffect::update(float time)
 {
     alpha = alphaTrack ? alphaTrack->evaluate(time) : 1.0f;

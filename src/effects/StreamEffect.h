@@ -16,6 +16,7 @@ public:
     bool write(std::ostream& out, int indent) const override;
     bool release() override;
     void update(float time) override;
+    KeptState keepState() override;
     void render() override;
 
     // Both take ownership; a previous one is deleted.

@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -101,6 +102,18 @@ bool TunnelEffect::init()
         }
     mesh->buildBatches();
     return true;
+}
+
+KeptState TunnelEffect::keepState()
+{
+    // The phases and the texture coordinates run on from frame to frame.
+    std::array<float, 6> params;
+    std::copy_n(tunnelParams, 6, params.begin());
+    return keptTogether({Effect::keepState(), mesh ? mesh->keepGeometry() : KeptState(),
+                         [this, params, time = lastTime] {
+                             std::copy_n(params.begin(), 6, tunnelParams);
+                             lastTime = time;
+                         }});
 }
 
 void TunnelEffect::update(float t)

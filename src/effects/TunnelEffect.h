@@ -22,6 +22,7 @@ public:
     bool init() override;
     bool release() override;
     void update(float time) override;
+    KeptState keepState() override;
     void render() override;
 
     // A non-null handle replaces the held shader.

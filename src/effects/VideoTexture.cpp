@@ -116,6 +116,17 @@ void VideoTexture::advance(float elapsed)
     uploadFrame();
 }
 
+KeptState VideoTexture::keepState()
+{
+    return [this, frame = currentFrame, kept = accumulator] {
+        accumulator = kept;
+        if (currentFrame == frame)
+            return;
+        currentFrame = frame;
+        uploadFrame();
+    };
+}
+
 void VideoTexture::close()
 {
     platform::videoFrameClose(frameGetter);

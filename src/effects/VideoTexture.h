@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptState.h"
 #include "platform/Video.h"
 #include "render/Image2D.h"
 
@@ -26,6 +27,9 @@ public:
     // Adds elapsed × frameRate to the accumulator and steps at most one frame.
     void advance(float elapsed);
     void close();
+    // What puts the frame, the accumulator and the texture's pixels back as
+    // they are now.
+    KeptState keepState();
 
     bool isOpen() const { return stream != nullptr; }
     bool hasFrameGetter() const { return frameGetter != nullptr; }

@@ -3,7 +3,9 @@
 #include "app/Extensions.h"
 #include "mesh/MeshBatch.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -131,6 +133,43 @@ void Mesh::computeFacePlanes()
         triangle.plane.fromPoints(positionOf(vertices[triangle.vertexIndex[0]]),
             positionOf(vertices[triangle.vertexIndex[1]]), positionOf(vertices[triangle.vertexIndex[2]]));
     }
+}
+
+namespace {
+
+template <class T>
+std::vector<T> copyOf(const DynArray<T>& items)
+{
+    return std::vector<T>(items.data(), items.data() + items.getCount());
+}
+
+// The counts stay: nothing that draws adds vertices or triangles.
+template <class T>
+void copyBack(const std::vector<T>& kept, DynArray<T>& items)
+{
+    std::copy_n(kept.begin(), std::min(kept.size(), size_t(items.getCount())), items.data());
+}
+
+} // namespace
+
+KeptState Mesh::keepGeometry()
+{
+    struct Kept {
+        std::vector<Vertex> vertices;
+        std::vector<TexCoord> texCoords[MESH_TEXCOORD_SETS];
+        std::vector<Triangle> triangles;
+    };
+    auto kept = std::make_shared<Kept>();
+    kept->vertices = copyOf(vertices);
+    for (int set = 0; set < MESH_TEXCOORD_SETS; ++set)
+        kept->texCoords[set] = copyOf(texCoords[set]);
+    kept->triangles = copyOf(triangles);
+    return [this, kept] {
+        copyBack(kept->vertices, vertices);
+        for (int set = 0; set < MESH_TEXCOORD_SETS; ++set)
+            copyBack(kept->texCoords[set], texCoords[set]);
+        copyBack(kept->triangles, triangles);
+    };
 }
 
 void Mesh::computeVertexNormals()

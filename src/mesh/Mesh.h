@@ -2,6 +2,7 @@
 
 #include "core/List.h"
 #include "math/Vector3.h"
+#include "core/KeptState.h"
 #include "mesh/DynArray.h"
 #include "mesh/Triangle.h"
 #include "mesh/Vertex.h"
@@ -71,6 +72,10 @@ public:
     void buildBatches();
     // Needs texture-coordinate set 0 and final normals.
     void computeTangents();
+
+    // The vertices and the triangles' planes as they are now, for a caller
+    // that changes them and must put them back.
+    KeptState keepGeometry();
 
     int vertexCount() const { return vertices.getCount(); }
     int triangleCount() const { return triangles.getCount(); }

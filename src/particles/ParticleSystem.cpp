@@ -136,6 +136,28 @@ void ParticleSystem::copyTo(ParticleSystem& target) const
     target.bounds = bounds;
 }
 
+KeptState ParticleSystem::keepState()
+{
+    struct Kept {
+        float time, spawnAccumulator;
+        std::vector<Particle> particles;
+        BoundingBox bounds;
+        uint16_t generatorFlags;
+    };
+    Kept kept{time, spawnAccumulator, std::vector<Particle>(particles.data(), particles.data() + particles.getCount()),
+              bounds, generator ? generator->getFlags() : uint16_t(0)};
+    return [this, kept] {
+        time = kept.time;
+        spawnAccumulator = kept.spawnAccumulator;
+        particles.resetCount();
+        for (const Particle& particle : kept.particles)
+            particles.add(particle);
+        bounds = kept.bounds;
+        if (generator)
+            generator->setFlags(kept.generatorFlags);
+    };
+}
+
 ParticleSystem* ParticleSystem::clone() const
 {
     ParticleSystem* copy = new ParticleSystem;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptState.h"
 #include "core/List.h"
 #include "math/BoundingBox.h"
 #include "mesh/DynArray.h"
@@ -47,6 +48,10 @@ public:
     int getCapacity() const { return particles.getCapacity(); }
     float getSpawnRate() const { return spawnRate; }
     const Envelope* getSpawnRateEnvelope() const { return spawnRateEnvelope; }
+    // What puts the particles, the clock, the spawn budget, the bounds and
+    // the generator's flags back as they are now.
+    KeptState keepState();
+
     const List& getForces() const { return forces; }
     ParticleGenerator* getGenerator() const { return generator; }
     ParticleRenderer* getRenderer() const { return renderer; }

@@ -6,7 +6,8 @@
 class Image;
 class PBufferImage;
 
-// Clears the target's picture to opaque black; the viewport stays.
+// Clears the target's picture to opaque black, its depth to the farthest and
+// its stencil to 0; the viewport stays.
 void clearRenderTarget(PBufferImage& target);
 
 // The render targets that shader scripts define, in the order added; holds
@@ -17,7 +18,7 @@ public:
     ~RenderTargetMgr() override;
 
     bool add(Image* image);
-    // Every target cleared to opaque black, as when it was made.
+    // Every target cleared as when it was made.
     void clearPictures();
     // Takes every target out of the image registry, destroys and deletes it.
     void clear();

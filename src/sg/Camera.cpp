@@ -120,4 +120,9 @@ Group* Camera::read(NodeReader& loader, std::istream& in)
     return node.release();
 }
 
+KeptState Camera::keepState()
+{
+    return keptTogether({Group::keepState(), [this, kept = *camera] { *camera = kept; }});
+}
+
 } // namespace SG

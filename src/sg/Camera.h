@@ -21,6 +21,7 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
     // Camera position and angles from the node's world transform.
     void updateFromNode();
 

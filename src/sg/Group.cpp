@@ -77,6 +77,39 @@ void Group::updateSelf(float) {}
 
 void Group::draw() {}
 
+KeptState Group::keepState()
+{
+    struct Kept {
+        Vector3 position, scale, worldPosition, worldScale;
+        Matrix4 rotation, worldRotation, worldMatrix;
+        BoundingSphere boundingSphere, worldBoundingSphere;
+        bool enabled, drawn;
+    };
+    const Kept kept{position, scale, worldPosition, worldScale, rotation, worldRotation, worldMatrix,
+                    boundingSphere, worldBoundingSphere, enabled, drawn};
+    return [this, kept] {
+        position = kept.position;
+        scale = kept.scale;
+        worldPosition = kept.worldPosition;
+        worldScale = kept.worldScale;
+        rotation = kept.rotation;
+        worldRotation = kept.worldRotation;
+        worldMatrix = kept.worldMatrix;
+        boundingSphere = kept.boundingSphere;
+        worldBoundingSphere = kept.worldBoundingSphere;
+        enabled = kept.enabled;
+        drawn = kept.drawn;
+    };
+}
+
+KeptState Group::keepSubtreeState()
+{
+    std::vector<KeptState> kept{keepState()};
+    for (ListNode* node = children.first; node; node = node->next)
+        kept.push_back(static_cast<Group*>(node->value)->keepSubtreeState());
+    return keptTogether(std::move(kept));
+}
+
 void Group::setEnableEnvelope(Envelope* envelope)
 {
     if (envelope == enableEnvelope)

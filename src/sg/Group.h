@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptState.h"
 #include "core/List.h"
 #include "sg/Node.h"
 #include "sg/NodeType.h"
@@ -31,6 +32,11 @@ public:
     virtual void renderCulled(const Frustum& frustum);
     // The node's own geometry in its local frame.
     virtual void draw();
+    // What puts the node back as it is now: the transform and switches of
+    // its last update, and what its kind carries from one frame to the next.
+    virtual KeptState keepState();
+    // The same for the node and every node under it, enabled or not.
+    KeptState keepSubtreeState();
 
     // Takes ownership.
     void setEnableEnvelope(Envelope* envelope);

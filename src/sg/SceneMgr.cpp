@@ -1,5 +1,6 @@
 #include "sg/SceneMgr.h"
 
+#include "sg/Group.h"
 #include "sg/Scene.h"
 
 namespace SG {
@@ -33,6 +34,15 @@ void SceneMgr::clear()
         scenes.erase(node);
         delete scene;
     }
+}
+
+KeptState SceneMgr::keepState()
+{
+    std::vector<KeptState> kept;
+    for (ListNode* node = scenes.first; node; node = node->next)
+        if (Group* root = static_cast<Scene*>(node->value)->getRoot())
+            kept.push_back(root->keepSubtreeState());
+    return keptTogether(std::move(kept));
 }
 
 } // namespace SG

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptState.h"
 #include "core/List.h"
 #include "core/Singleton.h"
 
@@ -22,6 +23,8 @@ public:
     // Deletes the scenes, last first.
     void clear();
     int count() const { return scenes.count; }
+    // What puts every node of every scene back as it is now.
+    KeptState keepState();
 
 private:
     List scenes;

@@ -1,15 +1,30 @@
 #include "demo/TimelineWarmUp.h"
 
 #include "app/Extensions.h"
+#include "core/Random.h"
+#include "demo/DemoApp.h"
 #include "effects/EffectMgr.h"
+#include "effects/EffectScriptLoader.h"
 #include "effects/SceneEffect.h"
+#include "math/Noise.h"
+#include "mesh/MeshMgr.h"
 #include "render/ImageMgr.h"
+#include "render/ShaderLoader.h"
+#include "render/ShaderMgr.h"
+#include "sg/special/LensFlare.h"
 
 #include "support/GLTestContext.h"
+#include "tools/ShowFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,9 +45,14 @@ public:
     {
         updates.push_back(time);
         imageTimes.push_back(ImageMgr::instance->currentTime);
+        random0To32767();
     }
     void render() override
     {
+        if (slowRenders > 0) {
+            --slowRenders;
+            std::this_thread::sleep_for(SLOW_RENDER);
+        }
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
@@ -43,11 +63,25 @@ public:
         glScalef(2.0f, 2.0f, 2.0f);
         glMatrixMode(GL_MODELVIEW);
         glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
+        // What no attribute bit keeps: another unit's texture matrix, an
+        // environment parameter of the programs.
+        if (GL_ARB_multitexture_Flag) {
+            glActiveTextureARB(GL_TEXTURE1_ARB);
+            glMatrixMode(GL_TEXTURE);
+            glTranslatef(0.5f, 0.0f, 0.0f);
+            glActiveTextureARB(GL_TEXTURE0_ARB);
+            glMatrixMode(GL_MODELVIEW);
+        }
+        if (GL_ARB_vertex_program_Flag)
+            glProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, 1.0f, 2.0f, 3.0f, 4.0f);
     }
 
     static constexpr int TYPE_FOR_TESTS = 98;
     std::vector<float> updates;
     std::vector<float> imageTimes;
+    // Renders that take as long as a compile (in the test's measure).
+    int slowRenders = 0;
+    static constexpr std::chrono::milliseconds SLOW_RENDER{350};
 };
 
 class TimelineWarmUpGLTest : public GLTest {
@@ -107,11 +141,47 @@ TEST_F(TimelineWarmUpGLTest, FirstTwoFramesOfEachWindowAndCameraChangeInTimeOrde
         EXPECT_FLOAT_EQ(times[i], expected[i]) << "frame " << i;
 }
 
+TEST_F(TimelineWarmUpGLTest, AnotherPassOnlyAfterOneThatCompiled)
+{
+    struct Case {
+        int slowRenders;
+        int passes;
+        std::vector<float> updates;
+    };
+    const Case cases[] = {
+        {0, 2, {1.0f, 1.5f}},
+        {1, 2, {1.0f, 1.5f, 1.0f, 1.5f}},
+        {2, 3, {1.0f, 1.5f, 1.0f, 1.5f}},
+        {4, 3, {1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f}},
+        {1, 1, {1.0f, 1.5f}},
+    };
+    // Far above what the test's plain frames take once the driver has
+    // compiled for them, however busy the machine.
+    const std::chrono::milliseconds compiling{300};
+    timeline->addEffect(new StateChangingEffect(0.0f, 10.0f));
+    TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slowRenders << " slow renders, " << c.passes << " passes");
+        timeline = std::make_unique<EffectMgr>();
+        auto* effect = new StateChangingEffect(0.0f, 10.0f);
+        effect->slowRenders = c.slowRenders;
+        timeline->addEffect(effect);
+        TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f}, c.passes, compiling);
+        EXPECT_EQ(effect->updates, c.updates);
+    }
+}
+
 TEST_F(TimelineWarmUpGLTest, DrawsAtEachTimeAndGivesTheStateBack)
 {
     auto* effect = new StateChangingEffect(0.0f, 10.0f);
     timeline->addEffect(effect);
+    auto* later = new StateChangingEffect(1.2f, 10.0f);
+    timeline->addEffect(later);
     ImageMgr::instance->currentTime = 7.0f;
+    seedRandom(99);
+    const unsigned int random = randomState();
+    if (GL_ARB_vertex_program_Flag)
+        glProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 3, 0.0f, 0.0f, 0.0f, 0.0f);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
@@ -119,12 +189,26 @@ TEST_F(TimelineWarmUpGLTest, DrawsAtEachTimeAndGivesTheStateBack)
         glMatrixMode(mode);
         glLoadIdentity();
     }
+    if (GL_ARB_multitexture_Flag) {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glMatrixMode(GL_MODELVIEW);
+    }
 
     TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f});
 
     EXPECT_EQ(effect->updates, (std::vector<float>{1.0f, 1.5f}));
     EXPECT_EQ(effect->imageTimes, (std::vector<float>{1.0f, 1.5f}));
     EXPECT_EQ(ImageMgr::instance->currentTime, 7.0f);
+    EXPECT_EQ(randomState(), random);
+    // Both effects wait again in the order they were added.
+    EXPECT_EQ(timeline->getActive().count, 0);
+    ASSERT_EQ(timeline->getPending().count, 2);
+    EXPECT_EQ(timeline->getPending().first->value, effect);
+    EXPECT_EQ(timeline->getPending().last->value, later);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLint source = 0, destination = 0, mode = 0;
     glGetIntegerv(GL_BLEND_SRC, &source);
@@ -136,12 +220,166 @@ TEST_F(TimelineWarmUpGLTest, DrawsAtEachTimeAndGivesTheStateBack)
     EXPECT_TRUE(isIdentity(GL_PROJECTION_MATRIX));
     EXPECT_TRUE(isIdentity(GL_TEXTURE_MATRIX));
     EXPECT_TRUE(isIdentity(GL_MODELVIEW_MATRIX));
+    if (GL_ARB_multitexture_Flag) {
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        EXPECT_TRUE(isIdentity(GL_TEXTURE_MATRIX));
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+    if (GL_ARB_vertex_program_Flag) {
+        GLfloat parameter[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        glGetProgramEnvParameterfvARB(GL_VERTEX_PROGRAM_ARB, 3, parameter);
+        EXPECT_EQ(parameter[0], 0.0f);
+        EXPECT_EQ(parameter[3], 0.0f);
+    }
     // What the frames drew is cleared away in the clear colour in force.
     GLubyte pixel[4] = {};
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[2], 255);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// ---- the sample show's scene segments, with the warm-up and without ----
+
+// The segments whose nodes carry state from frame to frame: deformed and
+// morphed meshes, particle systems, a flock and an IK arm, metaballs and a
+// lens flare, sparks; the third part's clear below them.
+const char* const SEGMENTS =
+    "Include \"data\\effect\\deform.effect\"\n"
+    "Include \"data\\effect\\particles.effect\"\n"
+    "Include \"data\\effect\\motion.effect\"\n"
+    "Include \"data\\effect\\specials.effect\"\n"
+    "Include \"data\\effect\\extras.effect\"\n"
+    "Include \"data\\effect\\ending.effect\"\n";
+
+// The segments' cuts, whose first frames the comparison takes closely.
+const float CUTS[] = {136.0f, 160.0f, 168.0f, 176.0f, 184.0f};
+
+struct ShowRun {
+    std::vector<std::vector<RGBA>> frames;
+    int images = 0;
+    int shaders = 0;
+};
+
+// The show times to draw, ascending: a frame every quarter second from just
+// before the first segment to the end, and every twentieth of a second over
+// each cut's first half second.
+std::vector<float> comparedTimes()
+{
+    std::vector<float> times;
+    for (float time = 135.9f; time <= 192.0f; time += 0.25f)
+        times.push_back(time);
+    for (float cut : CUTS)
+        for (int frame = 0; frame < 10; ++frame)
+            times.push_back(cut + 0.05f * float(frame) + 0.01f);
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The largest difference of any channel of any pixel of two frames.
+int largestDifference(const std::vector<RGBA>& a, const std::vector<RGBA>& b)
+{
+    int largest = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        largest = std::max({largest, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
+                            std::abs(a[i].b - b[i].b)});
+    return largest;
+}
+
+class TimelineWarmUpShowGLTest : public TimelineWarmUpGLTest {
+protected:
+    void SetUp() override
+    {
+        TimelineWarmUpGLTest::SetUp();
+        cwd = std::filesystem::current_path();
+    }
+    void TearDown() override
+    {
+        unload();
+        std::filesystem::current_path(cwd);
+        TimelineWarmUpGLTest::TearDown();
+    }
+
+    // Every registry emptied as at the program's close.
+    static void unload() { DemoApp().shutdown(); }
+
+    // Loads the shader script and the segments as the demo does, draws the
+    // warm-up's frames when asked, then a frame at each time.
+    ShowRun play(bool warmUp, const std::vector<float>& times)
+    {
+        // Each run from the state the fixture set up.
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        std::filesystem::current_path(showFolder());
+        MeshMgr::instance->registerDefaults();
+        MeshMgr::instance->addSearchPath("data\\obj\\");
+        ImageMgr::instance->registerReaders();
+        ImageMgr::instance->addSearchPath("data\\art\\");
+        ImageMgr::instance->addSearchPath("data\\fnt\\");
+        // The same noise and draws in both runs.
+        if (Noise::instance)
+            Noise::instance->init(1234);
+        seedRandom(1234);
+        {
+            ShaderLoader shaders;
+            EXPECT_TRUE(shaders.load("data\\shader\\demo.shader", nullptr));
+        }
+        SG::LensFlare::loadImages();
+        EffectMgr::instance->copyRenderTargets();
+        {
+            EffectScriptLoader effects;
+            std::istringstream script(SEGMENTS);
+            EXPECT_TRUE(effects.parse(script));
+        }
+        EffectMgr& show = *EffectMgr::instance;
+        show.initAll();
+        show.setKeepExpired(true);
+        show.setViewport(0, 0, GLTestContext::WIDTH, GLTestContext::HEIGHT);
+        if (warmUp)
+            TimelineWarmUp::drawFrames(show, TimelineWarmUp::frameTimes(show), 2);
+        // The buffers cleared, as at the end of the program's start-up.
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ShowRun run;
+        run.images = ImageMgr::instance->imageCount();
+        run.shaders = ShaderMgr::instance->shaderCount();
+        for (float time : times) {
+            ImageMgr::instance->currentTime = time;
+            show.update(time);
+            show.render();
+            run.frames.push_back(readPixels(0, 0, GLTestContext::WIDTH, GLTestContext::HEIGHT));
+        }
+        unload();
+        glPopClientAttrib();
+        glPopAttrib();
+        for (GLenum mode : {GL_PROJECTION, GL_TEXTURE, GL_MODELVIEW}) {
+            glMatrixMode(mode);
+            glLoadIdentity();
+        }
+        return run;
+    }
+
+    std::filesystem::path cwd;
+};
+
+TEST_F(TimelineWarmUpShowGLTest, TheShowDrawsAfterTheWarmUpWhatItDrawsWithoutIt)
+{
+    if (!GLTestContext::get().ok)
+        GTEST_SKIP() << "no GL context";
+    if (!std::filesystem::exists(showFolder() + "/data/effect/demo.effect"))
+        GTEST_SKIP() << "the sample show is not built";
+    const std::vector<float> times = comparedTimes();
+    const ShowRun cold = play(false, times);
+    const ShowRun warm = play(true, times);
+    ASSERT_EQ(cold.frames.size(), warm.frames.size());
+    // The driver may round a level differently after other draws; a state
+    // left behind would show far more (a particle, a light, a mesh moved).
+    for (size_t i = 0; i < cold.frames.size(); ++i)
+        ASSERT_LE(largestDifference(cold.frames[i], warm.frames[i]), 2) << "the frame at " << times[i] << " s";
+    // The frames move: the comparison is not of one still picture.
+    EXPECT_GT(largestDifference(cold.frames[0], cold.frames[cold.frames.size() / 2]), 100);
+    // The scenes' own shader scripts are read once, as without the warm-up.
+    EXPECT_EQ(cold.images, warm.images);
+    EXPECT_EQ(cold.shaders, warm.shaders);
 }
 
 } // namespace

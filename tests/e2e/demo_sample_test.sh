@@ -2,7 +2,8 @@
 # The sample show end to end, from its folder and from its password
 # archive, when the build has assembled them: the setup dialog, the show
 # with its music, the overlay, seeking to the end, and the program ending
-# by itself with status 0 and the start-up lines in their order.
+# by itself with status 0, the start-up lines in their order and each scene
+# file read once.
 # Usage: demo_sample_test.sh <build dir>   (DISPLAY must name a running X server)
 set -u
 BUILD="$(cd "${1:?build dir}" && pwd)"
@@ -53,6 +54,16 @@ $archive
 setup loading screen
 loading from disk"
     [ "$(startup_lines "$log")" = "$expected" ] || fail "$name: start-up lines: $(startup_lines "$log" | tr '\n' '|')"
+    # Each scene file read once: one "Scene loaded" line, and one "Loading"
+    # line when it is read from disk (the archive's entries log none).
+    local scene loaded reads from_disk
+    [ "$name" = folder ] && from_disk=1 || from_disk=0
+    while IFS= read -r scene; do
+        loaded="$(grep -cF "Scene loaded \"$scene\"" "$log")"
+        reads="$(grep -cF "Loading \"$scene\"" "$log")"
+        [ "$loaded" -eq 1 ] && [ "$reads" -eq "$from_disk" ] ||
+            fail "$name: $scene: $loaded \"Scene loaded\" and $reads \"Loading\" lines"
+    done < <(sed -n 's/^[[:space:]]*Scene[[:space:]]\+"\(.*\)"[[:space:]]*$/\1/p' "$BUILD/show/data/effect/"*.effect | sort -u)
     if grep -q "MESSAGEBOX" "$dir/stderr"; then
         fail "$name: a message box: $(grep MESSAGEBOX "$dir/stderr" | head -3)"
     fi

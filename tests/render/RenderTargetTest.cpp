@@ -252,3 +252,48 @@ TEST_F(RenderTargetTest, ClearRemovesTargetsByIdentity)
     EXPECT_EQ(destroyed, 3u);
     EXPECT_TRUE(takeGLErrors().empty());
 }
+
+TEST_F(RenderTargetTest, ClearingATargetClearsItsDepthAndStencilWhateverTheMasks)
+{
+    PBufferImage* target = static_cast<PBufferImage*>(createPBuffer(64, 64));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->beginRender(64, 64));
+    glClearDepth(0.25);
+    glClearStencil(7);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ASSERT_TRUE(target->endRender(GLTestContext::WIDTH, GLTestContext::HEIGHT));
+    // Depth writes off, no stencil bit writable, a scissor box elsewhere.
+    glDepthMask(GL_FALSE);
+    glStencilMask(0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(60, 60, 1, 1);
+
+    clearRenderTarget(*target);
+
+    ASSERT_TRUE(target->beginRender(64, 64));
+    GLfloat depth = 0.0f;
+    GLint stencil = -1;
+    glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glReadPixels(10, 10, 1, 1, GL_STENCIL_INDEX, GL_INT, &stencil);
+    ASSERT_TRUE(target->endRender(GLTestContext::WIDTH, GLTestContext::HEIGHT));
+    EXPECT_FLOAT_EQ(depth, 1.0f);
+    EXPECT_EQ(stencil, 0);
+    // The state in force is as before.
+    GLboolean depthWrites = GL_TRUE;
+    GLint stencilMask = -1;
+    GLdouble clearDepth = 0.0;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    EXPECT_FALSE(depthWrites);
+    EXPECT_EQ(stencilMask, 0);
+    EXPECT_DOUBLE_EQ(clearDepth, 0.25);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(~0u);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    EXPECT_TRUE(takeGLErrors().empty());
+    destroyRenderTarget(target);
+}

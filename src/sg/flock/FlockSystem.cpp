@@ -277,4 +277,23 @@ Group* FlockSystem::read(NodeReader& loader, std::istream& in)
     return system.release();
 }
 
+KeptState FlockSystem::keepState()
+{
+    // Boids move by the frame, not by the time: every boid as it is now, in
+    // place, so that the links between boids stay.
+    std::vector<std::pair<Boid*, Boid>> boids;
+    for (Flock* flock : flocks)
+        for (Boid* boid = flock->boids; boid; boid = boid->next)
+            boids.emplace_back(boid, *boid);
+    return keptTogether({Group::keepState(), [boids] {
+                             for (const auto& [boid, kept] : boids) {
+                                 Boid* const prev = boid->prev;
+                                 Boid* const next = boid->next;
+                                 *boid = kept;
+                                 boid->prev = prev;
+                                 boid->next = next;
+                             }
+                         }});
+}
+
 } // namespace SG

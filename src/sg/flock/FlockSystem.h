@@ -29,6 +29,7 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
     void draw() override;
 
     // Reads a "FlockSystem {" block; throws on a malformed one.

@@ -72,4 +72,10 @@ Group* DirectionalLight::read(NodeReader& loader, std::istream& in)
     return light.release();
 }
 
+KeptState DirectionalLight::keepState()
+{
+    // The direction comes from the update before: it is carried over.
+    return keptTogether({Light::keepState(), [this, kept = direction] { direction = kept; }});
+}
+
 } // namespace SG

@@ -16,6 +16,7 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
     void switchOn() override;
 
     // Stores −normalize(v).

@@ -109,4 +109,12 @@ Group* SpotLight::read(NodeReader& loader, std::istream& in)
     return light.release();
 }
 
+KeptState SpotLight::keepState()
+{
+    return keptTogether({Light::keepState(), [this, position = lightPosition, towards = direction] {
+                             lightPosition = position;
+                             direction = towards;
+                         }});
+}
+
 } // namespace SG

@@ -22,6 +22,7 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
     void switchOn() override;
 
     // The light's own position (the node's world position after an update);

@@ -153,4 +153,16 @@ Group* DeformMesh::read(NodeReader& loader, std::istream& in)
     });
 }
 
+KeptState DeformMesh::keepState()
+{
+    // A copy taken since is dropped: the next update takes it again.
+    return keptTogether({Mesh::keepState(), [this, keptMesh = mesh, keptCopy = ownCopy] {
+                             mesh = keptMesh;
+                             if (ownCopy != keptCopy) {
+                                 delete ownCopy;
+                                 ownCopy = keptCopy;
+                             }
+                         }});
+}
+
 } // namespace SG

@@ -23,6 +23,8 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
+    bool changesMesh() const override { return true; }
     // Keeps a copy of the mesh's vertices as the undeformed source.
     void setMesh(::Mesh* mesh) override;
 

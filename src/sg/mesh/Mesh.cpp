@@ -570,4 +570,9 @@ Group* Mesh::read(NodeReader& loader, std::istream& in)
     return node.release();
 }
 
+KeptState Mesh::keepState()
+{
+    return keptTogether({Group::keepState(), mesh && changesMesh() ? mesh->keepGeometry() : KeptState()});
+}
+
 } // namespace SG

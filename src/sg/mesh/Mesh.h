@@ -35,6 +35,9 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
+    // True when the node's update writes into its mesh's vertices.
+    virtual bool changesMesh() const { return lazyPoints; }
     void draw() override;
     // Stores the mesh and bounds the node by its box.
     virtual void setMesh(::Mesh* mesh);

@@ -24,6 +24,7 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    bool changesMesh() const override { return true; }
 
     // Throws for a negative count.
     void setNumMeshes(int count);

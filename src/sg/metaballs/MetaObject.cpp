@@ -143,4 +143,25 @@ Group* MetaObject::read(NodeReader& loader, std::istream& in)
     return node.release();
 }
 
+KeptState MetaObject::keepState()
+{
+    // The shape follows the node's transform of the update before: the grid
+    // above reads it before this node's next update.
+    std::shared_ptr<const MetaShape> kept(shape ? shape->clone() : nullptr);
+    return keptTogether({Group::keepState(), [this, kept] {
+                             if (!kept || !shape)
+                                 return;
+                             shape->center = kept->center;
+                             if (auto* torus = dynamic_cast<MetaTorus*>(shape)) {
+                                 const auto& from = static_cast<const MetaTorus&>(*kept);
+                                 torus->rotation = from.rotation;
+                                 torus->inverseRotation = from.inverseRotation;
+                             } else if (auto* cube = dynamic_cast<MetaCube*>(shape)) {
+                                 const auto& from = static_cast<const MetaCube&>(*kept);
+                                 cube->rotation = from.rotation;
+                                 cube->inverseRotation = from.inverseRotation;
+                             }
+                         }});
+}
+
 } // namespace SG

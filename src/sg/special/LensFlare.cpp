@@ -290,4 +290,12 @@ Group* LensFlare::read(NodeReader& loader, std::istream& in)
     return node.release();
 }
 
+KeptState LensFlare::keepState()
+{
+    return keptTogether({Group::keepState(), [this, kept = sources, time = lastTime] {
+                             sources = kept;
+                             lastTime = time;
+                         }});
+}
+
 } // namespace SG

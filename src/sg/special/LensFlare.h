@@ -39,6 +39,7 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
     void render() override;
     void renderCulled(const Frustum& frustum) override;
 

@@ -84,4 +84,10 @@ Group* Particles::read(NodeReader& loader, std::istream& in)
     return node.release();
 }
 
+KeptState Particles::keepState()
+{
+    return keptTogether({Group::keepState(), system ? system->keepState() : KeptState(),
+                         [this, time = lastTime] { lastTime = time; }});
+}
+
 } // namespace SG

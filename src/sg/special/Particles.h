@@ -25,6 +25,7 @@ public:
     // The "ParticleSystem {" block first, then the group's keys.
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
     // The system with the current camera; the colour is white afterwards.
     void draw() override;
 

@@ -203,4 +203,12 @@ Group* Sparks::read(NodeReader& loader, std::istream& in)
     return sparks.release();
 }
 
+KeptState Sparks::keepState()
+{
+    return keptTogether({Group::keepState(), [this, kept = emitters, time = lastTime] {
+                             emitters = kept;
+                             lastTime = time;
+                         }});
+}
+
 } // namespace SG

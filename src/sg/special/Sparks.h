@@ -48,6 +48,7 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    KeptState keepState() override;
     void draw() override;
 
     // Holds one reference and gives the previous shader back.
