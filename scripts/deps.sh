@@ -53,8 +53,13 @@ demo_build_sanitizer() {
 }
 
 # The sanitizers' settings for the programs of the sanitizer build.
+# intercept_tls_get_addr=0: clang 14's leak check guesses where a thread's
+# dynamically loaded TLS blocks lie from a header glibc no longer writes, and
+# when a block happens to start 16 bytes into a page it scans the garbage it
+# read as a range (seen: 0x144e-0x1800002550) and dies at exit ("Tracer caught
+# signal 11"). Those blocks belong to the libraries the suppressions cover.
 demo_sanitizer_env() {
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$DEMO_ROOT/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
