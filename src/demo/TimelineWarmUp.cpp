@@ -23,11 +23,16 @@ namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
 
-// The first two frames from `from` on, inside [from, end].
+// How far into a window its frames are drawn: its first two, and one a
+// tenth of a second in, by when what its first updates set going is drawn
+// too (a burst's first particles).
+constexpr std::array<float, 3> WINDOW_FRAMES{0.0f, FRAME, 0.1f};
+
+// A window's frames from `from` on, inside [from, end].
 void addFirstFrames(std::vector<float>& times, float from, float end)
 {
-    for (int frame = 0; frame < 2; ++frame) {
-        const float time = from + FRAME * float(frame);
+    for (float after : WINDOW_FRAMES) {
+        const float time = from + after;
         if (std::isfinite(time) && time <= end)
             times.push_back(time);
     }

@@ -13,7 +13,8 @@ class EffectMgr;
 namespace TimelineWarmUp {
 
 // Show times to draw, ascending: the first two frames of each effect's
-// window, and of each camera change of a scene effect.
+// window and of each camera change of a scene effect, and a frame a tenth
+// of a second after each.
 std::vector<float> frameTimes(const EffectMgr& timeline);
 
 // A frame that takes this long has compiled a program.

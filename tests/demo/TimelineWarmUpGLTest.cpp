@@ -118,7 +118,7 @@ bool isIdentity(GLenum matrix)
     return true;
 }
 
-TEST_F(TimelineWarmUpGLTest, FirstTwoFramesOfEachWindowAndCameraChangeInTimeOrder)
+TEST_F(TimelineWarmUpGLTest, FirstFramesOfEachWindowAndCameraChangeInTimeOrder)
 {
     timeline->addEffect(new StateChangingEffect(20.0f, 30.0f));
     timeline->addEffect(new StateChangingEffect(0.0f, 10.0f));
@@ -134,8 +134,14 @@ TEST_F(TimelineWarmUpGLTest, FirstTwoFramesOfEachWindowAndCameraChangeInTimeOrde
     timeline->addEffect(scene);
 
     const std::vector<float> times = TimelineWarmUp::frameTimes(*timeline);
-    const std::vector<float> expected = {0.0f, FRAME, 5.0f, 20.0f, 20.0f + FRAME,
-                                         40.0f, 40.0f + FRAME, 45.0f, 45.0f + FRAME};
+    // A window's first two frames and one a tenth of a second in.
+    const std::vector<float> expected = {
+        0.0f,  FRAME,         0.1f, // the window from 0.005 s: within half a frame of each
+        5.0f,                       // its first only
+        20.0f, 20.0f + FRAME, 20.1f,
+        40.0f, 40.0f + FRAME, 40.1f,
+        45.0f, 45.0f + FRAME, 45.1f, // the camera change
+    };
     ASSERT_EQ(times.size(), expected.size());
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_FLOAT_EQ(times[i], expected[i]) << "frame " << i;
