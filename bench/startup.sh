@@ -57,7 +57,13 @@ start_x() {
         Xvfb ":$n" -screen 0 "${1}x${2}x24" +extension GLX -nolisten tcp -noreset >/dev/null 2>&1 &
         XPID=$!
         export DISPLAY=":$n"
-        for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+        # Ours only when its lock names it: a bench started alongside may
+        # have taken the same display a moment before.
+        for _ in $(seq 50); do
+            [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$XPID" ] && xdpyinfo >/dev/null 2>&1 && return 0
+            kill -0 "$XPID" 2>/dev/null || break
+            sleep 0.1
+        done
         kill "$XPID" 2>/dev/null
         XPID=""
     done
