@@ -29,7 +29,7 @@ constexpr float FRAME = 1.0f / 60.0f;
 constexpr std::array<float, 3> WINDOW_FRAMES{0.0f, FRAME, 0.1f};
 
 // A window's frames from `from` on, inside [from, end].
-void addFirstFrames(std::vector<float>& times, float from, float end)
+void addWindowFrames(std::vector<float>& times, float from, float end)
 {
     for (float after : WINDOW_FRAMES) {
         const float time = from + after;
@@ -151,11 +151,11 @@ std::vector<float> frameTimes(const EffectMgr& timeline)
     std::vector<float> times;
     for (const ListNode* node = timeline.getPending().first; node; node = node->next) {
         const Effect* effect = static_cast<const Effect*>(node->value);
-        addFirstFrames(times, effect->getStart(), effect->getEnd());
+        addWindowFrames(times, effect->getStart(), effect->getEnd());
         if (const SceneEffect* scene = dynamic_cast<const SceneEffect*>(effect))
             for (const CameraSyncroEntry& change : scene->getSyncro())
                 if (change.time > effect->getStart())
-                    addFirstFrames(times, change.time, effect->getEnd());
+                    addWindowFrames(times, change.time, effect->getEnd());
     }
     std::sort(times.begin(), times.end());
     // Frames closer than half a frame draw the same.
