@@ -1,10 +1,9 @@
 #include "mesh/EdgeIndex.h"
 
+#include "core/ProcessEntropy.h"
 #include "mesh/EdgeMesh.h"
 
 #include <algorithm>
-#include <chrono>
-#include <exception>
 #include <random>
 
 namespace {
@@ -19,21 +18,11 @@ struct PairTables {
     uint64_t word[8][256];
 };
 
-uint64_t entropySeed()
-{
-    try {
-        std::random_device device;
-        return uint64_t(device()) << 32 ^ device();
-    } catch (const std::exception&) {
-        return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    }
-}
-
 const PairTables& processTables()
 {
     static const PairTables tables = [] {
         PairTables drawn;
-        std::mt19937_64 draw(entropySeed());
+        std::mt19937_64 draw(processEntropy());
         for (auto& table : drawn.word)
             for (uint64_t& word : table)
                 word = draw();
