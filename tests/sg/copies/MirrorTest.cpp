@@ -7,6 +7,7 @@
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
 #include "render/CullState.h"
+#include "render/OverlayProjection.h"
 #include "render/StencilState.h"
 #include "sg/NodeListPasses.h"
 #include "sg/copies/Mirror.h"
@@ -197,17 +198,9 @@ public:
         glDepthFunc(GL_ALWAYS);
         glDepthRange(0, 0);
         glColor3ub(colour.r, colour.g, colour.b);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
+        beginOverlayProjection(-1, 1, -1, 1, -1, 1);
         glRectf(-1, -1, 1, 1);
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+        endOverlayProjection();
         glPopAttrib();
     }
     RGBA colour;
@@ -266,38 +259,35 @@ void drawAtItsPlace(SG::Mirror& mirror)
     glPopMatrix();
 }
 
+// Puts the value into the stencil over a rectangle of the view (x and y
+// in −1..1), as another pass of the frame may, drawing nothing else.
+void writeStencil(GLuint value, float x0, float y0, float x1, float y1)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, value, ~0u);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    beginOverlayProjection(-1, 1, -1, 1, -1, 1);
+    glRectf(x0, y0, x1, y1);
+    endOverlayProjection();
+    glPopAttrib();
+}
+
 // What earlier passes of a frame left in the stencil.
 enum class Before { NOTHING, SHADOW_PLANE, EVERY_KIND };
 
 void writeStencilBefore(Before before)
 {
-    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_STENCIL_TEST);
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDepthMask(GL_FALSE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     if (before == Before::SHADOW_PLANE) {
-        // A shadow plane's stamp, GL_ALWAYS 1, over the lower two thirds.
-        glStencilFunc(GL_ALWAYS, 1, 1);
-        glRectf(-1, -1, 1, 0.3f);
+        // A shadow plane's stamp, 1, over the lower two thirds.
+        writeStencil(1, -1, -1, 1, 0.3f);
     } else if (before == Before::EVERY_KIND) {
         const GLuint values[] = {1, 2, 3, 0x55, 0x80, 0xc1, 0xff};
-        for (int i = 0; i < 7; ++i) {
-            glStencilFunc(GL_ALWAYS, values[i], ~0u);
-            glRectf(-1 + 0.25f * i, -1, -0.75f + 0.25f * i, 1);
-        }
+        for (int i = 0; i < 7; ++i)
+            writeStencil(values[i], -1 + 0.25f * i, -1, -0.75f + 0.25f * i, 1);
     }
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
 }
 
 class MirrorTest : public GLTest {
@@ -717,20 +707,8 @@ TEST_F(MirrorTest, AMirrorSeenInNoOtherDrawsAsItsStepsWrittenOut)
         c.mirror->update(0.0f);
         auto frame = [&](void (*drawMirror)(SG::Mirror&), bool stripes) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_STENCIL_TEST);
-            glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDepthMask(GL_FALSE);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            for (int stripe = 0; stripe < (stripes ? 4 : 0); ++stripe) {
-                glStencilFunc(GL_ALWAYS, stripe, ~0u);
-                glRectf(-1 + 0.5f * stripe, -1, -0.5f + 0.5f * stripe, 1);
-            }
-            glPopAttrib();
+            for (int stripe = 0; stripe < (stripes ? 4 : 0); ++stripe)
+                writeStencil(stripe, -1 + 0.5f * stripe, -1, -0.5f + 0.5f * stripe, 1);
             const ViewOfOrigin view(0, 3, 6);
             glPushMatrix();
             c.mirror->pushWorldMatrix();
