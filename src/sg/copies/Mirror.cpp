@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -31,38 +32,87 @@ void writeColourAndDepth(bool on)
     glDepthMask(flag);
 }
 
-// A mirror's level is 1 when it is drawn directly, one more for each mirror
-// it is seen in. Its stamp holds a bit for each level up to its own, so it
-// also passes the test of every mirror it is seen in. Level 0, the screen
-// round all mirrors, holds none: its mask lets every pixel pass.
-GLuint stampValue(int level)
-{
-    return (1u << level) - 1u;
-}
+// The stencil bits of a mirror drawn at a level: 1 when it is seen
+// directly, one more for each mirror it is seen in. Bit 0 is the stamp a
+// mirror seen directly leaves behind. While a mirror draws, it marks its
+// stamp with a bit of its own level, from the top of the buffer down,
+// cleared over the whole buffer before and after: what earlier passes left
+// in the stencil, other mirrors' stamps among it, never counts as its
+// stamp. Level 0, the screen round all mirrors, has no mark.
+class StencilLevel {
+public:
+    StencilLevel(int level, int stencilBits) : level(level)
+    {
+        GLint callerMask = 0;
+        glGetIntegerv(GL_STENCIL_WRITEMASK, &callerMask);
+        writeMask = GLuint(callerMask);
+        for (int outer = 1; outer <= level; ++outer)
+            marks |= markOf(outer, stencilBits);
+        mark = markOf(level, stencilBits);
+        outerMark = markOf(level - 1, stencilBits);
+    }
 
-// The stamp is made only where the mirror it is seen in draws.
-void stampStencil(int level)
-{
-    glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
-    glStencilFunc(GL_EQUAL, stampValue(level), stampValue(level - 1));
-    glEnable(GL_STENCIL_TEST);
-    writeColourAndDepth(false);
-}
+    // The deepest level a buffer of these bits has a mark for.
+    static int deepest(int stencilBits) { return stencilBits - 1; }
 
-void drawWhereStamped(int level)
-{
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glStencilFunc(GL_EQUAL, stampValue(level), stampValue(level));
-    writeColourAndDepth(true);
-}
+    void clearMark() const
+    {
+        glPushAttrib(GL_SCISSOR_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glStencilMask(mark);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glPopAttrib();
+    }
 
-// What is drawn next puts the stencil back to the level below, where that
-// level draws.
-void giveBackStamp(int level)
-{
-    glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
-    glStencilFunc(GL_EQUAL, stampValue(level - 1), stampValue(level - 1));
-}
+    // The stamp is made only where the mirror it is seen in draws; seen
+    // directly, it also leaves the stamp that stays.
+    void stamp() const
+    {
+        glStencilOp(GL_KEEP, GL_REPLACE, GL_REPLACE);
+        if (level == 1) {
+            glStencilFunc(GL_ALWAYS, 1u | mark, 0u);
+            glStencilMask(writeMask | mark);
+        } else {
+            glStencilFunc(GL_EQUAL, outerMark | mark, outerMark);
+            glStencilMask(mark);
+        }
+        glEnable(GL_STENCIL_TEST);
+        writeColourAndDepth(false);
+    }
+
+    // What the mirror shows draws where its stamp is, and cannot write the
+    // marks in use.
+    void drawInside() const
+    {
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilFunc(GL_EQUAL, mark, mark);
+        glStencilMask(writeMask & ~marks);
+        writeColourAndDepth(true);
+    }
+
+    // A mesh mirror's surface: seen directly, drawn everywhere, putting 0
+    // where it lies; seen in a mirror, drawn where that mirror draws.
+    void drawSurface() const
+    {
+        if (level == 1) {
+            glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+            glStencilFunc(GL_ALWAYS, 0u, 0u);
+        } else {
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            glStencilFunc(GL_EQUAL, outerMark, outerMark);
+        }
+    }
+
+private:
+    static GLuint markOf(int level, int stencilBits) { return level > 0 ? 1u << (stencilBits - level) : 0u; }
+
+    int level;
+    GLuint writeMask = 0;
+    GLuint marks = 0;
+    GLuint mark = 0;
+    GLuint outerMark = 0;
+};
 
 } // namespace
 
@@ -130,13 +180,16 @@ void Mirror::multReflectionMatrix(const Vector3& n)
 
 void Mirror::draw()
 {
-    if (nesting >= MAX_NESTING)
+    GLint bits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &bits);
+    const int stencilBits = std::min(int(bits), 32);
+    if (nesting >= std::min(MAX_NESTING, StencilLevel::deepest(stencilBits)))
         return;
     ++nesting;
     if (mirrorType == PLANE)
-        drawPlaneMirror();
+        drawPlaneMirror(stencilBits);
     else if (mirrorType == MESH && mirrorMesh)
-        drawMeshMirror();
+        drawMeshMirror(stencilBits);
     --nesting;
 }
 
@@ -192,49 +245,46 @@ void Mirror::drawPlaneStamp() const
     glPopAttrib();
 }
 
-void Mirror::drawPlaneMirror()
+void Mirror::drawPlaneMirror(int stencilBits)
 {
+    const StencilLevel stencil(nesting, stencilBits);
     glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
-    stampStencil(nesting);
+    stencil.clearMark();
+    stencil.stamp();
     drawPlaneStamp();
-    drawWhereStamped(nesting);
+    stencil.drawInside();
     glPushMatrix();
     multReflectionMatrix(Vector3(plane[0], plane[1], plane[2]));
     drawAttachedMirrored();
     glPopMatrix();
-    // The stamp stays, but for one seen in a mirror: its pixels go back to
-    // that mirror, for the nodes it draws next.
-    if (nesting > 1) {
-        giveBackStamp(nesting);
-        writeColourAndDepth(false);
-        drawPlaneStamp();
-        writeColourAndDepth(true);
-    }
+    stencil.clearMark();
     glPopAttrib();
 }
 
-void Mirror::drawMeshMirror()
+void Mirror::drawMeshMirror(int stencilBits)
 {
     // A mesh without triangles has no surface and no normal.
     if (mirrorMesh->triangleCount() == 0)
         return;
+    const StencilLevel stencil(nesting, stencilBits);
     glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT);
     const Plane& face = mirrorMesh->triangles[0].plane;
     Vector3 normal(face.a, face.b, face.c);
     const bool stencilLocked = StencilState::isLocked();
     StencilState::setLocked(true);
-    stampStencil(nesting);
+    stencil.clearMark();
+    stencil.stamp();
     mirrorMesh->enableArrays();
     mirrorMesh->draw(false);
     mirrorMesh->disableArrays();
-    drawWhereStamped(nesting);
+    stencil.drawInside();
     multReflectionMatrix(normal);
     drawAttachedMirrored();
-    // The surface itself, which also gives back its stamp.
-    giveBackStamp(nesting);
+    stencil.drawSurface();
     mirrorMesh->enableArrays();
     mirrorMesh->draw(true);
     mirrorMesh->disableArrays();
+    stencil.clearMark();
     StencilState::setLocked(stencilLocked);
     glPopAttrib();
 }

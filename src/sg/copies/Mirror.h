@@ -17,14 +17,15 @@ class NodeReader;
 // Draws mirror images of other nodes: stamps its surface (a rectangle, or a
 // mesh) into the stencil buffer, multiplies a reflection through its own
 // frame onto the model-view matrix and draws the attached nodes mirrored
-// where the stamp is. A mirror seen in a mirror stamps and draws only where
-// that mirror draws.
+// where the stamp is, and nowhere else, whatever the stencil held before.
+// A mirror seen in a mirror stamps and draws only where that mirror draws.
 class Mirror : public Group {
 public:
     enum Type { PLANE = 0, MESH = 1 };
-    // Mirrors seen in mirrors are drawn this many levels deep at the most,
-    // so mirrors attached to each other end.
-    static constexpr int MAX_NESTING = 2;
+    // Mirrors seen in mirrors are drawn this many levels deep at the most
+    // (and no deeper than the stencil buffer has bits for), so mirrors
+    // attached to each other end.
+    static constexpr int MAX_NESTING = 3;
 
     Mirror();
     ~Mirror() override; // frees the attached list's links
@@ -60,11 +61,11 @@ public:
     Vector3 planeSize{1.0f, 0.0f, 1.0f};
 
 private:
-    void drawPlaneMirror();
+    void drawPlaneMirror(int stencilBits);
     // The rectangle around the plane position, plane size across, facing
     // along the plane's normal; its back is culled.
     void drawPlaneStamp() const;
-    void drawMeshMirror();
+    void drawMeshMirror(int stencilBits);
     void drawAttachedMirrored();
 
     ::Mesh* mirrorMesh = nullptr;

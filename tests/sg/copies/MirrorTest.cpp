@@ -1,12 +1,13 @@
 // The Mirror node: its block, link pass and writer, mirrors attached to each
-// other, mirrors seen in mirrors, an empty mirror mesh, and reflections read
-// back from the window.
+// other, mirrors seen in mirrors, several mirrors in a frame, an empty mirror
+// mesh, and reflections read back from the window.
 #include "sg/SceneTestSupport.h"
 
 #include "anim/KeyframerLW.h"
 #include "mesh/Mesh.h"
 #include "mesh/MeshMgr.h"
 #include "render/CullState.h"
+#include "render/OverlayProjection.h"
 #include "render/StencilState.h"
 #include "sg/NodeListPasses.h"
 #include "sg/copies/Mirror.h"
@@ -181,6 +182,114 @@ void drawMirrorStepByStep(const SG::Mirror& mirror)
     glPopAttrib();
 }
 
+// Fills the whole view in its colour, nearer than anything, wherever the
+// stencil test in force lets it: drawn in a mirror, it shows every pixel the
+// mirror draws its reflection on.
+class FillNode : public SG::Group {
+public:
+    explicit FillNode(RGBA colour) : colour(colour) {}
+    void draw() override
+    {
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthRange(0, 0);
+        glColor3ub(colour.r, colour.g, colour.b);
+        beginOverlayProjection(-1, 1, -1, 1, -1, 1);
+        glRectf(-1, -1, 1, 1);
+        endOverlayProjection();
+        glPopAttrib();
+    }
+    RGBA colour;
+};
+
+// A mirror at the origin, showing a fill of its colour: a plane mirror's
+// rectangle, or the floor mesh (upright in z = 0, ±1).
+struct MirrorSpec {
+    int type;
+    Vector3 normal, position, size;
+    RGBA colour;
+};
+
+// A mirror, each one after the first seen in the one before.
+using MirrorChain = std::vector<MirrorSpec>;
+
+// The mirrors of a chain, from the given one on: each shows its fill, then
+// the next.
+class ChainNodes {
+public:
+    ChainNodes(const MirrorChain& chain, size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i) {
+            const MirrorSpec& spec = chain[i];
+            auto mirror = std::make_unique<SG::Mirror>();
+            mirror->setMirrorType(spec.type);
+            mirror->setPlane(spec.normal.x, spec.normal.y, spec.normal.z, 0);
+            mirror->setPlanePosition(spec.position);
+            mirror->setPlaneSize(spec.size);
+            if (spec.type == SG::Mirror::MESH)
+                mirror->setMesh(MeshMgr::instance->findMesh("floor.msh"));
+            fills.push_back(std::make_unique<FillNode>(spec.colour));
+            mirror->attach(fills.back().get());
+            if (!mirrors.empty())
+                mirrors.back()->attach(mirror.get());
+            mirrors.push_back(std::move(mirror));
+        }
+        for (auto& fill : fills)
+            fill->update(0.0f);
+        for (auto& mirror : mirrors)
+            mirror->update(0.0f);
+    }
+    SG::Mirror& first() { return *mirrors.front(); }
+
+private:
+    std::vector<std::unique_ptr<FillNode>> fills;
+    std::vector<std::unique_ptr<SG::Mirror>> mirrors;
+};
+
+void drawAtItsPlace(SG::Mirror& mirror)
+{
+    glPushMatrix();
+    mirror.pushWorldMatrix();
+    mirror.draw();
+    glPopMatrix();
+    glPopMatrix();
+}
+
+// Puts the value into the stencil over a rectangle of the view (x and y
+// in −1..1), as another pass of the frame may, drawing nothing else.
+void writeStencil(GLuint value, float x0, float y0, float x1, float y1)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, value, ~0u);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    beginOverlayProjection(-1, 1, -1, 1, -1, 1);
+    glRectf(x0, y0, x1, y1);
+    endOverlayProjection();
+    glPopAttrib();
+}
+
+// What earlier passes of a frame left in the stencil.
+enum class Before { NOTHING, SHADOW_PLANE, EVERY_KIND };
+
+void writeStencilBefore(Before before)
+{
+    if (before == Before::SHADOW_PLANE) {
+        // A shadow plane's stamp, 1, over the lower two thirds.
+        writeStencil(1, -1, -1, 1, 0.3f);
+    } else if (before == Before::EVERY_KIND) {
+        const GLuint values[] = {1, 2, 3, 0x55, 0x80, 0xc1, 0xff};
+        for (int i = 0; i < 7; ++i)
+            writeStencil(values[i], -1 + 0.25f * i, -1, -0.75f + 0.25f * i, 1);
+    }
+}
+
 class MirrorTest : public GLTest {
 protected:
     void SetUp() override
@@ -255,10 +364,10 @@ TEST_F(MirrorTest, WrittenMirrorsReadBack)
     EXPECT_EQ(attachedNames(copy), (std::vector<std::string>{"m"}));
 }
 
-TEST_F(MirrorTest, MirrorsAttachedToEachOtherStopTwoLevelsDeepAndEmptyMeshesDrawNothing)
+TEST_F(MirrorTest, MirrorsAttachedToEachOtherStopAtTheDeepestLevelAndEmptyMeshesDrawNothing)
 {
-    // Each shows the other and the subject: a mirror seen in a mirror still
-    // shows its subject, the mirror seen in that one no longer draws.
+    // Each shows the other and the subject: a mirror seen in mirrors shows
+    // its subject down to the deepest level, no deeper.
     auto root = scenetest::parseInRoot("Mirror {\nName \"a\"\nAttach \"b\"\nAttach \"a\"\n}\n"
                                        "Mirror {\nName \"b\"\nAttach \"a\"\n}\n");
     ASSERT_TRUE(root);
@@ -272,17 +381,19 @@ TEST_F(MirrorTest, MirrorsAttachedToEachOtherStopTwoLevelsDeepAndEmptyMeshesDraw
     a->attach(subject);
     b->attach(subject);
 
-    // a, then b inside a: the subject twice; a inside b inside a is not drawn.
+    // a, b inside a, a inside that, and so on: the subject once a level.
+    const int levels = SG::Mirror::MAX_NESTING;
+    ASSERT_GE(levels, 3);
     a->draw();
-    EXPECT_EQ(subject->draws, 2);
+    EXPECT_EQ(subject->draws, levels);
     // The depth is counted per draw: the next one goes as deep again.
     subject->draws = 0;
     a->draw();
-    EXPECT_EQ(subject->draws, 2);
-    // The root: the subject itself, then two levels under each mirror.
+    EXPECT_EQ(subject->draws, levels);
+    // The root: the subject itself, then every level under each mirror.
     subject->draws = 0;
     root->render();
-    EXPECT_EQ(subject->draws, 5);
+    EXPECT_EQ(subject->draws, 1 + 2 * levels);
 
     // A mesh mirror without a mesh, or on a mesh without triangles, draws nothing.
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -566,8 +677,10 @@ TEST_F(MirrorTest, AMeshMirrorInAMeshMirrorKeepsTheStencilLockedForTheRest)
 TEST_F(MirrorTest, AMirrorSeenInNoOtherDrawsAsItsStepsWrittenOut)
 {
     // A floor plane mirror and an upright mesh mirror, each reflecting a
-    // red quad, over a stencil already holding 0, 1, 2 and 3 in stripes
-    // (what other passes may leave): colours and stencil, bit for bit.
+    // red quad, drawn over a stencil already holding 0, 1, 2 and 3 in
+    // stripes (what other passes may leave): the stencil bit for bit as
+    // the steps leave it over the same stripes, the colours as they draw
+    // over a clean stencil (where the stripes cannot show).
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
@@ -592,22 +705,10 @@ TEST_F(MirrorTest, AMirrorSeenInNoOtherDrawsAsItsStepsWrittenOut)
         quad.update(0.0f);
         c.mirror->attach(&quad);
         c.mirror->update(0.0f);
-        auto frame = [&](void (*drawMirror)(SG::Mirror&)) {
+        auto frame = [&](void (*drawMirror)(SG::Mirror&), bool stripes) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            glPushAttrib(GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_STENCIL_TEST);
-            glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glDepthMask(GL_FALSE);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            for (int stripe = 0; stripe < 4; ++stripe) {
-                glStencilFunc(GL_ALWAYS, stripe, ~0u);
-                glRectf(-1 + 0.5f * stripe, -1, -0.5f + 0.5f * stripe, 1);
-            }
-            glPopAttrib();
+            for (int stripe = 0; stripe < (stripes ? 4 : 0); ++stripe)
+                writeStencil(stripe, -1 + 0.5f * stripe, -1, -0.5f + 0.5f * stripe, 1);
             const ViewOfOrigin view(0, 3, 6);
             glPushMatrix();
             c.mirror->pushWorldMatrix();
@@ -616,11 +717,12 @@ TEST_F(MirrorTest, AMirrorSeenInNoOtherDrawsAsItsStepsWrittenOut)
             glPopMatrix();
             return std::make_pair(readPixels(0, 0, W, H), readStencil());
         };
-        const auto drawn = frame([](SG::Mirror& mirror) { mirror.draw(); });
-        const auto written = frame([](SG::Mirror& mirror) { drawMirrorStepByStep(mirror); });
+        const auto drawn = frame([](SG::Mirror& mirror) { mirror.draw(); }, true);
+        const auto written = frame([](SG::Mirror& mirror) { drawMirrorStepByStep(mirror); }, true);
+        const auto writtenClean = frame([](SG::Mirror& mirror) { drawMirrorStepByStep(mirror); }, false);
         int colourDiffers = 0, stencilDiffers = 0, red = 0;
         for (int i = 0; i < W * H; ++i) {
-            const RGBA &a = drawn.first[i], &b = written.first[i];
+            const RGBA &a = drawn.first[i], &b = writtenClean.first[i];
             colourDiffers += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
             stencilDiffers += drawn.second[i] != written.second[i];
             red += a.r > 200 && a.g < 10;
@@ -671,6 +773,129 @@ TEST_F(MirrorTest, PlaneMirrorShowsTheReflectionOnlyInsideItsStamp)
     GLint front = 0;
     glGetIntegerv(GL_FRONT_FACE, &front);
     EXPECT_EQ(front, GL_CCW);
+}
+
+TEST_F(MirrorTest, MirrorsInOneFrameDrawOnlyInsideTheirOwnStamps)
+{
+    // Each mirror of a frame reflects a fill of its own colour. Expected:
+    // a mirror's colour exactly where its stamp lies (drawn alone, under
+    // the reflections of the mirrors it is seen in) within the pixels of
+    // the mirror it is seen in, later mirrors over earlier ones; whatever
+    // the stencil held before; and the stencil as the stamps that stay
+    // leave it. Seen from (0, 3, 6).
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    const ViewOfOrigin view(0, 3, 6);
+    const int PLANE = SG::Mirror::PLANE, MESH = SG::Mirror::MESH;
+    const RGBA red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+    // Walls facing +z to the left and the right.
+    const MirrorSpec leftWall{PLANE, {0, 0, 1}, {-0.8f, 0.6f, 0}, {1.2f, 1.2f, 0}, red};
+    const MirrorSpec rightWall{PLANE, {0, 0, 1}, {0.8f, 0.6f, 0}, {1.2f, 1.2f, 0}, green};
+    // Behind everything, over the whole view.
+    const MirrorSpec backdrop{PLANE, {0, 0, 1}, {0, 0, -3}, {24, 24, 0}, blue};
+    const MirrorSpec floor{PLANE, {0, 1, 0}, {0, 0, 0}, {2, 0, 2}, red};
+    const MirrorSpec bigFloor{PLANE, {0, 1, 0}, {0, 0, 0}, {4, 0, 4}, red};
+    const MirrorSpec meshWall{MESH, {0, 0, 1}, {}, {}, green};
+    // Seen in the floor, the wall's image reaches past the floor's front
+    // and right edges; seen in that wall, the ceiling's image past the
+    // wall's and the floor's.
+    const MirrorSpec floorsWall{PLANE, {0, 0, 1}, {1, 0.5f, 0}, {1, 1, 0}, green};
+    const MirrorSpec wallsCeiling{PLANE, {0, -1, 0}, {1.25f, 0.5f, 0.75f}, {1.5f, 0, 1.5f}, yellow};
+    const struct {
+        const char* name;
+        Before before;
+        std::vector<MirrorChain> mirrors;
+        // Drawn in a frame before, its stencil not cleared.
+        std::vector<MirrorChain> frameBefore;
+    } cases[] = {
+        {"two plane mirrors", Before::NOTHING, {{leftWall}, {rightWall}}, {}},
+        {"a plane mirror, then a mesh mirror", Before::NOTHING, {{bigFloor}, {meshWall}}, {}},
+        {"a mesh mirror, then a plane mirror", Before::SHADOW_PLANE, {{meshWall}, {floor}}, {}},
+        {"a mirror in a mirror, after another mirror", Before::NOTHING, {{backdrop}, {floor, floorsWall}}, {}},
+        {"a mesh mirror in a mirror, after another mirror", Before::NOTHING, {{backdrop}, {floor, meshWall}}, {}},
+        {"a mirror in a mirror, after a shadow plane", Before::SHADOW_PLANE, {{floor, floorsWall}}, {}},
+        {"three deep, over every kind of stencil", Before::EVERY_KIND, {{floor, floorsWall, wallsCeiling}}, {}},
+        {"after a frame of mirrors, without a stencil clear", Before::NOTHING, {{leftWall}, {floor, floorsWall}},
+            {{rightWall}, {floor, floorsWall}}},
+    };
+    // The stencil compared below the bits mirrors mark their stamps with
+    // while they draw.
+    const GLubyte lowBits = 0x1f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RGBA> expected(W * H, RGBA{0, 0, 0, 255});
+        auto stencilBefore = [&] {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            writeStencilBefore(c.before);
+            for (const MirrorChain& chain : c.frameBefore) {
+                ChainNodes nodes(chain, 0, chain.size());
+                drawAtItsPlace(nodes.first());
+            }
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        };
+        stencilBefore();
+        std::vector<GLubyte> expectedStencil = readStencil();
+        for (const MirrorChain& chain : c.mirrors) {
+            std::vector<bool> seenIn(W * H, true);
+            for (size_t level = 0; level < chain.size(); ++level) {
+                // Alone on a clean frame, under the reflections of the
+                // mirrors it is seen in.
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                ChainNodes alone(chain, level, level + 1);
+                glPushMatrix();
+                for (size_t outer = 0; outer < level; ++outer) {
+                    Vector3 n = chain[outer].normal;
+                    if (chain[outer].type == MESH) {
+                        const Plane& face = MeshMgr::instance->findMesh("floor.msh")->triangles[0].plane;
+                        n = Vector3(face.a, face.b, face.c);
+                    }
+                    SG::Mirror::multReflectionMatrix(n);
+                }
+                glFrontFace(level % 2 ? GL_CW : GL_CCW);
+                drawAtItsPlace(alone.first());
+                glFrontFace(GL_CCW);
+                glPopMatrix();
+                const std::vector<RGBA> drawnAlone = readPixels(0, 0, W, H);
+                const RGBA& colour = chain[level].colour;
+                int inside = 0, outside = 0;
+                for (int i = 0; i < W * H; ++i) {
+                    const RGBA& pixel = drawnAlone[i];
+                    const bool own = pixel.r == colour.r && pixel.g == colour.g && pixel.b == colour.b;
+                    outside += own && !seenIn[i];
+                    seenIn[i] = seenIn[i] && own;
+                    if (seenIn[i]) {
+                        expected[i] = colour;
+                        ++inside;
+                        if (level == 0)
+                            expectedStencil[i] = chain[0].type == PLANE ? 1 : 0;
+                    }
+                }
+                ASSERT_GT(inside, 200) << "mirror " << level << " shows little";
+                if (level > 0) {
+                    ASSERT_GT(outside, 200) << "mirror " << level << " lies inside the one it is seen in";
+                }
+            }
+        }
+
+        stencilBefore();
+        for (const MirrorChain& chain : c.mirrors) {
+            ChainNodes nodes(chain, 0, chain.size());
+            drawAtItsPlace(nodes.first());
+        }
+        const std::vector<RGBA> colour = readPixels(0, 0, W, H);
+        const std::vector<GLubyte> stencil = readStencil();
+        int colourDiffers = 0, stencilDiffers = 0;
+        for (int i = 0; i < W * H; ++i) {
+            const RGBA &a = colour[i], &b = expected[i];
+            colourDiffers += a.r != b.r || a.g != b.g || a.b != b.b;
+            stencilDiffers += (stencil[i] & lowBits) != (expectedStencil[i] & lowBits);
+        }
+        EXPECT_EQ(colourDiffers, 0);
+        EXPECT_EQ(stencilDiffers, 0);
+    }
+    glDisable(GL_DEPTH_TEST);
 }
 
 } // namespace
