@@ -1,7 +1,9 @@
 // Reading an envelope block of many keys against its floor, the same lines
 // read and their ten numbers scanned into a key that is thrown away: the
 // ratio is what placing the keys costs, and it stays flat as the keys grow
-// when each key is placed in constant time.
+// when each key is placed in constant time. And an envelope read from many
+// blocks of one key each, as a keyframer's channel may be, against the same
+// keys read in one block.
 #include "ScriptFloor.h"
 #include "anim/Envelope.h"
 #include "anim/EnvelopeKey.h"
@@ -69,6 +71,53 @@ void scanLines(benchmark::State& state, Times times)
     state.SetItemsProcessed(state.iterations() * keys);
 }
 
+// n rising keys, then n more: just before the last one, in one block each
+// or all in the first block; or in one block each, each after the last.
+enum Blocks { ONE_KEY_BLOCKS_BEFORE_THE_LAST, ONE_BLOCK, ONE_KEY_BLOCKS_AFTER_THE_LAST };
+
+Script keysInBlocks(int n, Blocks blocks)
+{
+    std::ostringstream out;
+    const auto key = [&](float time) { out << "Key 1 " << time << " 3 0 0 0 0 0 0 0\n"; };
+    out << "{ Envelope\n" << (blocks == ONE_BLOCK ? 2 * n : n) << '\n';
+    for (int i = 0; i < n; ++i)
+        key(0.25f * i);
+    for (int i = 0; i < n; ++i) {
+        if (blocks != ONE_BLOCK)
+            out << "}\n{ Envelope\n1\n";
+        key(blocks == ONE_KEY_BLOCKS_AFTER_THE_LAST ? 0.25f * (n + i) : 0.25f * (n - 1) - 0.125f);
+    }
+    out << "}\n";
+    return scriptOf(out.str());
+}
+
+void readBlocks(benchmark::State& state, Blocks blocks)
+{
+    const int n = static_cast<int>(state.range(0));
+    Script script = keysInBlocks(n, blocks);
+    ScriptStream stream(script);
+    const int loads = blocks == ONE_BLOCK ? 1 : n + 1;
+    for (auto _ : state) {
+        Envelope envelope;
+        std::istream& in = stream.fromStart();
+        for (int b = 0; b < loads; ++b)
+            benchmark::DoNotOptimize(envelope.load(in));
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+
+void BM_EnvelopeReadOneKeyBlocksBeforeTheLast(benchmark::State& state)
+{
+    readBlocks(state, ONE_KEY_BLOCKS_BEFORE_THE_LAST);
+}
+// Floors: the same keys in one block, and a script of the same size whose
+// one-key blocks each go after the last key.
+void BM_EnvelopeReadTheSameKeysInOneBlockFloor(benchmark::State& state) { readBlocks(state, ONE_BLOCK); }
+void BM_EnvelopeReadOneKeyBlocksAfterTheLastFloor(benchmark::State& state)
+{
+    readBlocks(state, ONE_KEY_BLOCKS_AFTER_THE_LAST);
+}
+
 void BM_EnvelopeReadKeysAtOneTime(benchmark::State& state) { readBlock(state, AT_ONE_TIME); }
 void BM_EnvelopeScanKeysAtOneTimeFloor(benchmark::State& state) { scanLines(state, AT_ONE_TIME); }
 void BM_EnvelopeReadKeysRising(benchmark::State& state) { readBlock(state, RISING); }
@@ -83,5 +132,8 @@ BENCHMARK(BM_EnvelopeReadKeysRising)->Arg(20000)->Arg(40000)->Unit(benchmark::kM
 BENCHMARK(BM_EnvelopeScanKeysRisingFloor)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnvelopeReadKeysZigzag)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnvelopeScanKeysZigzagFloor)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopeReadOneKeyBlocksBeforeTheLast)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopeReadTheSameKeysInOneBlockFloor)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopeReadOneKeyBlocksAfterTheLastFloor)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

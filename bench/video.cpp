@@ -3,6 +3,8 @@
 // beside the bare library decode of the same frames and the bare upload of
 // a picture of that size; and a frame asked
 // backwards (back to a key frame and forward again) beside the next frame.
+// And a video listing many INFO tags, which the layer refuses, beside a
+// file of the same size that lists none.
 #include "GLBenchContext.h"
 #include "effects/VideoTexture.h"
 #include "platform/Video.h"
@@ -15,7 +17,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -150,5 +155,64 @@ void BM_BackwardSeek(benchmark::State& state)
     frameGets(state, true);
 }
 BENCHMARK(BM_BackwardSeek)->Unit(benchmark::kMicrosecond);
+
+void putField(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xff);
+}
+
+// The video with a chunk put in before its own INFO list: an INFO list of
+// `tags` distinct empty tags, or padding of the same size.
+std::string videoWithInfoTags(int tags, bool listed)
+{
+    std::ifstream in(videoFile(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find("INFO") - 8;
+    std::string chunk = listed ? "LIST0000INFO" : "JUNK0000JUNK";
+    putField(chunk, 4, uint32_t(4 + 8 * tags));
+    for (int t = 0; t < tags; ++t) {
+        const char tag[8] = {'I', char('A' + t % 26), char('A' + t / 26 % 26), char('A' + t / 676 % 26)};
+        chunk.append(tag, 8);
+    }
+    uint32_t riff;
+    std::memcpy(&riff, &bytes[4], 4);
+    putField(bytes, 4, riff + uint32_t(chunk.size()));
+    bytes.insert(at, chunk);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (listed ? "bench_video_tags.avi" : "bench_video_padded.avi")).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+void openVideo(benchmark::State& state, bool listed)
+{
+    if (videoFile().empty()) {
+        state.SkipWithError("no video");
+        return;
+    }
+    const std::string path = videoWithInfoTags(int(state.range(0)), listed);
+    for (auto _ : state) {
+        platform::VideoStream* stream = platform::videoStreamOpen(path.c_str());
+        if ((stream != nullptr) == listed) {
+            state.SkipWithError(listed ? "a video of many tags opened" : "the padded video did not open");
+            break;
+        }
+        platform::videoStreamRelease(stream);
+    }
+}
+
+void BM_VideoOpenManyInfoTags(benchmark::State& state)
+{
+    openVideo(state, true);
+}
+BENCHMARK(BM_VideoOpenManyInfoTags)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The floor: the file of the same size, its tags' bytes a padding chunk.
+void BM_VideoOpenPaddedFloor(benchmark::State& state)
+{
+    openVideo(state, false);
+}
+BENCHMARK(BM_VideoOpenPaddedFloor)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,8 @@ namespace {
 
 constexpr unsigned short MAX_SHAPE = 6;
 constexpr unsigned short MAX_BEHAVIOR = 5;
+// Below this many keys, a key that goes before the last is placed by a walk.
+constexpr int INDEXED_FROM = 32;
 
 // Wraps v into [lo, hi) and counts the whole cycles it was moved by (positive
 // after the range, negative before it). The cycle count stays a float so that
@@ -223,22 +225,55 @@ void Envelope::addKey(EnvelopeKey* key)
 {
     if (!key)
         fail("Tried to add a null key to Envelope!");
-    // Keys in time order (as written) go after the last at once; the walk
-    // would end there too, as every key before the last is no later than it.
-    if (timesOrdered && last && last->time <= key->time)
-        linkAfter(key, last);
-    else
-        linkAfter(key, nullptr);
+    place(key, nullptr);
 }
 
-void Envelope::linkAfter(EnvelopeKey* key, EnvelopeKey* from)
+void Envelope::place(EnvelopeKey* key, EnvelopeKey* from)
+{
+    const float t = key->time;
+    if (!timesOrdered || std::isnan(t)) {
+        // Without a time order only the walk from the first key says where.
+        byTime.reset();
+        linkAfter(key, lastNoLaterThan(t, nullptr));
+        timesOrdered = false;
+        return;
+    }
+    // Keys in time order (as written) go after the last at once; the walk
+    // would end there too, as every key before the last is no later than it.
+    if (last && last->time <= t) {
+        if (byTime)
+            byTime->emplace_hint(byTime->end(), t, key);
+        linkAfter(key, last);
+        return;
+    }
+    if (!byTime && keyCount < INDEXED_FROM) {
+        linkAfter(key, lastNoLaterThan(t, from));
+        return;
+    }
+    if (!byTime) {
+        byTime = std::make_unique<std::multimap<float, EnvelopeKey*>>();
+        for (EnvelopeKey* listed = first; listed; listed = listed->next)
+            byTime->emplace_hint(byTime->end(), listed->time, listed);
+    }
+    // A multimap puts a key after every key of an equal time.
+    const auto at = byTime->emplace(t, key);
+    linkAfter(key, at == byTime->begin() ? nullptr : std::prev(at)->second);
+}
+
+EnvelopeKey* Envelope::lastNoLaterThan(float t, EnvelopeKey* from) const
 {
     EnvelopeKey* before = from;
     EnvelopeKey* after = from ? from->next : first;
-    while (after && after->time <= key->time) {
+    while (after && after->time <= t) {
         before = after;
         after = after->next;
     }
+    return before;
+}
+
+void Envelope::linkAfter(EnvelopeKey* key, EnvelopeKey* before)
+{
+    EnvelopeKey* after = before ? before->next : first;
     key->prev = before;
     key->next = after;
     if (before)
@@ -249,8 +284,6 @@ void Envelope::linkAfter(EnvelopeKey* key, EnvelopeKey* from)
         after->prev = key;
     else
         last = key;
-    if (std::isnan(key->time))
-        timesOrdered = false;
     lastSpan = nullptr;
     ++keyCount;
 }
@@ -263,17 +296,14 @@ void Envelope::addKeys(std::vector<EnvelopeKey>& keys)
         return;
     }
     // One at a time, each key goes after every key no later than it: so the
-    // keys sorted by time, equal times kept in their order, each placed by a
-    // walk from the one placed before it (every key before that is no later).
+    // keys sorted by time, equal times kept in their order, each placed from
+    // the one placed before it (every key before that is no later).
     std::stable_sort(keys.begin(), keys.end(),
                      [](const EnvelopeKey& a, const EnvelopeKey& b) { return a.time < b.time; });
     EnvelopeKey* placed = nullptr;
     for (const EnvelopeKey& values : keys) {
         EnvelopeKey* key = newKey(values);
-        if (placed && timesOrdered)
-            linkAfter(key, placed);
-        else
-            addKey(key);
+        place(key, placed);
         placed = key;
     }
 }

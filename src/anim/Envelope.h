@@ -4,6 +4,8 @@
 #include "core/ScriptReader.h"
 
 #include <istream>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -61,9 +63,14 @@ public:
     unsigned short postBehavior = BEHAVIOR_CONSTANT;
 
 private:
-    // Links the key after every key from `from` on (from the first when null)
-    // whose time is <= its own.
-    void linkAfter(EnvelopeKey* key, EnvelopeKey* from);
+    // Links the key after every key whose time is <= its own; `from`, when
+    // given, and every key before it are known to be no later than it.
+    void place(EnvelopeKey* key, EnvelopeKey* from);
+    // The last key from `from` on (from the first when null) whose time is
+    // <= t, by a walk; null when there is none.
+    EnvelopeKey* lastNoLaterThan(float t, EnvelopeKey* from) const;
+    // Links the key right after `before` (first when null).
+    void linkAfter(EnvelopeKey* key, EnvelopeKey* before);
     // A key of the given values, not linked yet.
     EnvelopeKey* newKey(const EnvelopeKey& values);
     // Adds the keys as addKey would one by one, in time order; sorts them.
@@ -79,6 +86,10 @@ private:
     bool timesOrdered = true;
     bool ownKeyUsed = false;
     EnvelopeKey* last = nullptr;
+    // Every key by time, in list order, once the envelope holds many and a
+    // key goes before the last one: such a key then finds its place in the
+    // log of the keys, where a walk would pass every key before it.
+    std::unique_ptr<std::multimap<float, EnvelopeKey*>> byTime;
     // The first key added by value is kept here rather than on its own: most
     // envelopes hold one or two keys, and the channels of a keyframer are made
     // by the thousand.

@@ -30,9 +30,10 @@ bool VideoTexture::open(const std::string& file, int w, int h)
 {
     close();
     streamInfo = platform::VideoStreamInfo();
-    stream = platform::videoStreamOpen(file.c_str());
+    std::string why;
+    stream = platform::videoStreamOpen(file.c_str(), &why);
     if (!stream) {
-        Logger::instance->printf("ERROR! VideoTexture unable to open video \"%s\"", file.c_str());
+        Logger::instance->printf("ERROR! VideoTexture unable to open video \"%s\": %s", file.c_str(), why.c_str());
         return false;
     }
     platform::videoStreamInfo(stream, streamInfo);

@@ -285,10 +285,6 @@ int grownCapacity(int claimed, int needed)
     return capacity;
 }
 
-// The records an array first has room for (up to four times as many, by the
-// steps above), whatever the file claims.
-constexpr int FIRST_RECORDS = 4096;
-
 // A mesh as a file fills it: its arrays grow as their records arrive, so a
 // count the file merely claims sizes nothing. Unless it is kept, the mesh
 // it allocated is emptied again and the shaders the load made leave the
@@ -303,16 +299,18 @@ public:
     {
         if (allocated && !kept)
             undo();
+        else if (!kept)
+            mesh.setFlags(flagsBefore);
     }
     MeshBeingRead(const MeshBeingRead&) = delete;
     MeshBeingRead& operator=(const MeshBeingRead&) = delete;
 
-    // The mesh's own allocation, for the first records of each array.
+    // The mesh's own allocation, before any record has arrived: room for
+    // the first, and at most four.
     bool allocate(uint16_t flags, int vertexCount, int triangleCount)
     {
         mesh.setFlags(flags);
-        allocated = mesh.allocate(grownCapacity(vertexCount, std::min(vertexCount, FIRST_RECORDS)),
-            grownCapacity(triangleCount, std::min(triangleCount, FIRST_RECORDS)));
+        allocated = mesh.allocate(grownCapacity(vertexCount, 1), grownCapacity(triangleCount, 1));
         return allocated;
     }
     // Room for one more vertex (in every vertex array) or triangle.

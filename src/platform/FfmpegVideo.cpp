@@ -121,23 +121,95 @@ uint32_t littleEndian32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Whether the header chunks the demuxer takes into memory of the size they
-// claim fit in the bytes after them: a stream's name and edit note, a
+// Most tags the INFO lists of a file may hold. Real videos list a handful to
+// a few dozen; the demuxer finds the place of each new one by a walk of
+// those it holds.
+constexpr int MOST_INFO_TAGS = 1000;
+
+// An INFO list met by the header walk: where it starts, what its size
+// claims, and the tags met in it so far that the demuxer would store (a
+// chunk of code 0 it skips).
+struct InfoList {
+    int64_t at;
+    int64_t claim;
+    int tags;
+};
+
+std::string codeText(const unsigned char* code)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += code[i] >= 0x20 && code[i] < 0x7f ? char(code[i]) : '?';
+    return text;
+}
+
+std::string pastTheEnd(const char* what, const unsigned char* code, int64_t at, int64_t size, int64_t fileBytes)
+{
+    return std::string(what) + " \"" + codeText(code) + "\" at byte " + std::to_string(at) + " claims "
+        + std::to_string(size) + " bytes, past the end of the file (" + std::to_string(fileBytes) + " bytes)";
+}
+
+// Bytes at any offset of a file, read through a window of it: the header
+// walk moves on a few bytes at a time.
+class WindowReader {
+public:
+    explicit WindowReader(std::FILE* file_) : file(file_), window(std::size_t(1) << 16) {}
+
+    bool read(int64_t at, unsigned char* out, std::size_t n)
+    {
+        if (at < start || at - start + int64_t(n) > int64_t(held)) {
+            if (at < 0 || fseeko(file, at, SEEK_SET) != 0)
+                return false;
+            start = at;
+            held = std::fread(window.data(), 1, window.size(), file);
+            if (held < n)
+                return false;
+        }
+        std::memcpy(out, window.data() + (at - start), n);
+        return true;
+    }
+
+private:
+    std::FILE* file;
+    std::vector<unsigned char> window;
+    int64_t start = 0;
+    std::size_t held = 0;
+};
+
+// Why the file's header is refused, or empty when it passes.
+//
+// The header chunks the demuxer takes into memory of the size they claim
+// must fit in the bytes after them: a stream's name and edit note, a
 // stream's codec data (as far as its list claims to reach) and every chunk
 // of an INFO list, lists and "movi" included, which the demuxer reads as
-// tags. The header is walked as the demuxer walks it, lists entered rather
-// than skipped, up to the list of frames ("movi"); any other chunk may claim
+// tags; and the INFO lists may hold no more than MOST_INFO_TAGS tags in all.
+// The header is walked as the demuxer walks it, lists entered rather than
+// skipped, up to the list of frames ("movi"), and the chunks after the
+// frames as the demuxer walks them for the index; any other chunk may claim
 // what it likes, as the demuxer skips it or takes it for the start of the
 // frames.
-bool headerClaimsFit(const std::string& path)
+std::string headerRefusal(const std::string& path)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file || fseeko(file.get(), 0, SEEK_END) != 0)
-        return false;
+        return "the file cannot be opened";
     const int64_t fileBytes = ftello(file.get());
+    WindowReader reader(file.get());
     unsigned char chunk[8];
-    const auto readAt = [&](int64_t from, std::size_t n) {
-        return fseeko(file.get(), from, SEEK_SET) == 0 && std::fread(chunk, 1, n, file.get()) == n;
+    const auto readAt = [&](int64_t from, std::size_t n) { return reader.read(from, chunk, n); };
+    const auto unreadable = [](int64_t at) { return "the file cannot be read at byte " + std::to_string(at); };
+    std::vector<InfoList> infoLists;
+    int infoTags = 0;
+    // Said when the tag past the most is met: the walk goes no further.
+    const auto tooManyTags = [&] {
+        const InfoList& list = infoLists.back();
+        const std::string most = std::to_string(MOST_INFO_TAGS);
+        const std::string where = "the INFO list at byte " + std::to_string(list.at) + " claims "
+            + std::to_string(list.claim) + " bytes and lists ";
+        const std::string tags = list.tags == infoTags ? "more than " + most + " tags"
+            : "at least " + std::to_string(list.tags) + (list.tags == 1 ? " tag" : " tags")
+                + ", which bring the file's " + std::to_string(infoLists.size()) + " INFO lists past " + most;
+        return where + tags + "; a video lists at most " + most;
     };
     int64_t at = 12;         // past "RIFF", its size and "AVI "
     int64_t listEnd = 0;     // where the last list entered claims to end
@@ -146,16 +218,19 @@ bool headerClaimsFit(const std::string& path)
     // the tag's start.
     const auto fitsInfo = [&](int64_t size, int64_t from) { return size != UINT32_MAX && size <= infoEnd - from; };
     bool streamSeen = false; // names and notes belong to the last stream
+    // Past the frames the demuxer walks the chunks for their index, reading
+    // the INFO lists it meets and skipping any other chunk.
+    bool afterFrames = false;
     while (at + 8 <= fileBytes) {
         if (!readAt(at, 8))
-            return false;
+            return unreadable(at);
         int64_t size = littleEndian32(chunk + 4);
         if (at + 8 <= infoEnd) {
             // A tag that does not fit is taken again a byte earlier, and
             // when that does not fit either the list ends 7 bytes on.
             if (!fitsInfo(size, at)) {
                 if (!readAt(at - 1, 8))
-                    return false;
+                    return unreadable(at - 1);
                 const int64_t earlier = littleEndian32(chunk + 4);
                 if (!fitsInfo(earlier, at - 1)) {
                     infoEnd = 0;
@@ -166,30 +241,49 @@ bool headerClaimsFit(const std::string& path)
                 size = earlier;
             }
             if (size > fileBytes - (at + 8))
-                return false;
+                return pastTheEnd("the INFO tag", chunk, at, size, fileBytes);
+            if (littleEndian32(chunk) != 0) {
+                ++infoLists.back().tags;
+                if (++infoTags > MOST_INFO_TAGS)
+                    return tooManyTags();
+            }
             at += 8 + size + (size & 1);
             continue;
         }
         const int64_t body = at + 8;
         const auto is = [&](const char* code) { return std::memcmp(chunk, code, 4) == 0; };
         if (is("LIST")) {
-            if (!readAt(body, 4) || std::memcmp(chunk, "movi", 4) == 0)
-                return true;  // the demuxer meets the end, or the frames, itself
-            listEnd = body + size;
-            if (std::memcmp(chunk, "INFO", 4) == 0)
-                infoEnd = listEnd;
-            at = body + 4;
+            if (!readAt(body, 4))
+                return {};  // the demuxer meets the end itself
+            const bool info = std::memcmp(chunk, "INFO", 4) == 0;
+            if (!afterFrames && std::memcmp(chunk, "movi", 4) == 0) {
+                afterFrames = true;
+                at = size ? body + size + (size & 1) : fileBytes;
+                continue;
+            }
+            if (info || !afterFrames) {
+                listEnd = body + size;
+                if (info) {
+                    infoEnd = listEnd;
+                    infoLists.push_back({at, size, 0});
+                }
+                at = body + 4;
+                continue;
+            }
+        }
+        if (afterFrames) {
+            at = body + size + (size & 1);
             continue;
         }
         if (is("strd") && body < listEnd)
             size = std::min(size, listEnd - body);
         const bool readWhole = (is("strn") || is("vedt") || is("strd")) && streamSeen;
         if (readWhole && size > fileBytes - body)
-            return false;
+            return pastTheEnd("the chunk", chunk, at, size, fileBytes);
         streamSeen = streamSeen || is("strh");
         at = body + size + (size & 1);
     }
-    return true;
+    return {};
 }
 
 // An open AVI file and the index of its first video stream.
@@ -202,24 +296,34 @@ struct Demuxer {
     Demuxer& operator=(const Demuxer&) = delete;
     ~Demuxer() { close(); }
 
-    bool open(const std::string& path)
+    // False, with the reason in `why` when given, for a file that does not open.
+    bool open(const std::string& path, std::string* why = nullptr)
     {
         close();
         setUpLibraries();
-        const AVInputFormat* avi = av_find_input_format("avi");
-        if (!avi || !headerClaimsFit(path) || avformat_open_input(&format, path.c_str(), avi, nullptr) < 0) {
-            format = nullptr;
+        const auto refuse = [&](std::string reason) {
+            close();
+            if (why)
+                *why = std::move(reason);
             return false;
+        };
+        const AVInputFormat* avi = av_find_input_format("avi");
+        if (!avi)
+            return refuse("the video library reads no AVI files");
+        std::string refusal = headerRefusal(path);
+        if (!refusal.empty())
+            return refuse(std::move(refusal));
+        if (avformat_open_input(&format, path.c_str(), avi, nullptr) < 0) {
+            format = nullptr;
+            return refuse("the file is no AVI file the video library can read");
         }
         for (unsigned i = 0; i < format->nb_streams; ++i)
             if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 stream = int(i);
                 break;
             }
-        if (stream < 0) {
-            close();
-            return false;
-        }
+        if (stream < 0)
+            return refuse("the file holds no video stream");
         // Only the video stream is read.
         for (unsigned i = 0; i < format->nb_streams; ++i)
             if (int(i) != stream)
@@ -420,14 +524,17 @@ struct VideoSurface {
     ~VideoSurface() { sws_freeContext(scaler); }
 };
 
-VideoStream* videoStreamOpen(const char* path)
+VideoStream* videoStreamOpen(const char* path, std::string* why)
 {
-    if (!path)
+    if (!path) {
+        if (why)
+            *why = "no file named";
         return nullptr;
+    }
     auto stream = std::make_unique<VideoStream>();
     stream->path = resolvePath(path);
     Demuxer demuxer;
-    if (!demuxer.open(stream->path))
+    if (!demuxer.open(stream->path, why))
         return nullptr;
     AVStream* video = demuxer.video();
 
@@ -447,8 +554,11 @@ VideoStream* videoStreamOpen(const char* path)
     const int64_t fileBytes = demuxer.format->pb ? avio_size(demuxer.format->pb) : -1;
     table->placeFrames(video->nb_frames > 0 ? video->nb_frames : video->duration, fileBytes);
     stream->parameters = avcodec_parameters_alloc();
-    if (!stream->parameters || avcodec_parameters_copy(stream->parameters, video->codecpar) < 0)
+    if (!stream->parameters || avcodec_parameters_copy(stream->parameters, video->codecpar) < 0) {
+        if (why)
+            *why = "the video stream's codec parameters cannot be copied";
         return nullptr;
+    }
 
     VideoStreamInfo& info = stream->info;
     info.type = VIDEO_STREAM_TYPE;

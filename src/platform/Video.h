@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Video files in the shape of a small AVI service: the first video stream of
 // an AVI file with its information record, length and frame times; a frame
@@ -67,8 +68,10 @@ inline const uint8_t* bitmapBits(const BitmapHeader* header)
     return reinterpret_cast<const uint8_t*>(header) + header->size;
 }
 
-// The file's first video stream, read only; null when there is none.
-VideoStream* videoStreamOpen(const char* path);
+// The file's first video stream, read only; null when there is none, with
+// the reason in `why` when given (what is missing, or which chunk or list
+// claims what).
+VideoStream* videoStreamOpen(const char* path, std::string* why = nullptr);
 bool videoStreamInfo(VideoStream* stream, VideoStreamInfo& info);
 // Frames in the stream, on the file's grid: a dropped frame (an empty
 // chunk) counts, and shows the frame before it.

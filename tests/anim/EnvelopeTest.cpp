@@ -559,7 +559,7 @@ TEST(EnvelopeKeys, KeysGoWhereAWalkFromTheFirstKeyPutsThem)
     // Each key goes after every key from the first on whose time is not
     // later than its own; a time that is not a number stops that walk.
     const float inf = INFINITY, nan = NAN;
-    const std::vector<std::vector<float>> orders = {
+    std::vector<std::vector<float>> orders = {
         {0, 0, 1, 1, 1, 2, 3, 3},               // in time order, equal times in runs
         {3, 2, 2, 1, 0, -1},                    // backwards
         {1, 1, 1, 1},                           // all at one time
@@ -568,6 +568,16 @@ TEST(EnvelopeKeys, KeysGoWhereAWalkFromTheFirstKeyPutsThem)
         {0, 1, nan, 2, 3, 1, nan, 0.5f, 4},     // not-a-number times among the others
         {nan, 0, 1, 2},
     };
+    // Orders of many keys, where a key before the last finds its place by
+    // another way than the walk; equal times come in long runs.
+    std::vector<std::vector<float>> manyKeys(4);
+    for (int i = 0; i < 120; ++i) {
+        manyKeys[0].push_back(float((i * 7) % 5));                        // five times, mixed
+        manyKeys[1].push_back(i < 60 ? float(i) : float(119 - i) + 0.5f); // rising, then each before the last
+        manyKeys[2].push_back(i % 3 == 0 ? -0.0f : i % 3 == 1 ? 0.0f : (i % 2 ? inf : -inf));
+        manyKeys[3].push_back(i == 80 ? nan : float((i * 13) % 11));      // a time that is not a number late
+    }
+    orders.insert(orders.end(), manyKeys.begin(), manyKeys.end());
     for (const std::vector<float>& times : orders) {
         Envelope envelope;
         std::vector<float> walked; // the values, in the order a walk places them
@@ -593,6 +603,40 @@ TEST(EnvelopeKeys, KeysGoWhereAWalkFromTheFirstKeyPutsThem)
     }
 }
 
+namespace {
+
+std::vector<float> spread(int n, float (*time)(int))
+{
+    std::vector<float> times;
+    for (int i = 0; i < n; ++i)
+        times.push_back(time(i));
+    return times;
+}
+
+// Indices of the times in the order that placing each after every earlier
+// one no later than it gives, by a plain walk.
+std::vector<float> walkedOrder(const std::vector<float>& times)
+{
+    std::vector<float> order;
+    for (size_t i = 0; i < times.size(); ++i) {
+        size_t at = 0;
+        while (at < order.size() && times[size_t(order[at])] <= times[i])
+            ++at;
+        order.insert(order.begin() + long(at), float(i));
+    }
+    return order;
+}
+
+std::vector<float> valuesOf(const Envelope& envelope)
+{
+    std::vector<float> values;
+    for (const EnvelopeKey* key = envelope.first; key; key = key->next)
+        values.push_back(key->value);
+    return values;
+}
+
+} // namespace
+
 TEST(EnvelopeKeys, AReadBlockPlacesItsKeysAsAddingThemOneByOneDoes)
 {
     // Keys already there, then a block's key times; a block cut short by a
@@ -609,6 +653,12 @@ TEST(EnvelopeKeys, AReadBlockPlacesItsKeysAsAddingThemOneByOneDoes)
         {{}, {-0.0f, 0.0f, -0.0f, 1, 0.0f}, false},
         {{1, 3, 3, 5}, {3, 0, 6, 1, 3, 5}, false},  // among keys already there
         {{2}, {4, 2, 0, 2}, true},
+        // Blocks longer than a sort takes by insertion: equal times in an
+        // order a sort that does not keep it breaks.
+        {{}, std::vector<float>(40, 1.0f), false},
+        {{}, spread(40, [](int i) { return float((40 - i) % 3); }), false},
+        {spread(50, [](int i) { return float(i % 10); }), spread(40, [](int i) { return float((i * 7) % 9); }), false},
+        {spread(50, [](int i) { return float(i); }), spread(40, [](int i) { return 48.5f - float(i % 4); }), true},
     };
     for (const Case& c : cases) {
         Envelope read, added;
@@ -653,6 +703,65 @@ TEST(EnvelopeKeys, AReadBlockPlacesItsKeysAsAddingThemOneByOneDoes)
         for (const EnvelopeKey* key = added.first; key; key = key->next)
             addedValues.push_back(key->value);
         EXPECT_EQ(readValues, addedValues) << text.str();
+    }
+}
+
+TEST(EnvelopeKeys, KeysReadInManyBlocksGoWhereAWalkFromTheFirstKeyPutsThem)
+{
+    // One block of rising keys, then many blocks of few keys each, before
+    // the last key, at equal times and among the others, as a keyframer's
+    // channel read from many blocks holds them.
+    struct Case {
+        const char* name;
+        int rising;
+        std::vector<std::vector<float>> blocks;
+    };
+    std::vector<Case> cases = {
+        {"one-key blocks just before the last", 60, {}},
+        {"one-key blocks at one time", 60, {}},
+        {"blocks of three across the keys", 60, {}},
+        {"one-key blocks into few keys", 3, {}},
+    };
+    for (int b = 0; b < 80; ++b) {
+        cases[0].blocks.push_back({58.5f + float(b % 2) * 0.25f});
+        cases[1].blocks.push_back({20.0f});
+        cases[2].blocks.push_back({float(b % 61), float((b * 17) % 60), -1.0f});
+        cases[3].blocks.push_back({float(b % 3)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> times; // of the keys in the order read; a key's value is its index
+        std::ostringstream text;
+        text << "{ Envelope\n" << c.rising << '\n';
+        for (int i = 0; i < c.rising; ++i) {
+            text << "Key " << times.size() << ' ' << i << " 3 0 0 0 0 0 0 0\n";
+            times.push_back(float(i));
+        }
+        text << "}\n";
+        for (const std::vector<float>& block : c.blocks) {
+            text << "{ Envelope\n" << block.size() << '\n';
+            for (float time : block) {
+                text << "Key " << times.size() << ' ' << time << " 3 0 0 0 0 0 0 0\n";
+                times.push_back(time);
+            }
+            text << "}\n";
+        }
+        Envelope read;
+        std::istringstream in(text.str());
+        for (size_t block = 0; block <= c.blocks.size(); ++block)
+            ASSERT_TRUE(read.load(in));
+        EXPECT_EQ(read.keyCount, int(times.size()));
+        EXPECT_EQ(valuesOf(read), walkedOrder(times));
+        const EnvelopeKey* previous = nullptr;
+        for (const EnvelopeKey* key = read.first; key; previous = key, key = key->next)
+            ASSERT_EQ(key->prev, previous);
+        // Keys added after the reads, past the last and among the others.
+        for (float time : {1000.0f, 0.5f, 20.0f, 1000.0f}) {
+            read.addKey(makeKey(float(times.size()), time, 3));
+            times.push_back(time);
+        }
+        EXPECT_EQ(valuesOf(read), walkedOrder(times));
+        EXPECT_EQ(read.evaluate(2000), float(times.size() - 1)); // the last key
     }
 }
 

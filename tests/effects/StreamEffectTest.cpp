@@ -8,11 +8,13 @@
 #include "effects/StreamEffect.h"
 #include "effects/VideoTexture.h"
 #include "support/GLTestContext.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "video/AviWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -198,11 +200,26 @@ TEST_F(StreamEffectTest, KeysDefaultsAndTheVideoOpenedAsItsLineIsRead)
 TEST_F(StreamEffectTest, VideosThatDoNotOpenAreRefusedAtTheirLine)
 {
     // No file, no frames (the time per frame would be 0 / 0), no video
-    // stream, a codec nobody decodes, no video at all.
-    for (const char* name : {"missing.avi", "noframes.avi", "sound.avi", "unknown.avi", "text.avi"}) {
+    // stream, a codec nobody decodes, no video at all; the log says why.
+    const struct {
+        const char* name;
+        const char* logged;
+    } cases[] = {
+        {"missing.avi", "unable to open video \"%s\": the file cannot be opened"},
+        {"noframes.avi", "video \"%s\" has no frames"},
+        {"sound.avi", "unable to open video \"%s\": the file holds no video stream"},
+        {"unknown.avi", "unable to decode video \"%s\""},
+        {"text.avi", "unable to open video \"%s\": the file is no AVI file the video library can read"},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.name;
         SCOPED_TRACE(name);
         bool read = true;
+        LogCapture log;
         std::unique_ptr<StreamEffect> s = load("Stream \"" + clip(name) + "\"\n}\n", &read);
+        char logged[512];
+        std::snprintf(logged, sizeof logged, c.logged, clip(name).c_str());
+        EXPECT_NE(log.text().find(logged), std::string::npos) << logged;
         EXPECT_FALSE(read);
         EXPECT_EQ(s->getVideo(), nullptr);
         // Such an effect draws nothing.

@@ -403,6 +403,72 @@ TEST_F(MshFileTest, AFailedLoadLeavesTheMeshAndTheShaderRegistryAsTheyWere)
     }
 }
 
+TEST_F(MshFileTest, ALoadRefusedIntoAMeshThatIsNotEmptyLeavesItAsItWas)
+{
+    // The file's flags are set before the allocation that refuses the mesh.
+    const std::string file = bzip2(layoutOf(0x21F3));
+    for (bool edges : { false, true }) {
+        SCOPED_TRACE(edges ? "edge mesh" : "plain mesh");
+        std::unique_ptr<Mesh> mesh(edges ? new EdgeMesh : new Mesh);
+        mesh->setFlags(0x2001);
+        fillCube(*mesh);
+        const uint16_t flagsBefore = mesh->getFlags();
+        MshLoader loader;
+        EXPECT_FALSE(edges ? loader.loadEdgeMeshFromMemory(file.data(), file.size(), mesh.get())
+                           : loadBuffer(file, *mesh));
+        EXPECT_EQ(mesh->getFlags(), flagsBefore);
+        EXPECT_EQ(mesh->vertexCount(), 8);
+        EXPECT_EQ(mesh->triangleCount(), 12);
+        EXPECT_EQ(mesh->texCoords[1].getCapacity(), 0);
+    }
+}
+
+namespace {
+// Keeps what the loader asked its allocation for.
+class AllocationRecord : public Mesh {
+public:
+    bool allocate(int vertexCount, int triangleCount) override
+    {
+        vertexRoom = vertexCount;
+        triangleRoom = triangleCount;
+        return Mesh::allocate(vertexCount, triangleCount);
+    }
+    int vertexRoom = 0;
+    int triangleRoom = 0;
+};
+}
+
+TEST_F(MshFileTest, TheFirstRoomIsForTheFirstRecordsWhateverTheFileClaims)
+{
+    // Files that end early; the first arrays are made before any record
+    // arrives, so room for a few, and they grow as the records come.
+    struct Case {
+        const char* name;
+        int claimedVertices, claimedTriangles;
+        int vertices, triangles; // present
+    };
+    const Case cases[] = {
+        { "a header alone", 16380, 16380, 0, 0 },
+        { "a header alone claiming the most", MshLoader::MAX_VERTICES, MshLoader::MAX_TRIANGLES, 0, 0 },
+        { "some vertices", 16380, 4097, 3000, 0 },
+        { "vertices and some triangles", 5000, 16380, 5000, 3000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = variedLayout(0x2011, std::max(c.vertices, 1), std::max(c.triangles, 1), 0);
+        bytes.resize(16 + size_t(c.vertices) * 36 + size_t(c.triangles) * 16);
+        putU32(bytes, 8, uint32_t(c.claimedVertices));
+        putU32(bytes, 12, uint32_t(c.claimedTriangles));
+        AllocationRecord mesh;
+        EXPECT_FALSE(loadBuffer(bzip2(bytes), mesh));
+        EXPECT_GE(mesh.vertexRoom, 1);
+        EXPECT_LE(mesh.vertexRoom, 4);
+        EXPECT_GE(mesh.triangleRoom, 1);
+        EXPECT_LE(mesh.triangleRoom, 4);
+        EXPECT_EQ(mesh.vertices.getCapacity(), 0);
+    }
+}
+
 TEST_F(MshFileTest, ClaimedCountsSizeNothingThatTheBytesDoNotHold)
 {
     // Files claiming the largest mesh, which would take gigabytes, that end

@@ -419,6 +419,129 @@ TEST(VideoTest, HeaderChunksClaimingMoreThanTheFileHoldsAreNotRead)
 
 namespace {
 
+void putField(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xff);
+}
+
+// An INFO list of empty tags, each code made by `code` from the tag's number.
+std::string infoList(int tags, uint32_t (*code)(int))
+{
+    std::string list = "LIST0000INFO";
+    putField(list, 4, uint32_t(4 + 8 * tags));
+    for (int t = 0; t < tags; ++t) {
+        std::string tag(8, '\0');
+        putField(tag, 0, code(t));
+        list += tag;
+    }
+    return list;
+}
+
+uint32_t distinctCode(int t)
+{
+    return fourCC('I', char('A' + t % 26), char('A' + t / 26 % 26), char('A' + t / 676 % 26));
+}
+
+// The list put into the file at `at`, inside every list that holds that
+// place, which grow by its size as the file does.
+std::string inserted(const std::string& good, size_t at, const std::string& list)
+{
+    std::string bytes = good;
+    const auto grow = [&](size_t sizeField) {
+        uint32_t size;
+        std::memcpy(&size, &bytes[sizeField], 4);
+        putField(bytes, sizeField, size + uint32_t(list.size()));
+    };
+    grow(4);  // the RIFF chunk's
+    for (size_t outer = bytes.find("LIST"); outer < at; outer = bytes.find("LIST", outer + 4)) {
+        uint32_t size;
+        std::memcpy(&size, &bytes[outer + 4], 4);
+        if (outer + 8 + size > at)
+            grow(outer + 4);
+    }
+    bytes.insert(at, list);
+    return bytes;
+}
+
+} // namespace
+
+// The demuxer stores every tag of the INFO lists and finds the place of each
+// new one by a walk of those it holds: a file listing more than any real
+// video does is refused, saying which list claims how many.
+TEST(VideoTest, InfoListsOfMoreTagsThanARealVideoListsAreRefused)
+{
+    TempDir dir;
+    const std::string good = readWholeFile(writeVideo(dir, videoCases[1], "good.avi"));
+    const size_t ownInfo = good.find("INFO") - 8;  // the muxer's list, of one tag
+    const size_t inStreamList = good.find("strl") + 4;
+    ASSERT_EQ(good.compare(ownInfo, 4, "LIST"), 0);
+    const auto oneCode = [](int) { return fourCC('I', 'N', 'A', 'M'); };
+    const auto zeroCode = [](int) { return 0u; };
+    struct Case {
+        const char* title;
+        std::string bytes;
+        std::string why;  // empty: the video reads
+    };
+    uint32_t ownClaim;
+    std::memcpy(&ownClaim, &good[ownInfo + 4], 4);
+    const size_t index = good.find("idx1");
+    ASSERT_GT(index, good.find("movi"));
+    std::string claimingTag = inserted(good, good.size(), infoList(1, [](int) { return fourCC('I', 'S', 'F', 'T'); }));
+    putField(claimingTag, good.size() + 4, 4 + 8 + (200u << 20));  // the list's size
+    putField(claimingTag, good.size() + 16, 200u << 20);         // the tag's
+    const std::string most = "; a video lists at most 1000";
+    const std::string at = "the INFO list at byte " + std::to_string(ownInfo);
+    const Case cases[] = {
+        {"999 tags and the muxer's one", inserted(good, ownInfo, infoList(999, distinctCode)), ""},
+        {"1000 tags and the muxer's one", inserted(good, ownInfo, infoList(1000, distinctCode)),
+            "the INFO list at byte " + std::to_string(ownInfo + 8012) + " claims " + std::to_string(ownClaim)
+                + " bytes and lists at least 1 tag, which bring the file's 2 INFO lists past 1000" + most},
+        {"1001 tags of one code", inserted(good, ownInfo, infoList(1001, oneCode)),
+            at + " claims 8012 bytes and lists more than 1000 tags" + most},
+        {"100000 tags", inserted(good, ownInfo, infoList(100000, distinctCode)),
+            at + " claims 800004 bytes and lists more than 1000 tags" + most},
+        {"two lists of 600 tags", inserted(inserted(good, ownInfo, infoList(600, distinctCode)), ownInfo,
+            infoList(600, distinctCode)), "the INFO list at byte " + std::to_string(ownInfo + 4812)
+                + " claims 4804 bytes and lists at least 401 tags, which bring the file's 2 INFO lists past 1000"
+                + most},
+        {"5000 chunks of code 0, which the demuxer skips", inserted(good, ownInfo, infoList(5000, zeroCode)), ""},
+        {"1001 tags inside the stream's list", inserted(good, inStreamList, infoList(1001, distinctCode)),
+            "the INFO list at byte " + std::to_string(inStreamList) + " claims 8012 bytes and lists more than 1000 tags"
+                + most},
+        // Past the frames, the demuxer reads the INFO lists it meets as it
+        // looks for the index.
+        {"1000 tags between the frames and the index", inserted(good, index, infoList(1000, distinctCode)),
+            "the INFO list at byte " + std::to_string(index) + " claims 8004 bytes and lists at least 1000 tags, "
+                "which bring the file's 2 INFO lists past 1000" + most},
+        {"1000 tags after the index", inserted(good, good.size(), infoList(1000, distinctCode)),
+            "the INFO list at byte " + std::to_string(good.size()) + " claims 8004 bytes and lists at least 1000 tags, "
+                "which bring the file's 2 INFO lists past 1000" + most},
+        {"999 tags after the index", inserted(good, good.size(), infoList(999, distinctCode)), ""},
+        {"a tag after the index claiming 200 MiB", claimingTag,
+            "the INFO tag \"ISFT\" at byte " + std::to_string(good.size() + 12) + " claims 209715200 bytes, "
+                "past the end of the file (" + std::to_string(claimingTag.size()) + " bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Opened v;
+        std::string why = "not set";
+        v.stream = videoStreamOpen(dir.write("tags.avi", c.bytes).c_str(), &why);
+        if (c.why.empty()) {
+            ASSERT_NE(v.stream, nullptr) << why;
+            EXPECT_EQ(why, "not set");
+            v.getter = videoFrameOpen(v.stream);
+            ASSERT_NE(v.getter, nullptr);
+            expectFrame(v.getter, 5);
+        } else {
+            EXPECT_EQ(v.stream, nullptr);
+            EXPECT_EQ(why, c.why);
+        }
+    }
+}
+
+namespace {
+
 struct DroppedCase {
     const char* title;
     aviwriter::Codec codec;

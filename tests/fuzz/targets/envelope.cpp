@@ -1,5 +1,5 @@
-// The "{ Envelope" block: read, evaluated around and between its keys,
-// written and read back.
+// "{ Envelope" blocks, read into one envelope, evaluated around and between
+// its keys, written and read back.
 #include "FuzzTarget.h"
 
 #include "anim/Envelope.h"
@@ -13,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Envelope envelope;
     std::istringstream in(fuzz::text(data, size));
+    // Every block the input holds, into the one envelope, as a keyframer's
+    // channel reads them.
     try {
-        envelope.load(in);
+        while (in.good())
+            envelope.load(in);
     } catch (const std::exception&) {
     }
     std::vector<float> times = {-1000.0f, -1.0f, 0.0f, 0.5f, 1.0f, 2.25f, 1000.0f};
@@ -44,5 +47,7 @@ std::vector<std::string> fuzzSeeds()
         "{ Envelope\n3\nKey 0 0 5 0 0 0 0 0 0.3 1\nKey 1 2 5 0 0 0 -0.3 -1 0.3 1\n"
         "Key 2 0 4 0 0 0 0 0 0 0\nBehaviors 1 1\n}\n",
         "{ Envelope\n1\nKey 5 0.5 6 0 0 0 0 0 0 0\nBehaviors 0 0\n}\n",
+        "{ Envelope\n2\nKey 0 0 3 0 0 0 0 0 0 0\nKey 10 1 3 0 0 0 0 0 0 0\n}\n"
+        "{ Envelope\n1\nKey 5 0.5 3 0 0 0 0 0 0 0\n}\n{ Envelope\n1\nKey 4 0.5 1 0 0 0 0 0 0 0\n}\n",
     };
 }
