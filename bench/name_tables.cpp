@@ -127,7 +127,7 @@ BENCHMARK(BM_NameTablesMeshFileCrafted)->Arg(14)->Arg(15)->Unit(benchmark::kMill
 BENCHMARK(BM_NameTablesMeshFileFloor)->Arg(14)->Arg(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameTablesLightWaveCrafted)->Arg(14)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NameTablesLightWaveFloor)->Arg(14)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NameTablesVertexPrograms)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NameTablesVertexProgramsFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameTablesVertexPrograms)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameTablesVertexProgramsFloor)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "mesh/MshLoader.h"
 #include "names/CollidingNames.h"
 #include "names/NamedFiles.h"
-#include "render/Shader.h"
 #include "render/ShaderMgr.h"
 #include "support/BucketProbes.h"
 #include "support/Bzip2.h"
+#include "support/ShaderRegistryProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,28 +24,27 @@ struct Probes {
     std::size_t vmaps = 0;
 };
 
-void expectEveryShaderNamed(const std::vector<std::string>& names)
+// The probes of the shader registry's name table once the file is loaded
+// into a mesh; every name finds its shader.
+template <class Loader>
+std::size_t shaderProbesAfterLoading(const std::string& file, const std::vector<std::string>& names)
 {
-    EXPECT_EQ(ShaderMgr::instance->shaderCount(), int(names.size()));
-    for (const std::string& name : names) {
-        Ref found = ShaderMgr::instance->findShader(name);
-        ASSERT_TRUE(found && static_cast<Shader*>(found.get())->getName() == name) << name;
+    std::size_t probes = 0;
+    {
+        Mesh mesh;
+        Loader loader;
+        EXPECT_TRUE(loader.loadFromMemory(file.data(), file.size(), &mesh));
+        EXPECT_EQ(mesh.triangleCount(), int(names.size()));
+        probes = shaderRegistryProbes(names);
     }
+    ShaderMgr::instance->clear();
+    return probes;
 }
 
 Probes meshFileProbes(const std::vector<std::string>& names)
 {
     Probes probes;
-    const std::string file = bzip2Compress(named::meshLayout(names));
-    {
-        Mesh mesh;
-        MshLoader loader;
-        EXPECT_TRUE(loader.loadFromMemory(file.data(), file.size(), &mesh));
-        EXPECT_EQ(mesh.triangleCount(), int(names.size()));
-        expectEveryShaderNamed(names);
-        probes.shaders = probesToFindEach(ShaderMgr::instance->shaderIndex().names());
-    }
-    ShaderMgr::instance->clear();
+    probes.shaders = shaderProbesAfterLoading<MshLoader>(bzip2Compress(named::meshLayout(names)), names);
     return probes;
 }
 
@@ -62,15 +61,7 @@ Probes objectProbes(const std::vector<std::string>& names)
     probes.surfaces = probesToFindEach(chain->object->surfaceByName);
     probes.vmaps = probesToFindEach(chain->vmapByName);
     lwo2Free(chain);
-    {
-        Mesh mesh;
-        LwoLoader loader;
-        EXPECT_TRUE(loader.loadFromMemory(file.data(), file.size(), &mesh));
-        EXPECT_EQ(mesh.triangleCount(), int(names.size()));
-        expectEveryShaderNamed(names);
-        probes.shaders = probesToFindEach(ShaderMgr::instance->shaderIndex().names());
-    }
-    ShaderMgr::instance->clear();
+    probes.shaders = shaderProbesAfterLoading<LwoLoader>(file, names);
     return probes;
 }
 

@@ -2,10 +2,9 @@
 // library hash costs what ordinary names of the same layout cost.
 #include "names/CollidingNames.h"
 #include "names/NamedFiles.h"
-#include "render/Shader.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
-#include "support/BucketProbes.h"
+#include "support/ShaderRegistryProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +21,7 @@ std::size_t probesAfterLoading(const std::vector<std::string>& names)
     std::istringstream script(named::shaderScript(names));
     ShaderLoader loader;
     EXPECT_TRUE(loader.parse(script));
-    EXPECT_EQ(ShaderMgr::instance->shaderCount(), int(names.size()));
-    for (const std::string& name : names) {
-        Ref found = ShaderMgr::instance->findShader(name);
-        EXPECT_TRUE(found && static_cast<Shader*>(found.get())->getName() == name) << name;
-        if (!found)
-            break;
-    }
-    const std::size_t probes = probesToFindEach(ShaderMgr::instance->shaderIndex().names());
+    const std::size_t probes = shaderRegistryProbes(names);
     ShaderMgr::instance->clear();
     return probes;
 }
