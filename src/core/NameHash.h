@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // The hash of names that a file chooses (shaders, surfaces, archive entries):
 // a polynomial over the name's 4-byte words modulo 2^61 - 1 at a point drawn
@@ -24,3 +25,7 @@ struct NameEqual {
 
     bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
+
+// Tables keyed by names that a file chooses.
+template <class Value>
+using NameMap = std::unordered_map<std::string, Value, NameHash, NameEqual>;

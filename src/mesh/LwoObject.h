@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/NameHash.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // The LightWave object reader: an IFF "FORM" of type "LWO2" read into a
@@ -89,8 +90,8 @@ struct LwoLayer {
     std::vector<LwoVMap*> vmaps; // owned, in file order (projections appended)
     std::vector<LwoVMap*> vmads; // owned, newest first
     // The first map of each name in those lists.
-    std::unordered_map<std::string, LwoVMap*> vmapByName;
-    std::unordered_map<std::string, LwoVMap*> vmadByName;
+    NameMap<LwoVMap*> vmapByName;
+    NameMap<LwoVMap*> vmadByName;
     std::vector<LwoPolygon> polygons;
     // The entries of the polygon list once triangulated: a triangle per fan
     // triangle, one per polygon of fewer than three corners.
@@ -126,6 +127,8 @@ struct LwoLayer {
 struct LwoObject {
     std::vector<std::string> tags;
     std::vector<LwoSurface*> surfaces; // owned
+    // The first surface of each name.
+    NameMap<LwoSurface*> surfaceByName;
     std::vector<LwoClip> clips;
     int layerCount = 0;
 };

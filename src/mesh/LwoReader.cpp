@@ -845,15 +845,15 @@ bool normalsAndBounds(LwoLayer& l)
 }
 
 // Per tag string, the first surface of that name, or none.
-std::vector<LwoSurface*> surfacesOfTags(const LwoObject& object)
+std::vector<LwoSurface*> surfacesOfTags(LwoObject& object)
 {
-    std::unordered_map<std::string, LwoSurface*> byName;
+    object.surfaceByName.clear();
     for (LwoSurface* surface : object.surfaces)
-        byName.emplace(surface->name, surface);
+        object.surfaceByName.emplace(surface->name, surface);
     std::vector<LwoSurface*> result(object.tags.size(), nullptr);
     for (std::size_t t = 0; t < object.tags.size(); ++t) {
-        auto found = byName.find(object.tags[t]);
-        if (found != byName.end())
+        auto found = object.surfaceByName.find(object.tags[t]);
+        if (found != object.surfaceByName.end())
             result[t] = found->second;
     }
     return result;

@@ -1,6 +1,7 @@
 #include "render/Shader.h"
 
 #include "render/RenderState.h"
+#include "render/ShaderIndex.h"
 
 #include <GL/gl.h>
 
@@ -11,6 +12,17 @@ Shader::~Shader()
     for (ListNode* node = states.first; node; node = node->next)
         delete static_cast<RenderState*>(node->value);
     states.freeNodes();
+}
+
+void Shader::setName(const std::string& n)
+{
+    if (!index) {
+        name = n;
+        return;
+    }
+    std::string oldName = std::move(name);
+    name = n;
+    index->renamed(this, oldName);
 }
 
 void Shader::addState(RenderState* state)

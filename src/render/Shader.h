@@ -6,6 +6,7 @@
 #include <string>
 
 class RenderState;
+class ShaderIndex;
 
 // A named, reference-counted list of render states, applied before drawing
 // and restored after it. The shader owns its states.
@@ -14,7 +15,8 @@ public:
     Shader();
     ~Shader() override;
 
-    void setName(const std::string& n) { name = n; }
+    // A listed shader is found by its new name from then on.
+    void setName(const std::string& n);
     const std::string& getName() const { return name; }
     void setLighting(bool on) { lighting = on; }
     bool getLighting() const { return lighting; }
@@ -32,10 +34,15 @@ public:
     bool lighting = true;
     // Set by any "Blend {" block; meshes draw blended batches after opaque ones.
     bool blended = false;
-    std::string name;
     List states;
 
 private:
+    friend class ShaderIndex;
+
+    std::string name;
+    // The registry index that lists this shader, if any.
+    ShaderIndex* index = nullptr;
+
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 };

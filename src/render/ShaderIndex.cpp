@@ -6,10 +6,18 @@
 #include <algorithm>
 
 namespace {
-const Shader* shaderOf(const ListNode* node)
+Shader* shaderOf(const ListNode* node)
 {
-    return static_cast<const Shader*>(node->value);
+    return static_cast<Shader*>(node->value);
 }
+}
+
+ShaderIndex::~ShaderIndex()
+{
+    for (auto& [shader, listings] : byShader) {
+        if (shader->index == this)
+            const_cast<Shader*>(shader)->index = nullptr;
+    }
 }
 
 ShaderIndex::Listing& ShaderIndex::listingOf(const ListNode* node)
@@ -21,21 +29,50 @@ ShaderIndex::Listing& ShaderIndex::listingOf(const ListNode* node)
                          [&](const Listing& listing) { return listing.node == node; });
 }
 
+void ShaderIndex::chain(Listing& listing)
+{
+    // Nodes are added at the list's end: a new one goes last at once.
+    Ends& ends = byName[shaderOf(listing.node)->getName()];
+    ListNode* before = ends.second;
+    while (before && listingOf(before).order > listing.order)
+        before = listingOf(before).prevNamed;
+    ListNode* after = before ? listingOf(before).nextNamed : ends.first;
+    listing.prevNamed = before;
+    listing.nextNamed = after;
+    if (before)
+        listingOf(before).nextNamed = listing.node;
+    else
+        ends.first = listing.node;
+    if (after)
+        listingOf(after).prevNamed = listing.node;
+    else
+        ends.second = listing.node;
+}
+
+void ShaderIndex::unchain(const Listing& listing, const std::string& name)
+{
+    auto ends = byName.find(name);
+    if (listing.prevNamed)
+        listingOf(listing.prevNamed).nextNamed = listing.nextNamed;
+    else
+        ends->second.first = listing.nextNamed;
+    if (listing.nextNamed)
+        listingOf(listing.nextNamed).prevNamed = listing.prevNamed;
+    else
+        ends->second.second = listing.prevNamed;
+    if (!ends->second.first)
+        byName.erase(ends);
+}
+
 void ShaderIndex::add(ListNode* node)
 {
-    Ends& ends = byName[shaderOf(node)->getName()];
-    Listing listing{node, ends.last, nullptr};
-    if (ends.last)
-        listingOf(ends.last).nextNamed = node;
-    else
-        ends.first = node;
-    ends.last = node;
-
-    auto [at, isNew] = byShader.try_emplace(shaderOf(node));
-    if (isNew)
-        at->second.first = listing;
-    else
-        at->second.later.push_back(listing);
+    Shader* shader = shaderOf(node);
+    auto [at, isNew] = byShader.try_emplace(shader);
+    Listing& listing = isNew ? at->second.first : at->second.later.emplace_back();
+    listing.node = node;
+    listing.order = added++;
+    chain(listing);
+    shader->index = this;
 }
 
 void ShaderIndex::remove(ListNode* node)
@@ -48,27 +85,31 @@ void ShaderIndex::remove(ListNode* node)
                               [&](const Listing& listing) { return listing.node == node; });
     if (listings.first.node != node && later == listings.later.end())
         return;
-    const Listing listing = listings.first.node == node ? listings.first : *later;
-
-    auto name = byName.find(shaderOf(node)->getName());
-    if (listing.prevNamed)
-        listingOf(listing.prevNamed).nextNamed = listing.nextNamed;
-    else
-        name->second.first = listing.nextNamed;
-    if (listing.nextNamed)
-        listingOf(listing.nextNamed).prevNamed = listing.prevNamed;
-    else
-        name->second.last = listing.prevNamed;
-    if (!name->second.first)
-        byName.erase(name);
+    unchain(listings.first.node == node ? listings.first : *later, shaderOf(node)->getName());
 
     if (listings.first.node != node) {
         listings.later.erase(later);
     } else if (listings.later.empty()) {
+        if (shaderOf(node)->index == this)
+            shaderOf(node)->index = nullptr;
         byShader.erase(shader);
     } else {
         listings.first = listings.later.front();
         listings.later.erase(listings.later.begin());
+    }
+}
+
+void ShaderIndex::renamed(const Shader* shader, const std::string& oldName)
+{
+    auto found = byShader.find(shader);
+    if (found == byShader.end() || oldName == shader->getName())
+        return;
+    Listings& listings = found->second;
+    unchain(listings.first, oldName);
+    chain(listings.first);
+    for (Listing& listing : listings.later) {
+        unchain(listing, oldName);
+        chain(listing);
     }
 }
 

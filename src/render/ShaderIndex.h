@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/NameHash.h"
+
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,9 +14,15 @@ struct ListNode;
 // each name's nodes chained in list order, so the first node of a name or
 // of an object is found without walking the list, and a node leaves its
 // name without a walk over its namesakes. Nodes are added as they are
-// appended to the list's end; a shader keeps its name while it is listed.
+// appended to the list's end. A listed shader that is renamed moves to its
+// new name's chain, in list order; a shader is listed by one index at a time.
 class ShaderIndex {
 public:
+    ShaderIndex() = default;
+    ~ShaderIndex();
+    ShaderIndex(const ShaderIndex&) = delete;
+    ShaderIndex& operator=(const ShaderIndex&) = delete;
+
     void add(ListNode* node);
     // A node that was never added is ignored.
     void remove(ListNode* node);
@@ -23,15 +32,17 @@ public:
     // The first listed node holding this very shader, or null.
     ListNode* firstOf(const Shader* shader) const;
 
+    // The names, for a look at how they spread over the table's buckets.
+    const NameMap<std::pair<ListNode*, ListNode*>>& names() const { return byName; }
+
 private:
-    // The first and the last node of one name.
-    struct Ends {
-        ListNode* first = nullptr;
-        ListNode* last = nullptr;
-    };
-    // One node of a shader and its neighbours among the nodes of its name.
+    friend class Shader;
+
+    // One node of a shader, its place in the list and its neighbours among
+    // the nodes of its name.
     struct Listing {
         ListNode* node = nullptr;
+        uint64_t order = 0;
         ListNode* prevNamed = nullptr;
         ListNode* nextNamed = nullptr;
     };
@@ -41,10 +52,19 @@ private:
         Listing first;
         std::vector<Listing> later;
     };
+    // The first and the last node of one name.
+    using Ends = std::pair<ListNode*, ListNode*>;
 
     // The listing of a node that is in the index.
     Listing& listingOf(const ListNode* node);
+    // Takes a listing out of the chain of its name, filed under `name`.
+    void unchain(const Listing& listing, const std::string& name);
+    // Puts a listing into the chain of its shader's name, in list order.
+    void chain(Listing& listing);
+    // Called by the shader once its name has changed from `oldName`.
+    void renamed(const Shader* shader, const std::string& oldName);
 
-    std::unordered_map<std::string, Ends> byName;
+    NameMap<Ends> byName;
     std::unordered_map<const Shader*, Listings> byShader;
+    uint64_t added = 0;
 };

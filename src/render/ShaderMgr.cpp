@@ -23,15 +23,6 @@ void showProgramError(const char* text, const char* caption)
     platform::messageBox(nullptr, text ? text : "", caption, platform::MessageIcon::None);
 }
 
-ProgramSource* findProgram(std::list<ProgramSource>& programs, const std::string& name)
-{
-    for (ProgramSource& program : programs) {
-        if (program.name == name)
-            return &program;
-    }
-    return nullptr;
-}
-
 // Compiles once; a failed text shows one box and stays failed.
 unsigned compile(ProgramSource& program, GLenum target, bool enableAround, const char* caption)
 {
@@ -54,11 +45,11 @@ unsigned compile(ProgramSource& program, GLenum target, bool enableAround, const
     return program.id;
 }
 
-void deletePrograms(std::list<ProgramSource>& programs)
+void deletePrograms(ProgramList& programs)
 {
     while (!programs.empty()) {
-        glDeleteProgramsARB(1, &programs.front().id);
-        programs.pop_front();
+        const ProgramSource program = programs.popFront();
+        glDeleteProgramsARB(1, &program.id);
     }
 }
 }
@@ -129,7 +120,7 @@ unsigned ShaderMgr::vertexProgram(const std::string& name)
 {
     if (!GL_ARB_vertex_program_Flag)
         return 0;
-    ProgramSource* program = findProgram(vertexPrograms, name);
+    ProgramSource* program = vertexPrograms.find(name);
     return program ? compile(*program, GL_VERTEX_PROGRAM_ARB, true, "VERTEX PROGRAM") : 0;
 }
 
@@ -137,7 +128,7 @@ unsigned ShaderMgr::fragmentProgram(const std::string& name)
 {
     if (!GL_ARB_fragment_program_Flag)
         return 0;
-    ProgramSource* program = findProgram(fragmentPrograms, name);
+    ProgramSource* program = fragmentPrograms.find(name);
     return program ? compile(*program, GL_FRAGMENT_PROGRAM_ARB, false, "FRAGMENT PROGRAM") : 0;
 }
 
@@ -145,11 +136,11 @@ bool ShaderMgr::addVertexProgram(const std::string& name, const std::string& tex
 {
     if (!GL_ARB_vertex_program_Flag || name.empty())
         return false;
-    if (findProgram(vertexPrograms, name)) {
+    if (vertexPrograms.find(name)) {
         vertexProgram(name);
         return false;
     }
-    vertexPrograms.push_back(ProgramSource{name, text, 0, false});
+    vertexPrograms.pushBack(ProgramSource{name, text, 0, false});
     return true;
 }
 
@@ -157,11 +148,11 @@ bool ShaderMgr::addFragmentProgram(const std::string& name, const std::string& t
 {
     if (!GL_ARB_fragment_program_Flag || name.empty())
         return false;
-    if (findProgram(fragmentPrograms, name)) {
+    if (fragmentPrograms.find(name)) {
         fragmentProgram(name);
         return false;
     }
-    fragmentPrograms.push_back(ProgramSource{name, text, 0, false});
+    fragmentPrograms.pushBack(ProgramSource{name, text, 0, false});
     return true;
 }
 

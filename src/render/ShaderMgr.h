@@ -2,24 +2,13 @@
 
 #include "core/List.h"
 #include "core/Singleton.h"
+#include "render/ProgramList.h"
 #include "render/Ref.h"
 #include "render/ShaderIndex.h"
 
-#include <list>
 #include <string>
 
 class Shader;
-
-// One ARB program text of the shader script, compiled on first request.
-struct ProgramSource {
-    std::string name;
-    // The whole text handed to the driver, from "!!ARBvp1.0" or "!!ARBfp1.0" to "END".
-    std::string source;
-    // The OpenGL program name; 0 until compiled.
-    unsigned id = 0;
-    // The driver refused the text: the program is reported as 0.
-    bool failed = false;
-};
 
 // The registry of named shaders (counted handles; a shader is deleted when
 // its last user gives it back, or at clear) and of named ARB vertex and
@@ -30,7 +19,6 @@ public:
     ~ShaderMgr() override;
 
     // Takes one reference; a second shader of a name already held is accepted.
-    // A listed shader keeps its name.
     bool addShader(Shader* shader);
     // The first shader of this exact name, or the null handle.
     Ref findShader(const std::string& name);
@@ -57,8 +45,11 @@ public:
     int shaderCount() const { return shaders.count; }
 
     List shaders;
-    std::list<ProgramSource> vertexPrograms;
-    std::list<ProgramSource> fragmentPrograms;
+    ProgramList vertexPrograms;
+    ProgramList fragmentPrograms;
+
+    // The shaders' index, for a look at how their names spread.
+    const ShaderIndex& shaderIndex() const { return index; }
 
 private:
     void unlink(ListNode* node);

@@ -2,10 +2,18 @@
 // never reported as a usable program.
 #include "RenderStateFixture.h"
 
+#include "names/CollidingNames.h"
+#include "names/NamedFiles.h"
 #include "render/FragmentProgramState.h"
+#include "render/ShaderLoader.h"
 #include "render/VertexProgramState.h"
+#include "support/BucketProbes.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 const char* LOCAL_COLOUR = "!!ARBfp1.0\nMOV result.color, program.local[0];\nEND\n";
@@ -119,6 +127,30 @@ TEST_F(ProgramTest, AddingAnExistingNameCompilesTheFirstText)
     EXPECT_EQ(ShaderMgr::instance->vertexPrograms.front().source, PASS_VERTEX);
     EXPECT_FALSE(ShaderMgr::instance->addVertexProgram("", PASS_VERTEX));
     EXPECT_EQ(ShaderMgr::instance->vertexPrograms.size(), 1u);
+}
+
+TEST_F(ProgramTest, ProgramsNamedWithOneLibraryHashCostWhatOrdinaryNamesCost)
+{
+    colliding::Layout layout;
+    layout.pairs = 11;
+    const std::size_t count = std::size_t(1) << layout.pairs;
+    std::size_t probes[2] = {};
+    for (bool crafted : { true, false }) {
+        const std::vector<std::string> names
+            = crafted ? colliding::collidingNames(layout, count) : colliding::ordinaryNames(layout, count);
+        std::istringstream script(named::vertexProgramScript(names));
+        ShaderLoader loader;
+        ASSERT_TRUE(loader.parse(script));
+        ASSERT_EQ(ShaderMgr::instance->vertexPrograms.size(), count);
+        for (const std::string& name : names) {
+            const ProgramSource* program = ShaderMgr::instance->vertexPrograms.find(name);
+            ASSERT_TRUE(program && program->name == name) << name;
+        }
+        probes[crafted] = probesToFindEach(ShaderMgr::instance->vertexPrograms.names());
+        ShaderMgr::instance->clear();
+    }
+    EXPECT_LE(probes[true], 2 * probes[false]);
+    EXPECT_LE(probes[true], 2 * count);
 }
 
 TEST_F(ProgramTest, UnknownNamesAndAMissingExtensionGiveProgramZero)

@@ -74,3 +74,41 @@ TEST(ShaderIndex, LookupsMatchAWalkAsNodesLeaveInAnyOrder)
         list.freeNodes();
     }
 }
+
+TEST(ShaderIndex, AddsAndRenamesBetweenRemovalsKeepLookupsAsAWalk)
+{
+    // Nodes come and go in any order and shaders change names while listed:
+    // a node added after its name's last one left must not follow that node.
+    const std::vector<std::string> names = {"a", "b", "", "c"};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        std::vector<std::unique_ptr<Shader>> shaders;
+        for (int i = 0; i < 6; ++i) {
+            shaders.push_back(std::make_unique<Shader>());
+            shaders.back()->setName(names[size_t(i) % names.size()]);
+        }
+        List list;
+        ShaderIndex index;
+        std::vector<ListNode*> nodes;
+        for (int step = 0; step < 300; ++step) {
+            const unsigned what = random() % 10;
+            if (what < 4 && !nodes.empty()) {
+                size_t pick = random() % nodes.size();
+                index.remove(nodes[pick]);
+                list.erase(nodes[pick]);
+                nodes.erase(nodes.begin() + long(pick));
+            } else if (what < 8) {
+                nodes.push_back(list.pushBack(shaders[random() % shaders.size()].get()));
+                index.add(nodes.back());
+            } else {
+                shaders[random() % shaders.size()]->setName(names[random() % names.size()]);
+            }
+            for (const std::string& name : names)
+                ASSERT_EQ(index.firstNamed(name), firstByWalk(list, hasName, &name))
+                    << seed << " step " << step << " \"" << name << '"';
+            for (const auto& shader : shaders)
+                ASSERT_EQ(index.firstOf(shader.get()), firstByWalk(list, holds, shader.get())) << seed;
+        }
+        list.freeNodes();
+    }
+}

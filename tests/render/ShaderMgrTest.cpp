@@ -135,6 +135,32 @@ Shader* firstByWalk(const std::string& name)
 }
 }
 
+TEST_F(ShaderMgrTest, AShaderRenamedWhileListedIsFoundAndRemovedByItsNewName)
+{
+    Shader* glass = add("glass", "glass");
+    Shader* stone = add("stone", "stone");
+    Shader* later = add("glass", "later glass");
+    glass->setName("stone"); // listed before the other "stone"
+    EXPECT_EQ(ShaderMgr::instance->findShader("glass").get(), later);
+    EXPECT_EQ(ShaderMgr::instance->findShader("stone").get(), glass);
+    later->setName("clay");
+    EXPECT_TRUE(ShaderMgr::instance->findShader("glass").isNull());
+
+    EXPECT_EQ(ShaderMgr::instance->removeShader("stone"), glass);
+    EXPECT_EQ(ShaderMgr::instance->findShader("stone").get(), stone);
+    delete glass;
+    {
+        Ref clay(later);
+        EXPECT_TRUE(ShaderMgr::instance->releaseShader(clay));
+    }
+    EXPECT_EQ(deleted, (std::vector<std::string>{"glass", "later glass"}));
+    EXPECT_EQ(ShaderMgr::instance->shaderCount(), 1);
+    // Once out of the registry a shader is renamed freely.
+    Shader loose;
+    loose.setName("stone");
+    EXPECT_EQ(ShaderMgr::instance->findShader("stone").get(), stone);
+}
+
 TEST_F(ShaderMgrTest, LookupsMatchAWalkOverTheListAsShadersComeAndGo)
 {
     // Names that differ only in case, spacing or a trailing byte, the empty
