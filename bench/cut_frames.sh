@@ -306,7 +306,7 @@ for r in "${!ROUNDS[@]}"; do
     measure "$r"
 done
 sort -g "$WORK/table"
-grep -q FAIL "$WORK/table" && FAILED=1
+grep -q "FAIL\|too few" "$WORK/table" && FAILED=1
 [ "${CUT_FRAMES_ONLY:-}" = cuts ] && exit $FAILED
 # The trail and the words at the step, without holds.
 PLAY_HOLD_AT=""
