@@ -26,8 +26,12 @@
 #                          (default 1/60 s; 0.25 plays it at 4 frames a second)
 #   CUT_FRAMES_HOLD=<s>    the frame before every cut is held s seconds (the
 #                          first frame at or after the cut less s), as when
-#                          that frame comes late; not before a cut that
-#                          follows the frames read of the one before within s
+#                          that frame comes late; a cut whose held frame
+#                          would fall among the frames read of the cut before
+#                          is held in a play of its own
+#   CUT_FRAMES_EXACT=1     the first frame of every cut falls exactly on it
+#                          (the frame before, held or not, lasts until then)
+#   CUT_FRAMES_ONLY=cuts   the cuts alone, without the trail and words checks
 #   CUT_FRAMES_SAVE=<dir>  keeps the first frames of each cut there as PNG
 #   CUT_FRAMES_SHOTS="<from> <to> <every>"  instead of the above, keeps one
 #                          frame every so many seconds of show time in
@@ -63,6 +67,7 @@ KEEP=4
 FINE=0.0166666667
 STEP="${CUT_FRAMES_STEP:-$FINE}"
 HOLD="${CUT_FRAMES_HOLD:-}"
+EXACT="${CUT_FRAMES_EXACT:-}"
 awk -v s="$STEP" -v h="${HOLD:-0}" 'BEGIN { exit !(s > 0 && s <= 1 && h >= 0 && h <= 1) }' ||
     { echo "CUT_FRAMES_STEP must be in (0, 1] and CUT_FRAMES_HOLD in [0, 1] seconds" >&2; exit 1; }
 # Coarser than 1/60 s: the cuts' changes are measured against a run at 1/60 s.
@@ -74,6 +79,7 @@ SPAN="$(awk -v s="$STEP" -v n=$((COARSE ? KEEP : USUAL_FROM + USUAL_COUNT + 2)) 
 # cuts held before, and "read" for changes from the last frame read back.
 PLAY_STEP="$STEP"
 PLAY_HOLD_AT=""
+PLAY_EXACT=""
 PLAY_CHANGE_FROM=""
 TRAIL_FROM=121
 TRAIL_TO=122
@@ -107,7 +113,8 @@ play() {
     last="$(tr ',' '\n' <<<"$windows" | awk -F: '$2 > m { m = $2 } END { print m + 0.2 }')"
     start_demo "$dir" env LD_PRELOAD="$GRAB${PLAY_PRELOAD:+:$PLAY_PRELOAD}" DEMO_WARM_UP="${PLAY_WARM_UP:-1}" \
         FRAME_GRAB_STEP="$PLAY_STEP" FRAME_GRAB_WINDOWS="$windows" \
-        FRAME_GRAB_HOLD="$HOLD" FRAME_GRAB_HOLD_AT="$PLAY_HOLD_AT" FRAME_GRAB_CHANGE_FROM="$PLAY_CHANGE_FROM" \
+        FRAME_GRAB_HOLD="${PLAY_HOLD-$HOLD}" FRAME_GRAB_HOLD_AT="$PLAY_HOLD_AT" FRAME_GRAB_EXACT="$PLAY_EXACT" \
+        FRAME_GRAB_CHANGE_FROM="$PLAY_CHANGE_FROM" \
         FRAME_GRAB_LOG="$log" FRAME_GRAB_DIR="$frames" FRAME_GRAB_REFERENCE="$reference"
     wait_window
     wait_until 900 show_time_above "$last" || [ -z "$PID" ] || ! running "$PID" ||
@@ -138,9 +145,25 @@ SHOW="$WORK/show"
 cp -r "$BUILD/show" "$SHOW" || fail "cannot copy the show"
 mapfile -t CUTS < <(cuts "$SHOW/data/effect")
 ((${#CUTS[@]})) || fail "no cut found in the timeline"
-# The cuts held before: those whose held frame comes after the frames read of the cut before.
-[ -n "$HOLD" ] && PLAY_HOLD_AT="$(printf '%s\n' "${CUTS[@]}" | awk -v h="$HOLD" -v span="$SPAN" '
-    NR == 1 || $1 - h >= last + span { printf "%s%s", (n++ ? "," : ""), $1 } { last = $1 }')"
+# A cut's frames from the one at it on; with exact frames from the one after
+# it, since a frame on the cut draws both the effects that end there and
+# those that start (the windows include both ends).
+AFTER=-0.0001
+[ "$EXACT" = 1 ] && AFTER=0.0001
+# The plays of the cuts, one line of cuts each: with a hold or exact frames,
+# each cut goes to the first play in which the frame before it comes after
+# the frames read of the play's cut before; else one play of every cut.
+ROUNDS=()
+if [ -n "$HOLD" ] || [ "$EXACT" = 1 ]; then
+    mapfile -t ROUNDS < <(printf '%s\n' "${CUTS[@]}" | awk -v h="${HOLD:-0}" -v s="$STEP" -v exact="$EXACT" -v span="$SPAN" '
+        { before = exact == 1 && s > h ? s : h
+          for (r = 1; r <= n && $1 - before < last[r] + span; r++) {}
+          if (r > n) n = r
+          line[r] = line[r] (line[r] == "" ? "" : " ") $1; last[r] = $1 }
+        END { for (r = 1; r <= n; r++) print line[r] }')
+else
+    ROUNDS=("${CUTS[*]}")
+fi
 
 if [ -n "${CUT_FRAMES_SHOTS:-}" ]; then
     [ -n "$SAVE" ] || fail "CUT_FRAMES_SHOTS needs CUT_FRAMES_SAVE"
@@ -188,25 +211,26 @@ fi
 
 frames=""
 [ -n "$SAVE" ] && frames="$WORK/cut_frames" && mkdir -p "$frames"
-play "$SHOW" "$WORK/cuts.log" "$windows" "$frames"
-if [ -n "$SAVE" ]; then
-    # The frame before each cut and the segment's first KEEP frames.
+# save_frames: the frame before each cut and the segment's first KEEP frames, as PNG.
+save_frames() {
+    [ -n "$SAVE" ] || return 0
+    local f t keep
     for f in "$frames"/t*.ppm; do
+        [ -e "$f" ] || continue
         t="$(basename "$f" .ppm)"
         t="${t#t}"
         keep="$(printf '%s\n' "${CUTS[@]}" | awk -v t="$t" -v n=$KEEP -v s="$STEP" '$1 - 0.02 <= t && t < $1 + n * s { k = 1 } END { print k + 0 }')"
         ((keep)) || rm -f "$f"
     done
     to_png "$frames" "$SAVE" cut_
-fi
+}
 
-# table <log>: the figures of every cut, against its usual change.
+# table <log>: the figures of every cut of ROUND_CUTS, against its usual change.
 table() {
     local c line
-    echo "cut       first frame  1>2 (x usual)  2>3 (x usual)  usual change"
-    for c in "${CUTS[@]}"; do
-        line="$(awk -v c="$c" -v from=$USUAL_FROM -v count=$USUAL_COUNT -v limit=$LIMIT -v span="$SPAN" '
-            $1 >= c - 0.0001 && $1 < c + span { n++; t[n] = $1; d[n] = $2 }
+    for c in $ROUND_CUTS; do
+        line="$(awk -v c="$c" -v after="$AFTER" -v from=$USUAL_FROM -v count=$USUAL_COUNT -v limit=$LIMIT -v span="$SPAN" '
+            $1 >= c + after && $1 < c + span { n++; t[n] = $1; d[n] = $2 }
             END {
                 if (n < from + count) { printf "%-9s too few frames read (%d)\n", c, n; exit }
                 m = 0
@@ -223,15 +247,14 @@ table() {
         [[ "$line" == *FAIL* ]] && FAILED=1
     done
 }
-# coarse_table <log> <log at 1/60 s>: the figures of every cut, against the
-# change between the same show times at 1/60 s.
+# coarse_table <log> <log at 1/60 s>: the figures of every cut of ROUND_CUTS,
+# against the change between the same show times at 1/60 s.
 coarse_table() {
     local c line
-    echo "cut       first frame  1>2 (x 1/60 s)  2>3 (x 1/60 s)  1>2 at 1/60 s"
-    for c in "${CUTS[@]}"; do
-        line="$(awk -v c="$c" -v limit=$LIMIT '
+    for c in $ROUND_CUTS; do
+        line="$(awk -v c="$c" -v after="$AFTER" -v limit=$LIMIT '
             FNR == 1 { file++ }
-            file == 1 && $1 >= c - 0.0001 && n < 3 { n++; t[n] = $1; d[n] = $2 }
+            file == 1 && $1 >= c + after && n < 3 { n++; t[n] = $1; d[n] = $2 }
             file == 2 { for (i = 1; i <= n; i++) if ($1 > t[i] - 0.004 && $1 < t[i] + 0.004) { f[i] = $2; found[i] = 1 } }
             END {
                 if (n < 3 || !found[1] || !found[2] || !found[3]) { printf "%-9s too few frames read (%d)\n", c, n; exit }
@@ -244,21 +267,49 @@ coarse_table() {
         [[ "$line" == *FAIL* ]] && FAILED=1
     done
 }
+# measure <n>: plays the cuts of ROUND_CUTS (held or landed on when asked)
+# and adds their lines to the table.
+measure() {
+    local log="$WORK/cuts$1.log" fine="$WORK/fine$1.log" windows="" c
+    for c in $ROUND_CUTS; do
+        windows+="${windows:+,}$(awk -v c="$c" -v span="$SPAN" 'BEGIN { printf "%.4f:%.4f", c - 0.02, c + span }')"
+    done
+    PLAY_HOLD_AT=""
+    [ -n "$HOLD" ] || [ "$EXACT" = 1 ] && PLAY_HOLD_AT="${ROUND_CUTS// /,}"
+    PLAY_EXACT="$EXACT" play "$SHOW" "$log" "$windows" "$frames"
+    save_frames
+    if ((COARSE)); then
+        # The same show times at 1/60 s, each frame landed exactly on one of
+        # them: the changes from frame to frame read back.
+        local times
+        times="$(awk -v span="$SPAN" -v after="$AFTER" '
+            FNR == NR { cut[++n] = $1; next }
+            { for (i = 1; i <= n; i++) if ($1 >= cut[i] + after && $1 < cut[i] + span && seen[i]++ < 3)
+                printf "%s%.6f", (m++ ? "," : ""), $1 }' <(tr ' ' '\n' <<<"$ROUND_CUTS") "$log")"
+        windows="$(tr ',' '\n' <<<"$times" | awk '{ printf "%s%.6f:%.6f", (NR > 1 ? "," : ""), $1 - 2e-6, $1 + 2e-6 }')"
+        PLAY_STEP="$FINE" PLAY_CHANGE_FROM=read PLAY_HOLD=0 PLAY_HOLD_AT="$times" PLAY_EXACT=1 \
+            play "$SHOW" "$fine" "$windows"
+        coarse_table "$log" "$fine" >>"$WORK/table"
+    else
+        table "$log" >>"$WORK/table"
+    fi
+}
 FAILED=0
 if ((COARSE)); then
-    # The same show times at 1/60 s: the changes from frame to frame read back.
-    windows="$(awk -v span="$SPAN" '
-        FNR == NR { cut[++n] = $1; next }
-        { for (i = 1; i <= n; i++) if ($1 >= cut[i] - 0.0001 && $1 < cut[i] + span && seen[i]++ < 3)
-            printf "%s%.4f:%.4f", (m++ ? "," : ""), $1 - 0.008, $1 + 0.008 }' <(printf '%s\n' "${CUTS[@]}") "$WORK/cuts.log")"
-    PLAY_STEP="$FINE" PLAY_CHANGE_FROM=read
-    hold_at="$PLAY_HOLD_AT" PLAY_HOLD_AT=""
-    play "$SHOW" "$WORK/fine.log" "$windows"
-    PLAY_STEP="$STEP" PLAY_CHANGE_FROM="" PLAY_HOLD_AT="$hold_at"
-    coarse_table "$WORK/cuts.log" "$WORK/fine.log"
+    echo "cut       first frame  1>2 (x 1/60 s)  2>3 (x 1/60 s)  1>2 at 1/60 s"
 else
-    table "$WORK/cuts.log"
+    echo "cut       first frame  1>2 (x usual)  2>3 (x usual)  usual change"
 fi
+: >"$WORK/table"
+for r in "${!ROUNDS[@]}"; do
+    ROUND_CUTS="${ROUNDS[$r]}"
+    measure "$r"
+done
+sort -g "$WORK/table"
+grep -q "FAIL\|too few" "$WORK/table" && FAILED=1
+[ "${CUT_FRAMES_ONLY:-}" = cuts ] && exit $FAILED
+# The trail and the words at the step, without holds.
+PLAY_HOLD_AT=""
 
 # The trail: the same frames of the show with the zoom trail off.
 mkdir -p "$WORK/trail" "$WORK/untrailed"

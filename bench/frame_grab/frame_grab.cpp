@@ -14,6 +14,9 @@
 //   FRAME_GRAB_HOLD=<s>        with FRAME_GRAB_HOLD_AT=<t,...>: the first frame
 //                              at or after t - s (and before t) is held s
 //                              seconds, so the next one falls just after t
+//   FRAME_GRAB_EXACT=1         with FRAME_GRAB_HOLD_AT: the frame before each t
+//                              (held or not) lasts until the next one falls
+//                              exactly on t
 //   FRAME_GRAB_LOG=<file>      one line per frame read back: show time, the
 //                              mean change from the frame before it (0-255
 //                              levels per channel, "-" when the frame before
@@ -81,6 +84,7 @@ struct Settings {
     double step = 0.0;
     double fast = 0.1;
     double hold = 0.0;
+    bool exact = false;
     bool changeFromRead = false;
     std::vector<std::pair<double, double>> windows;
     std::vector<double> holds;
@@ -94,10 +98,12 @@ struct Settings {
             fast = std::atof(s);
         if (const char* s = std::getenv("FRAME_GRAB_HOLD"))
             hold = std::atof(s);
+        if (const char* s = std::getenv("FRAME_GRAB_EXACT"))
+            exact = std::strcmp(s, "1") == 0;
         if (const char* s = std::getenv("FRAME_GRAB_CHANGE_FROM"))
             changeFromRead = std::strcmp(s, "read") == 0;
         windows = timeList("FRAME_GRAB_WINDOWS");
-        if (hold > 0.0)
+        if (hold > 0.0 || exact)
             for (const auto& h : timeList("FRAME_GRAB_HOLD_AT"))
                 holds.push_back(h.first);
         auto text = [](const char* name) {
@@ -125,17 +131,20 @@ Settings& settings()
     return s;
 }
 
-// How long the frame at show time t is held: the hold for the first frame
-// at or after a hold time less the hold, once per hold time; else 0.
-double heldFor(double t)
+// The hold time that the frame at show time t comes before: the first frame
+// at or after it less the hold (less a step when frames land on it), once
+// per hold time.
+bool heldBefore(double t, double step, double& at)
 {
     std::vector<double>& holds = settings().holds;
+    const double before = settings().exact ? std::max(settings().hold, step) : settings().hold;
     for (auto h = holds.begin(); h != holds.end(); ++h)
-        if (t >= *h - settings().hold && t < *h) {
+        if (t >= *h - before && t < *h) {
+            at = *h;
             holds.erase(h);
-            return settings().hold;
+            return true;
         }
-    return 0.0;
+    return false;
 }
 
 template <class F>
@@ -175,6 +184,10 @@ FrameLogReader frameLog;
 uint64_t counterBase = 0;
 uint64_t counterAdded = 0;
 bool counterStarted = false;
+// The counter and the show time of the first show frame, which the program
+// times from a counter read with nothing added since its clock started.
+uint64_t firstShowCounter = 0;
+double firstShowTime = 0.0;
 std::vector<unsigned char> previous, pixels;
 long previousFrame = -2;
 long frameIndex = 0;
@@ -352,6 +365,8 @@ void SDL_GL_SwapWindow(SDL_Window* window)
         static bool phased = false;
         if (showing && !phased) {
             phased = true;
+            firstShowCounter = counterAdded;
+            firstShowTime = t;
             counterAdded += uint64_t(std::llround(0.5 * s.step * double(SDL_GetPerformanceFrequency())));
         }
         // Fast outside the windows, the fixed step in them and the second
@@ -359,10 +374,16 @@ void SDL_GL_SwapWindow(SDL_Window* window)
         const double fast = std::max(s.fast, s.step);
         bool near = s.inWindow(t, 1.0) || s.inWindow(t + fast, 1.0);
         double step = !showing || s.windows.empty() || near ? s.step : fast;
-        if (double held = showing ? heldFor(t) : 0.0)
-            step = held;
         static double frequency = double(SDL_GetPerformanceFrequency());
-        counterAdded += uint64_t(std::llround(step * frequency));
+        uint64_t ticks = uint64_t(std::llround(step * frequency));
+        double at = 0.0;
+        if (showing && heldBefore(t, step, at)) {
+            // Exact: the whole ticks from the first show frame to the time.
+            const int64_t landing =
+                int64_t(firstShowCounter) + std::llround((at - firstShowTime) * frequency) - int64_t(counterAdded);
+            ticks = s.exact ? uint64_t(std::max<int64_t>(landing, 1)) : uint64_t(std::llround(s.hold * frequency));
+        }
+        counterAdded += ticks;
     }
 }
 }

@@ -75,6 +75,8 @@ bool Group::writeBodyAndClose(std::ostream& out, int indent) const
 
 void Group::updateSelf(float) {}
 
+void Group::settleSelf(float) {}
+
 void Group::draw() {}
 
 KeptState Group::keepState()
@@ -156,6 +158,15 @@ void Group::update(float time)
     if (nodeType == NODE_CAMERA)
         if (Camera* camera = dynamic_cast<Camera*>(this))
             camera->updateFromNode();
+}
+
+void Group::settle(float time)
+{
+    if (!enabled)
+        return;
+    for (ListNode* node = children.first; node; node = node->next)
+        static_cast<Group*>(node->value)->settle(time);
+    settleSelf(time);
 }
 
 void Group::drawInWorld()

@@ -26,6 +26,9 @@ public:
     bool writeBodyAndClose(std::ostream& out, int indent) const;
     // The kind's own per-frame work, before the world transform.
     virtual void updateSelf(float time);
+    // Takes again what updateSelf took from the transform of the update
+    // before, now from this update's; nothing for most kinds.
+    virtual void settleSelf(float time);
     // The subtree without culling; disabled subtrees are skipped.
     virtual void render();
     // The subtree, each node drawn when its sphere passes the frustum.
@@ -53,6 +56,9 @@ public:
     bool removeChild(Group* child);
 
     void update(float time);
+    // After an update: settleSelf over the enabled subtree, children first,
+    // which leaves what updates repeated at the same time would come to.
+    void settle(float time);
     // The directional and spot lights of the enabled subtree (defined with
     // the lights, in lighting/Light.cpp).
     void switchLightsOn();

@@ -39,8 +39,23 @@ void Scene::setRoot(Group* node)
 
 void Scene::update(float time)
 {
-    if (root)
-        root->update(time);
+    if (!root)
+        return;
+    const bool jumped = !updatedBefore || !(time >= lastUpdate && time - lastUpdate <= LONGEST_STEP);
+    root->update(time);
+    if (jumped)
+        root->settle(time);
+    updatedBefore = true;
+    lastUpdate = time;
+}
+
+KeptState Scene::keepState()
+{
+    KeptState tree = root ? root->keepSubtreeState() : KeptState();
+    return keptTogether({tree, [this, before = updatedBefore, last = lastUpdate] {
+                             updatedBefore = before;
+                             lastUpdate = last;
+                         }});
 }
 
 void Scene::render(::Camera* camera)

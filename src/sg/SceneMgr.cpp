@@ -1,6 +1,5 @@
 #include "sg/SceneMgr.h"
 
-#include "sg/Group.h"
 #include "sg/Scene.h"
 
 namespace SG {
@@ -40,8 +39,7 @@ KeptState SceneMgr::keepState()
 {
     std::vector<KeptState> kept;
     for (ListNode* node = scenes.first; node; node = node->next)
-        if (Group* root = static_cast<Scene*>(node->value)->getRoot())
-            kept.push_back(root->keepSubtreeState());
+        kept.push_back(static_cast<Scene*>(node->value)->keepState());
     return keptTogether(std::move(kept));
 }
 

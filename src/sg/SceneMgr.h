@@ -23,7 +23,7 @@ public:
     // Deletes the scenes, last first.
     void clear();
     int count() const { return scenes.count; }
-    // What puts every node of every scene back as it is now.
+    // What puts every scene back as it is now: its nodes and its last update.
     KeptState keepState();
 
 private:

@@ -13,6 +13,8 @@ public:
     ~Light() override;
 
     void copyTo(NamedObject& other) const override;
+    // The kind's updateSelf again: its place and direction from this update.
+    void settleSelf(float time) override { updateSelf(time); }
     virtual void switchOn();
     virtual void switchOff();
 

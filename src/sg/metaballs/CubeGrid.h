@@ -21,6 +21,8 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    // The field again, of the shapes as their nodes' settle left them.
+    void settleSelf(float time) override { updateSelf(time); }
     void draw() override;
 
     // A new grid of n cells per axis, the node bounded by the sphere round

@@ -20,6 +20,8 @@ public:
     void copyTo(NamedObject& other) const override;
     bool write(std::ostream& out, int indent) const override;
     void updateSelf(float time) override;
+    // The shape on this update's world transform.
+    void settleSelf(float time) override { updateSelf(time); }
     KeptState keepState() override;
     void render() override {}
     void renderCulled(const Frustum&) override {}
