@@ -14,10 +14,12 @@ ParticleRenderer* QuadsRenderer::clone() const
     return copy;
 }
 
-void QuadsRenderer::beginQuads()
+void QuadsRenderer::beginQuads(bool eitherWinding)
 {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
+    if (eitherWinding)
+        glDisable(GL_CULL_FACE);
     glBegin(GL_QUADS);
 }
 

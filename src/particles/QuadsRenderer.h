@@ -12,7 +12,8 @@ public:
     void end() override;
     void draw(const Particle& particle) override;
 
-    // Lighting off and the quads begun; ended again.
-    static void beginQuads();
+    // Lighting off (and face culling, for quads of either winding) and the
+    // quads begun; ended again.
+    static void beginQuads(bool eitherWinding = false);
     static void endQuads();
 };

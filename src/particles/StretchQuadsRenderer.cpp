@@ -18,7 +18,9 @@ ParticleRenderer* StretchQuadsRenderer::clone() const
 void StretchQuadsRenderer::begin(Camera* camera)
 {
     ParticleRenderer::begin(camera);
-    QuadsRenderer::beginQuads();
+    // A quad whose head lies above its tail by more than its edge winds
+    // clockwise on the screen.
+    QuadsRenderer::beginQuads(true);
 }
 
 void StretchQuadsRenderer::end()

@@ -10,6 +10,11 @@
 #include "effects/StreamEffect.h"
 #include "effects/VideoTexture.h"
 #include "mesh/MeshMgr.h"
+#include "particles/ParticleForce.h"
+#include "particles/ParticleGenerator.h"
+#include "particles/ParticleKinds.h"
+#include "particles/ParticleRenderer.h"
+#include "particles/ParticleSystem.h"
 #include "render/CameraMgr.h"
 #include "render/DepthMap.h"
 #include "render/ImageMgr.h"
@@ -21,6 +26,7 @@
 #include "sg/mesh/DeformMesh.h"
 #include "sg/mesh/Morph.h"
 #include "sg/mesh/deformers/DeformerEntry.h"
+#include "sg/special/Particles.h"
 #include "showgen/Music.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +39,35 @@
 #include <vector>
 
 namespace {
+
+// The generator, renderer and force kinds of every particle system under root.
+struct ParticleKindsSeen {
+    std::set<int> generators, renderers, forces;
+
+    void add(const SG::Group& node)
+    {
+        auto* particles = dynamic_cast<const SG::Particles*>(&node);
+        if (const ParticleSystem* system = particles ? particles->getParticleSystem() : nullptr) {
+            if (system->getGenerator())
+                generators.insert(system->getGenerator()->getType());
+            if (system->getRenderer())
+                renderers.insert(system->getRenderer()->getType());
+            for (ListNode* force = system->getForces().first; force; force = force->next)
+                forces.insert(static_cast<ParticleForce*>(force->value)->getType());
+        }
+        for (ListNode* child = node.children.first; child; child = child->next)
+            add(*static_cast<SG::Group*>(child->value));
+    }
+};
+
+template <class Row>
+std::set<int> typesOf(KindTable<Row> table)
+{
+    std::set<int> types;
+    for (int i = 0; i < table.count; ++i)
+        types.insert(table.rows[i].type);
+    return types;
+}
 
 TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
 {
@@ -106,7 +141,7 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     // scenes name, held here, since a scene that goes gives its shaders back.
     std::vector<Ref> standIns;
     for (const char* name : {"scene.flare", "scene.glow", "scene.trail", "torus", "particles.crate", "particles.fire",
-             "particles.spark", "particles.rain", "specials.blob", "specials.shell", "specials.sun",
+             "particles.smoke", "particles.ember", "particles.spark", "particles.rain", "specials.blob", "specials.shell", "specials.sun",
              "deform.surface", "perpixel.flare",
              "extras.spark", "motion.arm", "motion.boid", "motion.boid.gold", "motion.goal"}) {
         Shader* shader = new Shader;
@@ -127,7 +162,8 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
     const std::map<std::string, std::vector<const char*>> expectedNodes = {
         {"data\\scene\\demo.scene", {"orbit", "close", "ring"}},
         {"data\\scene\\particles.scene",
-            {"particles.eye", "particles.burst", "particles.fire", "particles.sparks", "particles.rain"}},
+            {"particles.eye", "particles.burst", "particles.fire", "particles.smoke", "particles.embers",
+                "particles.sparks", "particles.rain"}},
         {"data\\scene\\shadows.scene", {"sun", "floor", "spinner", "hopper", "circler"}},
         {"data\\scene\\shadowplane.scene", {"planar.plane", "planar.torus", "planar.hopper"}},
         {"data\\scene\\specials.scene", {"specials eye", "blobs", "left ball", "sun flare", "vessel light"}},
@@ -138,11 +174,13 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
             {"extras ring", "extras copy left", "extras sparks", "extras badge", "extras words"}},
         {"data\\scene\\motion.scene", {"motion view", "arm", "goal", "birds"}},
     };
+    ParticleKindsSeen particleKinds;
     std::filesystem::current_path(show);
     for (const auto& [file, cameras] : sceneFiles) {
         SceneLoader loader;
         std::unique_ptr<SG::Group> root(loader.load(file));
         ASSERT_TRUE(root) << file;
+        particleKinds.add(*root);
         int rootType = root->getNodeType();
         EXPECT_TRUE(rootType == SG::NODE_DEFAULT_LIGHTING || rootType == SG::NODE_PER_PIXEL_LIGHTING ||
                     rootType == SG::NODE_PER_PIXEL_BUMP_MAP_LIGHTING)
@@ -178,6 +216,10 @@ TEST(DemoEffectScriptTest, EveryKindLoadsInStepWithTheMusic)
         }
     }
     std::filesystem::current_path(cwd);
+    // Every particle generator, renderer and force is in some system of the show.
+    EXPECT_EQ(particleKinds.generators, typesOf(generatorKinds()));
+    EXPECT_EQ(particleKinds.renderers, typesOf(rendererKinds()));
+    EXPECT_EQ(particleKinds.forces, typesOf(forceKinds()));
     CameraMgr::instance->clear();
     MeshMgr::instance->clear();
     standIns.clear();

@@ -155,6 +155,39 @@ TEST_F(ParticleRendererGL, StretchQuadsSpanTheLastMove)
     expectPixel(128, 40, BLACK);
 }
 
+// A quad whose head lies further up the screen than its edge is long winds
+// the other way round; with back faces culled, as in a show, it is still drawn.
+TEST_F(ParticleRendererGL, StretchQuadsSpanTheLastMoveInEveryDirectionWithBackFacesCulled)
+{
+    struct Move {
+        const char* name;
+        int tailX, tailY, headX, headY;
+    };
+    const Move moves[] = {
+        {"rising", 128, 64, 128, 192},
+        {"falling", 128, 192, 128, 64},
+        {"rising a little", 128, 120, 128, 136},
+        {"rightwards", 64, 128, 192, 128},
+        {"leftwards and up", 192, 64, 64, 192},
+    };
+    for (const Move& move : moves) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        draw(new StretchQuadsRenderer, {{Vector3(ndc(move.headX), ndc(move.headY), 0.0f),
+                                           Vector3(ndc(move.tailX), ndc(move.tailY), 0.0f), BLUE, 0.1f, true}});
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE)) << move.name;
+        glDisable(GL_CULL_FACE);
+        // Along the line from the top edge's middle (the tail, a half edge up)
+        // to the bottom edge's middle (the head, a half edge down).
+        SCOPED_TRACE(move.name);
+        const float top = float(move.tailY) + 12.8f, bottom = float(move.headY) - 12.8f;
+        for (float f : {0.25f, 0.5f, 0.75f})
+            expectPixel(int(float(move.tailX) + f * float(move.headX - move.tailX)), int(top + f * (bottom - top)), BLUE);
+    }
+}
+
 ::Mesh* tinySquare()
 {
     ::Mesh* mesh = new ::Mesh;

@@ -158,6 +158,24 @@ TEST(ParticleSystem, ForcesRunInListOrderOnDeadParticlesToo)
     EXPECT_EQ(alive(*system), 0);
 }
 
+
+// A bubble moves by its whole velocity each update and a directional force
+// reaches that velocity scaled by the step twice: together they lift a
+// bubble about s t^2 / 2 whatever the steady step.
+TEST(ParticleSystem, ADirectionalForceLiftsBubblesAlikeAtAnySteadyStep)
+{
+    const float strength = 5.0f, seconds = 2.0f;
+    for (const int updates : {120, 8, 6}) {
+        auto system = systemOf(1, 0.0f, stillBubbles(false, true));
+        system->addForce(new Force(Vector3(0.0f, 1.0f, 0.0f), strength));
+        system->addForce(new ForceToVelocity);
+        for (int i = 0; i < updates; ++i)
+            system->update(seconds / float(updates));
+        const float height = system->particles[0].position.y;
+        EXPECT_NEAR(height, strength * seconds * seconds / 2.0f, 0.2f * strength * seconds * seconds / 2.0f)
+            << updates << " updates";
+    }
+}
 TEST(ParticleSystem, BoundsHoldTheFirstParticleAndEveryLivingOne)
 {
     auto* generator = new BubbleGenerator;

@@ -38,3 +38,13 @@ void drawSparkSprite(Picture& p)
             p.set(x, y, std::min(1.0f, core + 0.6f), std::min(1.0f, core + 0.8f), 1.0f, a);
         }
 }
+
+void drawSmokeSprite(Picture& p)
+{
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const float d = std::min(1.0f, radial(p, x, y));
+            const float a = 0.65f * std::pow(1.0f - d, 2.0f);
+            p.set(x, y, 1.0f, 1.0f, 1.0f, a);
+        }
+}

@@ -8,3 +8,6 @@ class Picture;
 void drawFireSprite(Picture& picture);
 // spark: a small hard white core with a faint blue halo.
 void drawSparkSprite(Picture& picture);
+// smoke: a white puff, its alpha falling softly from the middle to the rim
+// (the particles' colour greys it).
+void drawSmokeSprite(Picture& picture);

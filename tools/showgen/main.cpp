@@ -57,6 +57,7 @@ const Texture TEXTURES[] = {
     {"data/art/bumps.png", 256, 3, FileKind::Png, drawBumpNormals},
     {"data/art/particle_fire.png", 64, 4, FileKind::Png, drawFireSprite},
     {"data/art/particle_spark.png", 64, 4, FileKind::Png, drawSparkSprite},
+    {"data/art/particle_smoke.png", 64, 4, FileKind::Png, drawSmokeSprite},
     {"data/art/lensflare1.png", 64, 4, FileKind::Png, drawFlareGlow},
     {"data/art/lensflare2.png", 64, 4, FileKind::Png, drawFlareRing},
     {"data/art/lensflare3.png", 64, 4, FileKind::Png, drawFlareStar},

@@ -26,6 +26,19 @@ Image {
 	}
 }
 
+; A soft grey puff, thin at its rim.
+Image {
+	Type	2D
+	Format	RGBA
+	Name	"particle_smoke.png"
+	Alias	"particle.smoke"
+	State {
+		Wrap	CLAMP_EDGE_S_CLAMP_EDGE_T
+		Filter	LINEAR
+		Mipmap	LINEAR
+	}
+}
+
 ; Flames added onto the frame, no depth written, so none hides another.
 Shader {
 	Name	"particles.fire"
@@ -45,9 +58,44 @@ Shader {
 	}
 }
 
-; Sparks stretched along their flight, added like the flames.
+; Spark points, added like the flames.
 Shader {
 	Name	"particles.spark"
+	Lighting	no
+	Blend {
+		Enable	yes
+		Src	SRC_ALPHA
+		Dst	ONE
+	}
+	ZBuffer {
+		Enable	yes
+		Write	no
+		Function	LEQUAL
+	}
+}
+
+; Smoke laid over the frame, no depth written.
+Shader {
+	Name	"particles.smoke"
+	Lighting	no
+	Blend {
+		Enable	yes
+		Src	SRC_ALPHA
+		Dst	ONE_MINUS_SRC_ALPHA
+	}
+	ZBuffer {
+		Enable	yes
+		Write	no
+		Function	LEQUAL
+	}
+	Texture {
+		Image	"particle.smoke"
+	}
+}
+
+; Embers stretched along their flight, spark sprites added onto the frame.
+Shader {
+	Name	"particles.ember"
 	Lighting	no
 	Blend {
 		Enable	yes
