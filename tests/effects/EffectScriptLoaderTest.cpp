@@ -1,6 +1,7 @@
 #include "effects/EffectScriptLoader.h"
 
 #include "core/DataArchive.h"
+#include "core/IncludeBudget.h"
 #include "core/Logger.h"
 #include "effects/EffectMgr.h"
 #include "effects/ImageEffect.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+// The log line of an include that the budget refused.
+const std::regex includeRefused(R"(Effect script include "[^"]+" at [^ ]+ line [0-9]+ refused: the load would read [0-9]+ bytes)");
 
 // "Stop {" blocks: the common keys; any other line gives the block up.
 class StopLoader : public EffectLoader {
@@ -213,6 +219,7 @@ TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
     ASSERT_TRUE(Logger::instance->open(logPath));
     dir.write("sub/placeholder", "");
     DataArchive archive;
+    std::map<std::string, int> leavesOf;
     for (const IncludeFanOut& c : IncludeFanOut::cases(dir.path() + "/", "effect")) {
         SCOPED_TRACE(c.what);
         EffectMgr::instance->clear();
@@ -229,21 +236,23 @@ TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
             loader.load(c.fromArchive ? "fan0.effect" : dir.file("fan0.effect"), nullptr);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()).find("PARSE ERROR! Effect script includes read the same scripts too often: "),
+            EXPECT_EQ(std::string(error.what()).find("PARSE ERROR! Effect script includes read more than the scripts hold: "),
                       0u)
                 << error.what();
         }
-        // Read in full, two lines would give 32,768 leaves; what was read
-        // before the stop stays.
+        // Read in full, two lines would give 32,768 leaves, three 14 million;
+        // what was read before the stop stays.
         int leaves = EffectMgr::instance->getPending().count;
+        leavesOf[c.what] = leaves;
         EXPECT_GT(leaves, 0);
-        EXPECT_LT(leaves, 1000);
+        EXPECT_LT(leaves, int(IncludeBudget::ALLOWANCE / IncludeFanOut::PADDING));
     }
+    // One file is one file however its name is spelled: it holds its bytes once.
+    EXPECT_EQ(leavesOf["one file spelled three ways"], leavesOf["three lines"]);
     loader.setArchive(nullptr);
     Logger::instance->close();
     std::string text = readWholeFile(logPath);
-    EXPECT_NE(text.find("Effect script include \""), std::string::npos) << text;
-    EXPECT_NE(text.find("\" refused: the scripts read again come to "), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, includeRefused)) << text.substr(0, 2000);
 }
 
 TEST_F(EffectScriptLoaderTest, AScriptIncludedAgainIsReadAgain)

@@ -1,5 +1,6 @@
 #include "app/Extensions.h"
 #include "core/DataArchive.h"
+#include "core/IncludeBudget.h"
 #include "core/List.h"
 #include "core/Logger.h"
 #include "effects/EffectMgr.h"
@@ -24,12 +25,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The log line of an include that the budget refused.
+const std::regex includeRefused(R"(Shader script include "[^"]+" at [^ ]+ line [0-9]+ refused: the load would read [0-9]+ bytes)");
 
 const char* const PASSWORD = "kamor315";
 
@@ -572,6 +578,7 @@ TEST_F(ShaderLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
     std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     std::filesystem::create_directories("sub");
+    std::map<std::string, int> leavesOf;
     for (const IncludeFanOut& c : IncludeFanOut::cases("", "shader")) {
         SCOPED_TRACE(c.what);
         std::vector<std::pair<std::string, std::string>> scripts = c.scripts("Shader {\nName \"Leaf\"\n}\n");
@@ -593,21 +600,23 @@ TEST_F(ShaderLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
                 loader.load("fan0.shader", nullptr);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).find("PARSE ERROR! Shader script includes read the same scripts too often: "),
+            EXPECT_EQ(std::string(e.what()).find("PARSE ERROR! Shader script includes read more than the scripts hold: "),
                       0u)
                 << e.what();
         }
-        // Read in full, two lines would give 32,768 leaves; what was read
-        // before the stop stays.
+        // Read in full, two lines would give 32,768 leaves, three 14 million;
+        // what was read before the stop stays.
         int leaves = shadersNamed("Leaf");
+        leavesOf[c.what] = leaves;
         EXPECT_GT(leaves, 0);
-        EXPECT_LT(leaves, 1000);
+        EXPECT_LT(leaves, int(IncludeBudget::ALLOWANCE / IncludeFanOut::PADDING));
         std::string text = logText();
-        EXPECT_NE(text.find("Shader script include \""), std::string::npos) << text;
-        EXPECT_NE(text.find("\" refused: the scripts read again come to "), std::string::npos) << text;
+        EXPECT_TRUE(std::regex_search(text, includeRefused)) << text.substr(0, 2000);
         clearRegistries();
         prepareImages();
     }
+    // One file is one file however its name is spelled: it holds its bytes once.
+    EXPECT_EQ(leavesOf["one file spelled three ways"], leavesOf["three lines"]);
     std::filesystem::current_path(cwd);
 }
 
