@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <map>
@@ -255,6 +256,40 @@ TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
     EXPECT_TRUE(std::regex_search(text, includeRefused)) << text.substr(0, 2000);
 }
 
+TEST_F(EffectScriptLoaderTest, IncludesOfWhatHoldsNoScriptAreRefused)
+{
+    std::string logPath = dir.file("application.log");
+    ASSERT_TRUE(Logger::instance->open(logPath));
+    std::string pipe = dir.file("pipe.effect");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string folder = dir.write("folder.effect/placeholder", "").substr(0, dir.file("folder.effect").size());
+    const std::string devices[] = {"/dev/zero", "/dev/urandom", pipe, folder};
+    for (const std::string& device : devices) {
+        SCOPED_TRACE(device);
+        std::string top = dir.write("top.effect", block("before") + "Include \"" + device + "\"\n" + block("after"));
+        EXPECT_FALSE(loader.load(top, nullptr));
+        // The script stops at the include; what was read before it stays.
+        EXPECT_EQ(EffectMgr::instance->getPending().count, 1);
+        EffectMgr::instance->clear();
+    }
+    Logger::instance->close();
+    std::string text = readWholeFile(logPath);
+    for (const std::string& device : devices)
+        EXPECT_NE(text.find("Effect script include \"" + device + "\" at " + dir.file("top.effect")
+                            + " line 6 refused: not a plain file"),
+                  std::string::npos)
+            << text;
+
+    // A line without end is an error, not a string as long as the file.
+    std::string top = dir.write("long.effect", std::string(70000, 'x'));
+    try {
+        loader.load(top, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "PARSE ERROR! Script line longer than 65536 characters: " + std::string(40, 'x'));
+    }
+}
+
 TEST_F(EffectScriptLoaderTest, AScriptIncludedAgainIsReadAgain)
 {
     // Included three times here and once by each of two others.
@@ -264,14 +299,33 @@ TEST_F(EffectScriptLoaderTest, AScriptIncludedAgainIsReadAgain)
     std::string top = dir.write("top.effect", "Include \"" + common + "\"\nInclude \"" + a + "\"\nInclude \"" + common
                                                   + "\"\nInclude \"" + b + "\"\nInclude \"" + dir.file("./common.effect")
                                                   + "\"\n");
-    // A small script included two hundred times.
+    // A small script included two hundred times, one of 100 bytes a thousand times.
     std::string many;
     for (int i = 0; i < 200; ++i)
         many += "Include \"" + common + "\"\n";
+    std::string hundredBytes = block("c");
+    hundredBytes += ";" + std::string(98 - hundredBytes.size(), '-') + "\n";
+    std::string small = dir.write("small.effect", hundredBytes);
+    std::string often;
+    for (int i = 0; i < 1000; ++i)
+        often += "Include \"" + small + "\"\n";
+    // 256 scripts, each including one 64 KiB library.
+    std::string library;
+    int libraryBlocks = 0;
+    for (; library.size() < 64 * 1024; ++libraryBlocks)
+        library += block("l" + std::to_string(libraryBlocks));
+    std::string libraryFile = dir.write("library.effect", library);
+    std::string scripts;
+    for (int i = 0; i < 256; ++i)
+        scripts += "Include \"" + dir.write("s" + std::to_string(i) + ".effect", "Include \"" + libraryFile + "\"\n")
+                   + "\"\n";
     const struct {
         std::string file;
         int commons;
-    } cases[] = {{top, 5}, {dir.write("many.effect", many), 200}};
+    } cases[] = {{top, 5},
+                 {dir.write("many.effect", many), 200},
+                 {dir.write("often.effect", often), 1000},
+                 {dir.write("scripts.effect", scripts), 256 * libraryBlocks}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         EffectMgr::instance->clear();
