@@ -278,6 +278,9 @@ TEST_F(DataArchiveTest, EveryEntryIsFoundByItsName)
     std::vector<ZipEntry> entries;
     for (int i = 0; i < 2000; ++i)
         entries.push_back({"data/e" + std::to_string(i) + ".txt", "entry " + std::to_string(i), i % 2 == 0, i % 3 == 0});
+    // Of two entries of one name, the first.
+    entries.push_back({"data/twice.txt", "first", true, true});
+    entries.push_back({"data/twice.txt", "second", true, true});
     std::string path = writeZip(dir, "many.zip", entries);
     DataArchive archive;
     ASSERT_TRUE(archive.open(path, PASSWORD));
@@ -287,6 +290,8 @@ TEST_F(DataArchiveTest, EveryEntryIsFoundByItsName)
         EXPECT_EQ(got, "entry " + std::to_string(i));
     }
     std::string got;
+    ASSERT_TRUE(read(archive, "data/twice.txt", got));
+    EXPECT_EQ(got, "first");
     EXPECT_FALSE(read(archive, "DATA/e1.txt", got));
     EXPECT_FALSE(read(archive, "data/e2000.txt", got));
     // Entries are told apart by where their data lie.
