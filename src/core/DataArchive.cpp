@@ -147,11 +147,9 @@ bool DataArchive::readFile(const std::string& name, char*& data, std::size_t& si
 {
     if (!zip)
         return false;
-    std::string n = normalizePath(name);
-    if (!select(n)) {
-        logEntry("unable to read file from archive: %s", n);
+    std::string n;
+    if (!select(name, n))
         return false;
-    }
     logEntry("reading file from archive: %s", n);
 
     unz_file_info64 info;
@@ -210,12 +208,15 @@ bool DataArchive::readFile(const std::string& name, char*& data, std::size_t& si
     return true;
 }
 
-bool DataArchive::select(const std::string& normalized)
+bool DataArchive::select(const std::string& name, std::string& normalized)
 {
+    normalized = normalizePath(name);
     // Names compare as the zip library compares them: up to a NUL.
     auto found = entries.find(std::string(normalized.c_str()));
-    if (found == entries.end())
+    if (found == entries.end()) {
+        logEntry("unable to read file from archive: %s", normalized);
         return false;
+    }
     unz64_file_pos pos{found->second.first, found->second.second};
     return unzGoToFilePos64(zip, &pos) == UNZ_OK;
 }
@@ -224,11 +225,9 @@ bool DataArchive::findEntry(const std::string& name, Entry& entry)
 {
     if (!zip)
         return false;
-    std::string n = normalizePath(name);
-    if (!select(n)) {
-        logEntry("unable to read file from archive: %s", n);
+    std::string n;
+    if (!select(name, n))
         return false;
-    }
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;

@@ -45,8 +45,9 @@ public:
     static std::string normalizePath(const std::string& name);
 
 private:
-    // Makes the entry of the normalised name the current one.
-    bool select(const std::string& normalized);
+    // Makes the entry of the name the current one; normalized: the name as
+    // the archive spells it. A missing entry is logged.
+    bool select(const std::string& name, std::string& normalized);
 
     std::string password;
     std::string identity;

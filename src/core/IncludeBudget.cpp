@@ -57,6 +57,15 @@ void IncludeBudget::logRefusal(const Reader& reader, const std::string& why)
                              why.c_str());
 }
 
+void IncludeBudget::checkNesting(const Reader& reader, bool includesItself, int depth, int maxDepth)
+{
+    const char* refusal = includesItself ? "includes itself" : depth > maxDepth ? "includes nested too deeply" : nullptr;
+    if (!refusal)
+        return;
+    logRefusal(reader, std::string("the script ") + refusal);
+    throw std::runtime_error(std::string("PARSE ERROR! ") + reader.script + " " + refusal + ": " + reader.name);
+}
+
 void IncludeBudget::spend(std::uint64_t bytes, const Reader& reader)
 {
     spentBytes += bytes;

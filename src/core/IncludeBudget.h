@@ -61,6 +61,12 @@ public:
     // part at the top).
     static void logRefusal(const Reader& reader, const std::string& why);
 
+    // Refuses an include of a script that it is read from, or one nested
+    // deeper than maxDepth: logs it and throws std::runtime_error ("PARSE
+    // ERROR! <script> includes itself: <name>", "... includes nested too
+    // deeply: <name>").
+    static void checkNesting(const Reader& reader, bool includesItself, int depth, int maxDepth);
+
     class Read {
     public:
         // A Read made while none is open starts a new load.

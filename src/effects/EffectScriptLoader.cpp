@@ -217,19 +217,13 @@ bool EffectScriptLoader::include(const std::string& name)
     nested.fileName = name;
     nested.parent = this;
     std::string key = platform::resolvePath(name);
-    for (const EffectScriptLoader* loader = this; loader && !name.empty(); loader = loader->parent) {
-        if (loader->fileName.empty())
-            continue;
+    bool loop = false;
+    for (const EffectScriptLoader* loader = this; loader && !name.empty() && !loop; loader = loader->parent) {
         // The top-level script's key is found here; every other loader keeps its own.
-        if ((loader->key.empty() ? platform::resolvePath(loader->fileName) : loader->key) == key) {
-            IncludeBudget::logRefusal(nested.reader(), "the script includes itself");
-            throw std::runtime_error("PARSE ERROR! Effect script includes itself: " + name);
-        }
+        if (!loader->fileName.empty())
+            loop = key == (loader->key.empty() ? platform::resolvePath(loader->fileName) : loader->key);
     }
-    if (depth + 1 > MAX_INCLUDE_DEPTH) {
-        IncludeBudget::logRefusal(nested.reader(), "includes nested too deeply");
-        throw std::runtime_error("PARSE ERROR! Effect script includes nested too deeply: " + name);
-    }
+    IncludeBudget::checkNesting(nested.reader(), loop, depth + 1, MAX_INCLUDE_DEPTH);
     nested.key = key;
     nested.depth = depth + 1;
     nested.sharedBudget = &budget();

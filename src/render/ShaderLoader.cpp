@@ -289,23 +289,15 @@ bool ShaderLoader::include(const std::string& name)
     nested.fileName = name;
     nested.parent = this;
     std::string key = archive ? DataArchive::normalizePath(name) : platform::resolvePath(name);
-    for (const ShaderLoader* loader = this; loader && !name.empty(); loader = loader->parent) {
-        if (loader->fileName.empty())
-            continue;
+    bool loop = false;
+    for (const ShaderLoader* loader = this; loader && !name.empty() && !loop; loader = loader->parent) {
         // The top-level script's key is found here; every other loader keeps its own.
-        std::string other = !loader->key.empty() ? loader->key
-                            : archive           ? DataArchive::normalizePath(loader->fileName)
-                                                : platform::resolvePath(loader->fileName);
-        if (other == key) {
-            IncludeBudget::logRefusal(nested.reader(), "the script includes itself");
-            throw std::runtime_error("PARSE ERROR! Shader script includes itself: " + name);
-        }
+        if (!loader->fileName.empty())
+            loop = key == (!loader->key.empty() ? loader->key
+                           : archive           ? DataArchive::normalizePath(loader->fileName)
+                                               : platform::resolvePath(loader->fileName));
     }
-    if (depth + 1 > MAX_INCLUDE_DEPTH) {
-        IncludeBudget::logRefusal(nested.reader(), "includes nested too deeply");
-        throw std::runtime_error("PARSE ERROR! Shader script includes nested too deeply: " + name);
-    }
-
+    IncludeBudget::checkNesting(nested.reader(), loop, depth + 1, MAX_INCLUDE_DEPTH);
     nested.key = key;
     nested.depth = depth + 1;
     nested.sharedBudget = &budget();
