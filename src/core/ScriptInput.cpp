@@ -33,8 +33,16 @@ ScriptInput::int_type ScriptInput::underflow()
     counted += static_cast<int>(std::count(scanned, egptr(), '\n'));
     buffer[0] = egptr() > eback() ? egptr()[-1] : '\0';
     std::streamsize want = static_cast<std::streamsize>(std::min<std::uint64_t>(left, SIZE));
-    std::streamsize n = source && want > 0 ? source->sgetn(buffer + 1, want) : 0;
-    n = std::max<std::streamsize>(n, 0);
+    std::streamsize n = 0;
+    if (source && want > 0) {
+        // What the source holds now, or what one read of it brings: a pipe
+        // gives its lines as they are written, not once a chunk is full.
+        std::streamsize ready = source->in_avail();
+        if (ready <= 0 && source->sgetc() != traits_type::eof())
+            ready = source->in_avail();
+        if (ready > 0)
+            n = std::max<std::streamsize>(source->sgetn(buffer + 1, std::min(want, ready)), 0);
+    }
     setg(buffer, buffer + 1, buffer + 1 + n);
     scanned = buffer + 1;
     if (n == 0)

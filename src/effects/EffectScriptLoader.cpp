@@ -115,24 +115,27 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
             }
         }
 
-        // The disk copy is read as a stream, as the lines arrive: a plain
-        // file only, looked at before it is opened (opening a pipe waits for
-        // a writer), up to its size.
+        // The disk copy is read as a stream, as the lines arrive, up to its
+        // size. An include names a plain file only, looked at before it is
+        // opened (opening a pipe waits for a writer, a device may never end);
+        // the top-level script, which the program names, may be any file,
+        // read as far as the budget lets it when it is not plain.
         platform::FileIdentity file;
         std::ifstream stream;
-        bool plain = platform::identifyFile(name, file) && file.regular;
-        if (!plain && !file.key.empty())
+        bool known = platform::identifyFile(name, file);
+        bool refused = parent && (!known || !file.regular);
+        if (refused && known)
             IncludeBudget::logRefusal(reader(), "not a plain file");
-        if (!plain || !platform::openInput(stream, name, false)) {
+        if (refused || !platform::openInput(stream, name, false)) {
             // The archive's partial read is all there is.
             deliver(effects);
             return false;
         }
         // The disk copy is read whole again: drop what the archive copy gave.
         discard(effects);
-        IncludeBudget::Read read(budget(), IncludeBudget::diskFile(file.key, file.size, true), reader());
+        IncludeBudget::Read read(budget(), IncludeBudget::diskFile(file.key, file.size, file.regular), reader());
         std::uint64_t stoppedAt = 0;
-        bool ok = parseSource(stream.rdbuf(), file.size, stoppedAt);
+        bool ok = parseSource(stream.rdbuf(), file.regular ? file.size : ScriptInput::NO_LIMIT, stoppedAt);
         deliver(effects);
         if (!ok && bytes.readFile(name))
             logStop(stoppedAt, bytes);

@@ -131,14 +131,18 @@ bool ShaderLoader::load(const std::string& name, ProgressCallback callback)
     std::string ending = dot == std::string::npos ? name : name.substr(dot + 1);
     bool compressed = ending == "gshader" || ending == "bshader";
 
-    // A plain file only, looked at before it is opened: opening a pipe waits
-    // for a writer, and a device may never end.
+    // An include names a plain file only, looked at before it is opened:
+    // opening a pipe waits for a writer, and a device may never end. The
+    // top-level script, which the program names, may be any file; one that
+    // is not plain is read as far as the budget lets it.
     platform::FileIdentity file;
-    if (!platform::identifyFile(name, file) || !file.regular) {
-        if (!file.key.empty())
+    bool known = platform::identifyFile(name, file);
+    if (parent && (!known || !file.regular)) {
+        if (known)
             IncludeBudget::logRefusal(reader(), "not a plain file");
         throw std::runtime_error("Unable to open scriptfile => " + name);
     }
+    bool sized = file.regular && !compressed;
 
     // Read as a stream, so that each block is handled as it arrives.
     std::unique_ptr<std::istream> stream;
@@ -154,8 +158,8 @@ bool ShaderLoader::load(const std::string& name, ProgressCallback callback)
     if (!stream->good())
         throw std::runtime_error("Unable to open scriptfile => " + name);
     // A plain script is read up to its size; a compressed one as far as the budget lets it.
-    IncludeBudget::Read read(budget(), IncludeBudget::diskFile(file.key, file.size, !compressed), reader());
-    return parseSource(*stream, compressed ? ScriptInput::NO_LIMIT : file.size);
+    IncludeBudget::Read read(budget(), IncludeBudget::diskFile(file.key, file.size, sized), reader());
+    return parseSource(*stream, sized ? file.size : ScriptInput::NO_LIMIT);
 }
 
 bool ShaderLoader::loadFromArchive(const std::string& name, DataArchive* source, ProgressCallback callback)
