@@ -123,6 +123,22 @@ bool DataArchive::open(const std::string& path, const std::string& newPassword)
         return false;
     fileSize = size;
     password = newPassword;
+    platform::FileIdentity file;
+    identity = platform::identifyFile(resolved, file) ? file.key : resolved;
+    // One walk of the central directory; of several entries of one name the
+    // first is found, as a walk from the first would.
+    std::vector<char> nameBuffer(0x10000 + 1);
+    for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        unz_file_info64 info;
+        unz64_file_pos pos;
+        if (unzGetCurrentFileInfo64(zip, &info, nameBuffer.data(), static_cast<uLong>(nameBuffer.size()), nullptr, 0,
+                                    nullptr, 0)
+                != UNZ_OK
+            || unzGetFilePos64(zip, &pos) != UNZ_OK)
+            break;
+        nameBuffer.back() = '\0';
+        entries.emplace(std::string(nameBuffer.data()), std::make_pair(pos.pos_in_zip_directory, pos.num_of_file));
+    }
     logEntry("Opening archive %s", path);
     return true;
 }
@@ -131,11 +147,9 @@ bool DataArchive::readFile(const std::string& name, char*& data, std::size_t& si
 {
     if (!zip)
         return false;
-    std::string n = normalizePath(name);
-    if (unzLocateFile(zip, n.c_str(), 1) != UNZ_OK) {
-        logEntry("unable to read file from archive: %s", n);
+    std::string n;
+    if (!select(name, n))
         return false;
-    }
     logEntry("reading file from archive: %s", n);
 
     unz_file_info64 info;
@@ -194,6 +208,41 @@ bool DataArchive::readFile(const std::string& name, char*& data, std::size_t& si
     return true;
 }
 
+bool DataArchive::select(const std::string& name, std::string& normalized)
+{
+    normalized = normalizePath(name);
+    // Names compare as the zip library compares them: up to a NUL.
+    auto found = entries.find(std::string(normalized.c_str()));
+    if (found == entries.end()) {
+        logEntry("unable to read file from archive: %s", normalized);
+        return false;
+    }
+    unz64_file_pos pos{found->second.first, found->second.second};
+    return unzGoToFilePos64(zip, &pos) == UNZ_OK;
+}
+
+bool DataArchive::findEntry(const std::string& name, Entry& entry)
+{
+    if (!zip)
+        return false;
+    std::string n;
+    if (!select(name, n))
+        return false;
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK)
+        return false;
+    entry.archive = identity;
+    entry.dataOffset = unzGetCurrentFileZStreamPos64(zip);
+    entry.storedSize = std::min<std::uint64_t>(info.compressed_size, fileSize);
+    entry.size = info.uncompressed_size;
+    unzCloseCurrentFile(zip);
+    return true;
+}
+
 void DataArchive::close()
 {
     if (!zip)
@@ -202,6 +251,8 @@ void DataArchive::close()
     unzClose(zip);
     zip = nullptr;
     fileSize = 0;
+    entries.clear();
+    identity.clear();
 }
 
 std::string DataArchive::normalizePath(const std::string& name)

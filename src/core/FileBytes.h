@@ -25,7 +25,8 @@ public:
     // archive is null or DataArchive::readFile refuses the entry (it logs why).
     bool readEntry(DataArchive* archive, const std::string& entry);
     // The disk file, opened through platform::openInputFile ('\' and case
-    // resolved); false when it does not open or a read fails.
+    // resolved), up to its size when opened; false when it does not open, is
+    // no plain file (a folder, device or pipe) or a read fails.
     bool readFile(const std::string& path);
     // The archive entry when there is one, else the disk file of that name.
     bool read(DataArchive* archive, const std::string& name);

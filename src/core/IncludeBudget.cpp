@@ -1,54 +1,97 @@
 #include "core/IncludeBudget.h"
 
-#include "core/DataArchive.h"
 #include "core/Logger.h"
-#include "platform/FileOpen.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-std::string IncludeBudget::archiveEntry(const std::string& name)
+IncludeBudget::Source IncludeBudget::diskFile(const std::string& key, std::uint64_t bytes, bool sized)
 {
-    return "entry " + DataArchive::normalizePath(name);
+    Source source;
+    source.space = "file " + key;
+    source.length = bytes;
+    source.size = sized ? bytes : 0;
+    source.sized = sized;
+    return source;
 }
 
-std::string IncludeBudget::diskFile(const std::string& path, std::uint64_t* bytes)
+IncludeBudget::Source IncludeBudget::archiveEntry(const std::string& archiveKey, std::uint64_t dataOffset,
+                                                  std::uint64_t storedSize, std::uint64_t size)
 {
-    platform::FileIdentity identity;
-    if (!platform::identifyFile(path, identity))
-        return std::string();
-    if (bytes)
-        *bytes = identity.size;
-    return "file " + identity.key;
+    Source source;
+    source.space = "archive " + archiveKey;
+    source.begin = dataOffset;
+    source.length = storedSize;
+    source.size = size;
+    source.sized = true;
+    return source;
 }
 
-IncludeBudget::Read::Read(IncludeBudget& budget, const std::string& source, const char* script,
-                          const std::string& name)
+std::uint64_t IncludeBudget::cover(const std::string& space, std::uint64_t begin, std::uint64_t end)
+{
+    if (space.empty() || begin >= end)
+        return 0;
+    std::map<std::uint64_t, std::uint64_t>& ranges = covered[space];
+    std::uint64_t fresh = end - begin;
+    // Merge every range that touches [begin, end) into it.
+    auto it = ranges.upper_bound(begin);
+    if (it != ranges.begin() && std::prev(it)->second >= begin)
+        --it;
+    while (it != ranges.end() && it->first <= end) {
+        std::uint64_t overlap = std::min(end, it->second) - std::max(begin, it->first);
+        fresh -= std::min(fresh, overlap);
+        begin = std::min(begin, it->first);
+        end = std::max(end, it->second);
+        it = ranges.erase(it);
+    }
+    ranges.emplace(begin, end);
+    return fresh;
+}
+
+void IncludeBudget::logRefusal(const Reader& reader, const std::string& why)
+{
+    if (!Logger::instance)
+        return;
+    std::string at = reader.where.empty() ? std::string() : " at " + reader.where;
+    Logger::instance->printf("%s include \"%s\"%s refused: %s", reader.script, reader.name.c_str(), at.c_str(),
+                             why.c_str());
+}
+
+void IncludeBudget::checkNesting(const Reader& reader, bool includesItself, int depth, int maxDepth)
+{
+    const char* refusal = includesItself ? "includes itself" : depth > maxDepth ? "includes nested too deeply" : nullptr;
+    if (!refusal)
+        return;
+    logRefusal(reader, std::string("the script ") + refusal);
+    throw std::runtime_error(std::string("PARSE ERROR! ") + reader.script + " " + refusal + ": " + reader.name);
+}
+
+void IncludeBudget::spend(std::uint64_t bytes, const Reader& reader)
+{
+    spentBytes += bytes;
+    std::uint64_t allowed = CONTENT_FACTOR * heldBytes + ALLOWANCE;
+    if (spentBytes <= allowed)
+        return;
+    logRefusal(reader, "the load would read " + std::to_string(spentBytes) + " bytes, more than "
+                           + std::to_string(CONTENT_FACTOR) + " times the " + std::to_string(heldBytes)
+                           + " bytes its scripts hold and " + std::to_string(ALLOWANCE) + " more");
+    throw std::runtime_error(std::string("PARSE ERROR! ") + reader.script
+                             + " includes read more than the scripts hold: " + reader.name);
+}
+
+IncludeBudget::Read::Read(IncludeBudget& budget, const Source& source, const Reader& reader)
     : budget(budget)
 {
     if (budget.openReads.empty()) {
-        budget.sources.clear();
-        budget.firstCost = 0;
-        budget.repeatCost = 0;
+        budget.covered.clear();
+        budget.spentBytes = 0;
+        budget.heldBytes = 0;
     }
-    bool repeat = !source.empty() && !budget.sources.insert(source).second;
-    if (repeat) {
-        budget.repeatCost += READ_COST;
-        std::uint64_t allowed = REPEAT_FACTOR * budget.firstCost + REPEAT_FLOOR;
-        if (budget.repeatCost > allowed) {
-            if (Logger::instance)
-                Logger::instance->printf("%s include \"%s\" refused: the scripts read again come to %llu bytes, "
-                                         "more than %llu times the %llu of the scripts read once and %llu more",
-                                         script, name.c_str(), static_cast<unsigned long long>(budget.repeatCost),
-                                         static_cast<unsigned long long>(REPEAT_FACTOR),
-                                         static_cast<unsigned long long>(budget.firstCost),
-                                         static_cast<unsigned long long>(REPEAT_FLOOR));
-            throw std::runtime_error(std::string("PARSE ERROR! ") + script
-                                     + " includes read the same scripts too often: " + name);
-        }
-    } else {
-        budget.firstCost += READ_COST;
-    }
-    budget.openReads.push_back(repeat);
+    std::uint64_t end = source.begin + std::min(source.length, ~std::uint64_t(0) - source.begin);
+    budget.heldBytes += budget.cover(source.space, source.begin, end);
+    std::uint64_t expected = source.sized ? source.size : 0;
+    budget.spend(READ_COST + std::min(expected, ~std::uint64_t(0) / 2), reader);
+    budget.openReads.push_back({reader, expected, 0});
 }
 
 IncludeBudget::Read::~Read()
@@ -58,8 +101,12 @@ IncludeBudget::Read::~Read()
 
 void IncludeBudget::charge(std::uint64_t bytes)
 {
-    if (!openReads.empty() && openReads.back())
-        repeatCost += bytes;
-    else
-        firstCost += bytes;
+    if (openReads.empty())
+        return;
+    OpenRead& read = openReads.back();
+    // Bytes up to the expected size were spent when the read began.
+    std::uint64_t before = std::max(read.taken, read.expected);
+    read.taken += bytes;
+    if (read.taken > before)
+        spend(read.taken - before, read.reader);
 }

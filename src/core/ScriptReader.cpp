@@ -1,5 +1,7 @@
 #include "core/ScriptReader.h"
 
+#include <stdexcept>
+
 ScriptReader::~ScriptReader() = default;
 
 namespace {
@@ -34,6 +36,9 @@ std::string ScriptReader::readLine(std::istream& in)
         } else {
             line += static_cast<char>(c);
         }
+        if (line.size() > MAX_LINE_LENGTH)
+            throw std::runtime_error("PARSE ERROR! Script line longer than " + std::to_string(MAX_LINE_LENGTH)
+                                     + " characters: " + line.substr(0, 40));
     }
     // Reading to the end sets failbit alongside eofbit; the line itself is good.
     if (in.eof())

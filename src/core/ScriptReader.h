@@ -1,15 +1,19 @@
 #pragma once
 
-#include <istream>
 #include <cstring>
+#include <istream>
 #include <string>
 
 // Base of every text-script reader: logical lines without comments, with
 // TABs read as blanks, and the small tests every loader uses on them.
 class ScriptReader {
 public:
+    // The longest line that readLine takes (its comment aside).
+    static constexpr std::size_t MAX_LINE_LENGTH = 65536;
+
     virtual ~ScriptReader();
 
+    // Throws std::runtime_error for a line longer than MAX_LINE_LENGTH.
     static std::string readLine(std::istream& in);
     // Inline, so that a literal key's length is known where it is tested.
     static bool contains(const std::string& line, const std::string& key)

@@ -1,8 +1,10 @@
 #include "demo/SetupFile.h"
 
+#include "core/Logger.h"
 #include "platform/FileOpen.h"
 
 #include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -26,7 +28,13 @@ bool SetupFile::read(const std::string& path)
     std::ifstream in;
     if (!platform::openInput(in, path, false))
         return false;
-    parse(in);
+    try {
+        parse(in);
+    } catch (const std::runtime_error& error) {
+        if (Logger::instance)
+            Logger::instance->printf("%s: %s", path.c_str(), error.what());
+        return false;
+    }
     return true;
 }
 

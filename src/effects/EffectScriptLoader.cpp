@@ -1,8 +1,10 @@
 #include "effects/EffectScriptLoader.h"
 
+#include "core/DataArchive.h"
 #include "core/FileBytes.h"
 #include "core/Logger.h"
 #include "core/MemoryBuffer.h"
+#include "core/ScriptInput.h"
 #include "effects/Effect.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectLoader.h"
@@ -96,31 +98,47 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
     // A thrown error stops the show; what was read before stays in the timeline.
     try {
         FileBytes bytes;
-        if (bytes.readEntry(archive, name)) {
-            MemoryBuffer memory(bytes.data(), bytes.size());
-            std::istream in(&memory);
-            if (parseSource(in, IncludeBudget::archiveEntry(name), bytes.size())) {
-                deliver(effects);
-                return true;
+        DataArchive::Entry entry;
+        if (archive && archive->findEntry(name, entry)) {
+            IncludeBudget::Read read(budget(),
+                                     IncludeBudget::archiveEntry(entry.archive, entry.dataOffset, entry.storedSize,
+                                                                 entry.size),
+                                     reader());
+            if (bytes.readEntry(archive, name)) {
+                MemoryBuffer memory(bytes.data(), bytes.size());
+                std::uint64_t stoppedAt = 0;
+                if (parseSource(&memory, ScriptInput::NO_LIMIT, stoppedAt)) {
+                    deliver(effects);
+                    return true;
+                }
+                logStop(stoppedAt, bytes);
             }
-            logStop(in, bytes);
         }
 
-        // The disk copy is read as a stream, as the lines arrive.
-        std::ifstream file;
-        if (!platform::openInput(file, name, false)) {
+        // The disk copy is read as a stream, as the lines arrive, up to its
+        // size. An include names a plain file only, looked at before it is
+        // opened (opening a pipe waits for a writer, a device may never end);
+        // the top-level script, which the program names, may be any file,
+        // read as far as the budget lets it when it is not plain.
+        platform::FileIdentity file;
+        std::ifstream stream;
+        bool known = platform::identifyFile(name, file);
+        bool refused = parent && (!known || !file.regular);
+        if (refused && known)
+            IncludeBudget::logRefusal(reader(), "not a plain file");
+        if (refused || !platform::openInput(stream, name, false)) {
             // The archive's partial read is all there is.
             deliver(effects);
             return false;
         }
         // The disk copy is read whole again: drop what the archive copy gave.
         discard(effects);
-        std::uint64_t size = 0;
-        std::string source = IncludeBudget::diskFile(name, &size);
-        bool ok = parseSource(file, source, size);
+        IncludeBudget::Read read(budget(), IncludeBudget::diskFile(file.key, file.size, file.regular), reader());
+        std::uint64_t stoppedAt = 0;
+        bool ok = parseSource(stream.rdbuf(), file.regular ? file.size : ScriptInput::NO_LIMIT, stoppedAt);
         deliver(effects);
         if (!ok && bytes.readFile(name))
-            logStop(file, bytes);
+            logStop(stoppedAt, bytes);
         return ok;
     } catch (...) {
         deliver(effects);
@@ -130,7 +148,11 @@ bool EffectScriptLoader::load(const std::string& name, ProgressCallback callback
 
 bool EffectScriptLoader::parse(std::istream& in)
 {
-    return parseSource(in, std::string(), 0);
+    IncludeBudget::Read read(budget(), IncludeBudget::Source(), reader());
+    std::uint64_t stoppedAt = 0;
+    if (in.fail() || in.bad())
+        return true;
+    return parseSource(in.rdbuf(), ScriptInput::NO_LIMIT, stoppedAt);
 }
 
 IncludeBudget& EffectScriptLoader::budget()
@@ -138,16 +160,34 @@ IncludeBudget& EffectScriptLoader::budget()
     return sharedBudget ? *sharedBudget : ownBudget;
 }
 
-bool EffectScriptLoader::parseSource(std::istream& in, const std::string& sourceKey, std::uint64_t bytes)
+IncludeBudget::Reader EffectScriptLoader::reader() const
 {
-    IncludeBudget::Read read(budget(), sourceKey, "Effect script", fileName);
-    budget().charge(bytes);
+    std::string where;
+    if (parent)
+        where = parent->fileName + " line " + std::to_string(parent->lineNumber);
+    return {"Effect script", fileName, where};
+}
+
+bool EffectScriptLoader::parseSource(std::streambuf* source, std::uint64_t limit, std::uint64_t& stoppedAt)
+{
+    ScriptInput input(source, budget(), limit);
+    std::istream in(&input);
+    // A read past the budget throws out of the stream.
+    in.exceptions(std::ios::badbit);
+    bool ok = parseLines(in, input);
+    stoppedAt = input.position();
+    return ok;
+}
+
+bool EffectScriptLoader::parseLines(std::istream& in, ScriptInput& input)
+{
     while (!in.fail() && !in.bad()) {
         std::string line = readLine(in);
         if (line.empty() && in.eof())
             break;
 
         if (contains(line, "Include ")) {
+            lineNumber = input.lines() + (in.eof() ? 1 : 0);
             if (!include(quoted(line)))
                 return false;
             continue;
@@ -175,16 +215,19 @@ bool EffectScriptLoader::parseSource(std::istream& in, const std::string& source
 
 bool EffectScriptLoader::include(const std::string& name)
 {
-    std::string key = platform::resolvePath(name);
-    for (const EffectScriptLoader* loader = this; loader && !name.empty(); loader = loader->parent)
-        if (!loader->fileName.empty() && platform::resolvePath(loader->fileName) == key)
-            throw std::runtime_error("PARSE ERROR! Effect script includes itself: " + name);
-    if (depth + 1 > MAX_INCLUDE_DEPTH)
-        throw std::runtime_error("PARSE ERROR! Effect script includes nested too deeply: " + name);
-
     EffectScriptLoader nested(IncludeCopy{});
     nested.copyForInclude(*this);
+    nested.fileName = name;
     nested.parent = this;
+    std::string key = platform::resolvePath(name);
+    bool loop = false;
+    for (const EffectScriptLoader* loader = this; loader && !name.empty() && !loop; loader = loader->parent) {
+        // The top-level script's key is found here; every other loader keeps its own.
+        if (!loader->fileName.empty())
+            loop = key == (loader->key.empty() ? platform::resolvePath(loader->fileName) : loader->key);
+    }
+    IncludeBudget::checkNesting(nested.reader(), loop, depth + 1, MAX_INCLUDE_DEPTH);
+    nested.key = key;
     nested.depth = depth + 1;
     nested.sharedBudget = &budget();
     return nested.load(name, nullptr);
@@ -213,13 +256,11 @@ void EffectScriptLoader::discard(std::vector<Effect*>& effects)
     effects.clear();
 }
 
-void EffectScriptLoader::logStop(std::istream& in, const FileBytes& bytes) const
+void EffectScriptLoader::logStop(std::uint64_t at, const FileBytes& bytes) const
 {
     if (!Logger::instance)
         return;
-    in.clear();
-    std::streamoff at = in.tellg();
-    if (at <= 0 || std::size_t(at) > bytes.size()) {
+    if (at == 0 || at > bytes.size()) {
         Logger::instance->printf("Effect script %s stopped", fileName.c_str());
         return;
     }

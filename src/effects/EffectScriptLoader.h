@@ -11,6 +11,7 @@
 
 class DataArchive;
 class FileBytes;
+class ScriptInput;
 class Effect;
 class EffectLoader;
 
@@ -49,18 +50,21 @@ private:
     struct IncludeCopy {};
     // Without loaders of its own, for copyForInclude.
     explicit EffectScriptLoader(IncludeCopy);
-    // parse, as one read of the budget: sourceKey and bytes tell what the
-    // stream reads (IncludeBudget; a whole script is charged at once).
-    bool parseSource(std::istream& in, const std::string& sourceKey, std::uint64_t bytes);
+    // parse, inside a read of the budget: at most `limit` bytes of the
+    // source; stoppedAt: the read position where the parse ended.
+    bool parseSource(std::streambuf* source, std::uint64_t limit, std::uint64_t& stoppedAt);
+    bool parseLines(std::istream& in, ScriptInput& input);
     // The budget of the load: the top-level loader's.
     IncludeBudget& budget();
+    // This script and the include line that names it, for the budget's log.
+    IncludeBudget::Reader reader() const;
     bool include(const std::string& name);
     // Hands the effects of one read on: to the including script, or to EffectMgr.
     void deliver(std::vector<Effect*>& effects);
     static void discard(std::vector<Effect*>& effects);
     // Logs the line at which a parse of the script gave up: the read
-    // position of the stream in the script's bytes.
-    void logStop(std::istream& in, const FileBytes& bytes) const;
+    // position `at` in the script's bytes.
+    void logStop(std::uint64_t at, const FileBytes& bytes) const;
 
     ProgressCallback progress = nullptr;
     DataArchive* archive = nullptr;
@@ -69,6 +73,8 @@ private:
 
     // Where the loader is, for the include-loop test.
     std::string fileName;
+    std::string key; // an included script's name as the loop test compares it
+    int lineNumber = 0; // of the include line read last
     const EffectScriptLoader* parent = nullptr;
     int depth = 0;
     IncludeBudget ownBudget;

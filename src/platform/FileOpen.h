@@ -20,7 +20,8 @@
 namespace platform {
 
 // The path with '\' replaced by '/' and each missing component replaced
-// by the one entry of its folder that equals it ignoring case. Components
+// by the one entry of its folder that equals it ignoring case (found in an
+// index of the folder, made once and made again when the folder changes). Components
 // with no such entry, and all that follow them, are kept as given, so an
 // open of the result fails as the original name would.
 std::string resolvePath(const std::string& path);
@@ -36,6 +37,7 @@ std::FILE* openInputFile(const std::string& path, bool binary);
 struct FileIdentity {
     std::string key;
     std::uint64_t size = 0;
+    bool regular = false; // a plain file, not a folder, device or pipe
 };
 // Looks at the resolved path; false when there is nothing to look at.
 bool identifyFile(const std::string& path, FileIdentity& identity);

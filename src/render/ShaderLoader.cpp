@@ -7,8 +7,9 @@
 #include "core/IncludeBudget.h"
 #include "core/LineScan.h"
 #include "core/List.h"
-#include "core/MemoryBuffer.h"
 #include "core/Logger.h"
+#include "core/MemoryBuffer.h"
+#include "core/ScriptInput.h"
 #include "effects/EffectMgr.h"
 #include "platform/FileOpen.h"
 #include "render/AlphaState.h"
@@ -44,55 +45,6 @@
 #include <memory>
 #include <stdexcept>
 #include <streambuf>
-
-// Counts the line feeds that the readers have taken from a stream, so that
-// the loader can say on which line a script stopped. The count follows the
-// read position as it moves, so each character is looked at once. One
-// character of the previous chunk is kept in front of each new one for putback.
-class LineCounter : public std::streambuf {
-public:
-    // The bytes taken from the source are charged to the budget as they come.
-    LineCounter(std::streambuf* source, IncludeBudget& budget) : source(source), budget(budget)
-    {
-        setg(buffer, buffer + 1, buffer + 1);
-    }
-
-    // Line feeds before the read position.
-    int lines()
-    {
-        char* at = gptr();
-        if (at >= scanned)
-            counted += static_cast<int>(std::count(scanned, at, '\n'));
-        else
-            counted -= static_cast<int>(std::count(at, scanned, '\n'));
-        scanned = at;
-        return counted;
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        counted += static_cast<int>(std::count(scanned, egptr(), '\n'));
-        buffer[0] = egptr() > eback() ? egptr()[-1] : '\0';
-        std::streamsize n = source ? source->sgetn(buffer + 1, SIZE) : 0;
-        setg(buffer, buffer + 1, buffer + 1 + std::max<std::streamsize>(n, 0));
-        scanned = buffer + 1;
-        if (n <= 0)
-            return traits_type::eof();
-        budget.charge(static_cast<std::uint64_t>(n));
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    static constexpr int SIZE = 4096;
-    std::streambuf* source;
-    IncludeBudget& budget;
-    char buffer[SIZE + 1] = {};
-    char* scanned = buffer + 1; // counted up to here
-    int counted = 0;
-};
 
 namespace {
 
@@ -177,6 +129,20 @@ bool ShaderLoader::load(const std::string& name, ProgressCallback callback)
     fileName = name;
     std::string::size_type dot = name.rfind('.');
     std::string ending = dot == std::string::npos ? name : name.substr(dot + 1);
+    bool compressed = ending == "gshader" || ending == "bshader";
+
+    // An include names a plain file only, looked at before it is opened:
+    // opening a pipe waits for a writer, and a device may never end. The
+    // top-level script, which the program names, may be any file; one that
+    // is not plain is read as far as the budget lets it.
+    platform::FileIdentity file;
+    bool known = platform::identifyFile(name, file);
+    if (parent && (!known || !file.regular)) {
+        if (known)
+            IncludeBudget::logRefusal(reader(), "not a plain file");
+        throw std::runtime_error("Unable to open scriptfile => " + name);
+    }
+    bool sized = file.regular && !compressed;
 
     // Read as a stream, so that each block is handled as it arrives.
     std::unique_ptr<std::istream> stream;
@@ -185,13 +151,15 @@ bool ShaderLoader::load(const std::string& name, ProgressCallback callback)
     } else if (ending == "bshader") {
         stream = std::make_unique<Bzip2InputStream>(name);
     } else {
-        auto file = std::make_unique<std::ifstream>();
-        platform::openInput(*file, name, false);
-        stream = std::move(file);
+        auto plain = std::make_unique<std::ifstream>();
+        platform::openInput(*plain, name, false);
+        stream = std::move(plain);
     }
     if (!stream->good())
         throw std::runtime_error("Unable to open scriptfile => " + name);
-    return parseSource(*stream, IncludeBudget::diskFile(name));
+    // A plain script is read up to its size; a compressed one as far as the budget lets it.
+    IncludeBudget::Read read(budget(), IncludeBudget::diskFile(file.key, file.size, sized), reader());
+    return parseSource(*stream, sized ? file.size : ScriptInput::NO_LIMIT);
 }
 
 bool ShaderLoader::loadFromArchive(const std::string& name, DataArchive* source, ProgressCallback callback)
@@ -211,19 +179,24 @@ bool ShaderLoader::readArchiveEntry(const std::string& name, DataArchive* source
     archive = source;
     fileName = name;
 
-    FileBytes bytes;
-    if (!bytes.readEntry(archive, name)) {
+    DataArchive::Entry entry;
+    if (!archive || !archive->findEntry(name, entry)) {
         // Not in the archive: the disk copy, when there is one and it may be read.
         std::error_code error;
         if (diskCopy && !name.empty() && std::filesystem::is_regular_file(platform::resolvePath(name), error))
             return load(name, callback);
         return false;
     }
+    IncludeBudget::Read read(
+        budget(), IncludeBudget::archiveEntry(entry.archive, entry.dataOffset, entry.storedSize, entry.size), reader());
+    FileBytes bytes;
+    if (!bytes.readEntry(archive, name))
+        return false;
     MemoryBuffer memory(bytes.data(), bytes.size());
     std::istream in(&memory);
     if (!in.good())
         return false;
-    return parseSource(in, IncludeBudget::archiveEntry(name));
+    return parseSource(in, ScriptInput::NO_LIMIT);
 }
 
 bool ShaderLoader::next(std::istream& in)
@@ -248,7 +221,8 @@ void ShaderLoader::logStop()
 
 bool ShaderLoader::parse(std::istream& in)
 {
-    return parseSource(in, std::string());
+    IncludeBudget::Read read(budget(), IncludeBudget::Source(), reader());
+    return parseSource(in, ScriptInput::NO_LIMIT);
 }
 
 IncludeBudget& ShaderLoader::budget()
@@ -256,16 +230,25 @@ IncludeBudget& ShaderLoader::budget()
     return sharedBudget ? *sharedBudget : ownBudget;
 }
 
-bool ShaderLoader::parseSource(std::istream& source, const std::string& sourceKey)
+IncludeBudget::Reader ShaderLoader::reader() const
 {
-    IncludeBudget::Read read(budget(), sourceKey, "Shader script", fileName);
-    LineCounter counting(source.rdbuf(), budget());
+    std::string where;
+    if (parent)
+        where = parent->fileName + " line " + std::to_string(parent->lineNumber);
+    return {"Shader script", fileName, where};
+}
+
+bool ShaderLoader::parseSource(std::istream& source, std::uint64_t limit)
+{
+    ScriptInput counting(source.rdbuf(), budget(), limit);
     std::istream in(&counting);
+    // A read past the budget throws out of the stream.
+    in.exceptions(std::ios::badbit);
     if (!source.good())
         in.setstate(std::ios::failbit);
     struct Restore {
-        LineCounter*& slot;
-        LineCounter* saved;
+        ScriptInput*& slot;
+        ScriptInput* saved;
         ~Restore() { slot = saved; }
     } restore{counter, counter};
     counter = &counting;
@@ -306,20 +289,20 @@ bool ShaderLoader::include(const std::string& name)
     if (name.empty() && Logger::instance)
         Logger::instance->printf("ERROR: image script include: %s", line.c_str());
 
-    std::string key = archive ? DataArchive::normalizePath(name) : platform::resolvePath(name);
-    for (const ShaderLoader* loader = this; loader && !name.empty(); loader = loader->parent) {
-        if (loader->fileName.empty())
-            continue;
-        std::string other = archive ? DataArchive::normalizePath(loader->fileName)
-                                    : platform::resolvePath(loader->fileName);
-        if (other == key)
-            throw std::runtime_error("PARSE ERROR! Shader script includes itself: " + name);
-    }
-    if (depth + 1 > MAX_INCLUDE_DEPTH)
-        throw std::runtime_error("PARSE ERROR! Shader script includes nested too deeply: " + name);
-
     ShaderLoader nested;
+    nested.fileName = name;
     nested.parent = this;
+    std::string key = archive ? DataArchive::normalizePath(name) : platform::resolvePath(name);
+    bool loop = false;
+    for (const ShaderLoader* loader = this; loader && !name.empty() && !loop; loader = loader->parent) {
+        // The top-level script's key is found here; every other loader keeps its own.
+        if (!loader->fileName.empty())
+            loop = key == (!loader->key.empty() ? loader->key
+                           : archive           ? DataArchive::normalizePath(loader->fileName)
+                                               : platform::resolvePath(loader->fileName));
+    }
+    IncludeBudget::checkNesting(nested.reader(), loop, depth + 1, MAX_INCLUDE_DEPTH);
+    nested.key = key;
     nested.depth = depth + 1;
     nested.sharedBudget = &budget();
     if (archive)

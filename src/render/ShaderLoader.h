@@ -9,7 +9,7 @@
 #include <string>
 
 class DataArchive;
-class LineCounter;
+class ScriptInput;
 class Shader;
 
 // Reads a shader script (images, depth maps, render targets, ARB programs
@@ -58,10 +58,12 @@ public:
 private:
     // Both archive reads; diskCopy: a missing entry is read from disk when the file is there.
     bool readArchiveEntry(const std::string& name, DataArchive* source, ProgressCallback callback, bool diskCopy);
-    // parse, as one read of the budget; sourceKey: what the stream reads (IncludeBudget).
-    bool parseSource(std::istream& in, const std::string& sourceKey);
+    // parse, inside a read of the budget: at most `limit` bytes of the stream.
+    bool parseSource(std::istream& in, std::uint64_t limit);
     // The budget of the load: the top-level loader's.
     IncludeBudget& budget();
+    // This script and the include line that names it, for the budget's log.
+    IncludeBudget::Reader reader() const;
     bool parseProgramBody(std::istream& in, bool vertex);
     bool include(const std::string& name);
     // The next line into `line`; false when the stream ended without one.
@@ -74,10 +76,11 @@ private:
 
     // Where the loader is, for the log and the include-loop test.
     std::string fileName;
+    std::string key; // an included script's name as the loop test compares it
     const ShaderLoader* parent = nullptr;
     int depth = 0;
     IncludeBudget ownBudget;
     IncludeBudget* sharedBudget = nullptr;
-    LineCounter* counter = nullptr;
+    ScriptInput* counter = nullptr;
     int lineNumber = 0;
 };

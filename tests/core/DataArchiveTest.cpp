@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 
+#include "support/AliasedZip.h"
 #include "support/TempDir.h"
 
 #include "zip/ZipWriter.h"
@@ -269,4 +270,59 @@ TEST_F(DataArchiveTest, OpenOnAnOpenArchiveClosesItFirst)
                          "\nunable to read file from archive: first.txt\n"
                          "reading file from archive: second.txt\nClosed archive\n");
     EXPECT_EQ(log().find(PASSWORD), std::string::npos);
+}
+
+TEST_F(DataArchiveTest, EveryEntryIsFoundByItsName)
+{
+    // Many entries, each found by its name as a walk of the directory finds it.
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 2000; ++i)
+        entries.push_back({"data/e" + std::to_string(i) + ".txt", "entry " + std::to_string(i), i % 2 == 0, i % 3 == 0});
+    // Of two entries of one name, the first.
+    entries.push_back({"data/twice.txt", "first", true, true});
+    entries.push_back({"data/twice.txt", "second", true, true});
+    std::string path = writeZip(dir, "many.zip", entries);
+    DataArchive archive;
+    ASSERT_TRUE(archive.open(path, PASSWORD));
+    for (int i = 0; i < 2000; i += 13) {
+        std::string got;
+        ASSERT_TRUE(read(archive, "data\\e" + std::to_string(i) + ".txt", got)) << i;
+        EXPECT_EQ(got, "entry " + std::to_string(i));
+    }
+    std::string got;
+    ASSERT_TRUE(read(archive, "data/twice.txt", got));
+    EXPECT_EQ(got, "first");
+    EXPECT_FALSE(read(archive, "DATA/e1.txt", got));
+    EXPECT_FALSE(read(archive, "data/e2000.txt", got));
+    // Entries are told apart by where their data lie.
+    DataArchive::Entry first;
+    DataArchive::Entry second;
+    ASSERT_TRUE(archive.findEntry("data/e0.txt", first));
+    ASSERT_TRUE(archive.findEntry("data\\e1.txt", second));
+    EXPECT_NE(first.dataOffset, second.dataOffset);
+    EXPECT_EQ(first.archive, second.archive);
+    EXPECT_EQ(first.size, 7u);
+    EXPECT_FALSE(archive.findEntry("data/E0.txt", first));
+    archive.close();
+    EXPECT_FALSE(archive.findEntry("data/e0.txt", first));
+}
+
+TEST_F(DataArchiveTest, NamesThatShareOneEntrysDataAreOneEntry)
+{
+    std::string body(100000, 'b');
+    writeAliasedZip(dir.file("aliased.zip"), body, {"one.txt", "two.txt", "ten.txt"});
+    DataArchive archive;
+    ASSERT_TRUE(archive.open(dir.file("aliased.zip"), PASSWORD));
+    DataArchive::Entry entries[3];
+    const char* names[] = {"one.txt", "two.txt", "ten.txt"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_TRUE(archive.findEntry(names[i], entries[i]));
+        EXPECT_EQ(entries[i].dataOffset, entries[0].dataOffset);
+        EXPECT_EQ(entries[i].storedSize, body.size());
+        EXPECT_EQ(entries[i].size, body.size());
+        std::string got;
+        ASSERT_TRUE(read(archive, names[i], got));
+        EXPECT_EQ(got, body);
+    }
 }

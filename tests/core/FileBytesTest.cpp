@@ -8,6 +8,7 @@
 #include "zip/ZipWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <istream>
 #include <string>
@@ -76,9 +77,16 @@ TEST_F(FileBytesTest, AFailedReadLeavesNothing)
     EXPECT_FALSE(bytes.readFile(onDisk("data/art/missing.txt")));
     EXPECT_TRUE(bytes.empty());
 
-    // A folder opens for reading on this system but holds no bytes to read.
-    EXPECT_FALSE(bytes.readFile(onDisk("data/art")));
-    EXPECT_TRUE(bytes.empty());
+    // A folder, a device or a pipe holds no file's bytes (and a device or a
+    // pipe may never end; opening a pipe would wait for a writer).
+    std::string pipe = onDisk("data/art/pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {onDisk("data/art"), std::string("/dev/zero"), std::string("/dev/urandom"), pipe}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(bytes.readFile(onDisk("data/art/disk.txt")));
+        EXPECT_FALSE(bytes.readFile(path));
+        EXPECT_TRUE(bytes.empty());
+    }
 }
 
 TEST_F(FileBytesTest, ReadTriesTheArchiveThenTheSameNameOnDisk)

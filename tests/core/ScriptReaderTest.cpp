@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,27 @@ TEST(ScriptReaderTest, ReadLineCases)
         {"comment at end of stream", "Key 1 ;tail", {"Key 1 "}},
         {"empty stream", "", {}},
         {"only white space", " \t\r\n\n ", {}},
+        {"the longest line", std::string(ScriptReader::MAX_LINE_LENGTH, 'x') + "\nNext",
+         {std::string(ScriptReader::MAX_LINE_LENGTH, 'x'), "Next"}},
+        {"a comment longer than a line may be", "Key ;" + std::string(200000, '-') + "\nNext", {"Key ", "Next"}},
     };
     for (const LineCase& c : cases)
         EXPECT_EQ(allLines(c.text), c.lines) << c.name;
+}
+
+TEST(ScriptReaderTest, ALineLongerThanTheLimitIsAnError)
+{
+    // NULs, as a device of zeros gives them, are characters of a line too.
+    for (char c : {'x', '\0'}) {
+        std::istringstream in("Key\n" + std::string(ScriptReader::MAX_LINE_LENGTH + 1, c) + "\n");
+        EXPECT_EQ(ScriptReader::readLine(in), "Key");
+        try {
+            ScriptReader::readLine(in);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).find("PARSE ERROR! Script line longer than 65536 characters: "), 0u);
+        }
+    }
 }
 
 TEST(ScriptReaderTest, ContainsIsSubstringTest)

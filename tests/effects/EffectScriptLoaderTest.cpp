@@ -1,6 +1,7 @@
 #include "effects/EffectScriptLoader.h"
 
 #include "core/DataArchive.h"
+#include "core/IncludeBudget.h"
 #include "core/Logger.h"
 #include "effects/EffectMgr.h"
 #include "effects/ImageEffect.h"
@@ -10,8 +11,11 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
+#include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+// The log line of an include that the budget refused.
+const std::regex includeRefused(R"(Effect script include "[^"]+" at [^ ]+ line [0-9]+ refused: the load would read [0-9]+ bytes)");
 
 // "Stop {" blocks: the common keys; any other line gives the block up.
 class StopLoader : public EffectLoader {
@@ -213,6 +220,7 @@ TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
     ASSERT_TRUE(Logger::instance->open(logPath));
     dir.write("sub/placeholder", "");
     DataArchive archive;
+    std::map<std::string, int> leavesOf;
     for (const IncludeFanOut& c : IncludeFanOut::cases(dir.path() + "/", "effect")) {
         SCOPED_TRACE(c.what);
         EffectMgr::instance->clear();
@@ -229,21 +237,57 @@ TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
             loader.load(c.fromArchive ? "fan0.effect" : dir.file("fan0.effect"), nullptr);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()).find("PARSE ERROR! Effect script includes read the same scripts too often: "),
+            EXPECT_EQ(std::string(error.what()).find("PARSE ERROR! Effect script includes read more than the scripts hold: "),
                       0u)
                 << error.what();
         }
-        // Read in full, two lines would give 32,768 leaves; what was read
-        // before the stop stays.
+        // Read in full, two lines would give 32,768 leaves, three 14 million;
+        // what was read before the stop stays.
         int leaves = EffectMgr::instance->getPending().count;
+        leavesOf[c.what] = leaves;
         EXPECT_GT(leaves, 0);
-        EXPECT_LT(leaves, 1000);
+        EXPECT_LT(leaves, int(IncludeBudget::ALLOWANCE / IncludeFanOut::PADDING));
     }
+    // One file is one file however its name is spelled: it holds its bytes once.
+    EXPECT_EQ(leavesOf["one file spelled three ways"], leavesOf["three lines"]);
     loader.setArchive(nullptr);
     Logger::instance->close();
     std::string text = readWholeFile(logPath);
-    EXPECT_NE(text.find("Effect script include \""), std::string::npos) << text;
-    EXPECT_NE(text.find("\" refused: the scripts read again come to "), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, includeRefused)) << text.substr(0, 2000);
+}
+
+TEST_F(EffectScriptLoaderTest, IncludesOfWhatHoldsNoScriptAreRefused)
+{
+    std::string logPath = dir.file("application.log");
+    ASSERT_TRUE(Logger::instance->open(logPath));
+    std::string pipe = dir.file("pipe.effect");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string folder = dir.write("folder.effect/placeholder", "").substr(0, dir.file("folder.effect").size());
+    const std::string devices[] = {"/dev/zero", "/dev/urandom", pipe, folder};
+    for (const std::string& device : devices) {
+        SCOPED_TRACE(device);
+        std::string top = dir.write("top.effect", block("before") + "Include \"" + device + "\"\n" + block("after"));
+        EXPECT_FALSE(loader.load(top, nullptr));
+        // The script stops at the include; what was read before it stays.
+        EXPECT_EQ(EffectMgr::instance->getPending().count, 1);
+        EffectMgr::instance->clear();
+    }
+    Logger::instance->close();
+    std::string text = readWholeFile(logPath);
+    for (const std::string& device : devices)
+        EXPECT_NE(text.find("Effect script include \"" + device + "\" at " + dir.file("top.effect")
+                            + " line 6 refused: not a plain file"),
+                  std::string::npos)
+            << text;
+
+    // A line without end is an error, not a string as long as the file.
+    std::string top = dir.write("long.effect", std::string(70000, 'x'));
+    try {
+        loader.load(top, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "PARSE ERROR! Script line longer than 65536 characters: " + std::string(40, 'x'));
+    }
 }
 
 TEST_F(EffectScriptLoaderTest, AScriptIncludedAgainIsReadAgain)
@@ -255,14 +299,33 @@ TEST_F(EffectScriptLoaderTest, AScriptIncludedAgainIsReadAgain)
     std::string top = dir.write("top.effect", "Include \"" + common + "\"\nInclude \"" + a + "\"\nInclude \"" + common
                                                   + "\"\nInclude \"" + b + "\"\nInclude \"" + dir.file("./common.effect")
                                                   + "\"\n");
-    // A small script included two hundred times.
+    // A small script included two hundred times, one of 100 bytes a thousand times.
     std::string many;
     for (int i = 0; i < 200; ++i)
         many += "Include \"" + common + "\"\n";
+    std::string hundredBytes = block("c");
+    hundredBytes += ";" + std::string(98 - hundredBytes.size(), '-') + "\n";
+    std::string small = dir.write("small.effect", hundredBytes);
+    std::string often;
+    for (int i = 0; i < 1000; ++i)
+        often += "Include \"" + small + "\"\n";
+    // 256 scripts, each including one 64 KiB library.
+    std::string library;
+    int libraryBlocks = 0;
+    for (; library.size() < 64 * 1024; ++libraryBlocks)
+        library += block("l" + std::to_string(libraryBlocks));
+    std::string libraryFile = dir.write("library.effect", library);
+    std::string scripts;
+    for (int i = 0; i < 256; ++i)
+        scripts += "Include \"" + dir.write("s" + std::to_string(i) + ".effect", "Include \"" + libraryFile + "\"\n")
+                   + "\"\n";
     const struct {
         std::string file;
         int commons;
-    } cases[] = {{top, 5}, {dir.write("many.effect", many), 200}};
+    } cases[] = {{top, 5},
+                 {dir.write("many.effect", many), 200},
+                 {dir.write("often.effect", often), 1000},
+                 {dir.write("scripts.effect", scripts), 256 * libraryBlocks}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         EffectMgr::instance->clear();

@@ -1,5 +1,6 @@
 #include "app/Extensions.h"
 #include "core/DataArchive.h"
+#include "core/IncludeBudget.h"
 #include "core/List.h"
 #include "core/Logger.h"
 #include "effects/EffectMgr.h"
@@ -13,23 +14,30 @@
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "support/GLTestContext.h"
+#include "support/AliasedZip.h"
 #include "support/IncludeFanOut.h"
 #include "support/TempDir.h"
 #include "zip/ZipWriter.h"
 
 #include <bzlib.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The log line of an include that the budget refused.
+const std::regex includeRefused(R"(Shader script include "[^"]+" at [^ ]+ line [0-9]+ refused: the load would read [0-9]+ bytes)");
 
 const char* const PASSWORD = "kamor315";
 
@@ -572,6 +580,7 @@ TEST_F(ShaderLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
     std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     std::filesystem::create_directories("sub");
+    std::map<std::string, int> leavesOf;
     for (const IncludeFanOut& c : IncludeFanOut::cases("", "shader")) {
         SCOPED_TRACE(c.what);
         std::vector<std::pair<std::string, std::string>> scripts = c.scripts("Shader {\nName \"Leaf\"\n}\n");
@@ -593,21 +602,23 @@ TEST_F(ShaderLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
                 loader.load("fan0.shader", nullptr);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).find("PARSE ERROR! Shader script includes read the same scripts too often: "),
+            EXPECT_EQ(std::string(e.what()).find("PARSE ERROR! Shader script includes read more than the scripts hold: "),
                       0u)
                 << e.what();
         }
-        // Read in full, two lines would give 32,768 leaves; what was read
-        // before the stop stays.
+        // Read in full, two lines would give 32,768 leaves, three 14 million;
+        // what was read before the stop stays.
         int leaves = shadersNamed("Leaf");
+        leavesOf[c.what] = leaves;
         EXPECT_GT(leaves, 0);
-        EXPECT_LT(leaves, 1000);
+        EXPECT_LT(leaves, int(IncludeBudget::ALLOWANCE / IncludeFanOut::PADDING));
         std::string text = logText();
-        EXPECT_NE(text.find("Shader script include \""), std::string::npos) << text;
-        EXPECT_NE(text.find("\" refused: the scripts read again come to "), std::string::npos) << text;
+        EXPECT_TRUE(std::regex_search(text, includeRefused)) << text.substr(0, 2000);
         clearRegistries();
         prepareImages();
     }
+    // One file is one file however its name is spelled: it holds its bytes once.
+    EXPECT_EQ(leavesOf["one file spelled three ways"], leavesOf["three lines"]);
     std::filesystem::current_path(cwd);
 }
 
@@ -638,6 +649,164 @@ TEST_F(ShaderLoaderTest, AScriptIncludedAgainIsReadAgain)
         for (int load = 1; load <= 2; ++load) {
             EXPECT_TRUE(loader.load(c.file, nullptr));
             EXPECT_EQ(shadersNamed("Common"), load * c.commons);
+        }
+        ShaderMgr::instance->clear();
+    }
+    std::filesystem::current_path(cwd);
+}
+
+namespace {
+
+// Shader blocks named prefix0, prefix1, ... until the text holds `bytes`;
+// count: how many.
+std::string shaderBlocks(const std::string& prefix, std::size_t bytes, int& count)
+{
+    std::string text;
+    count = 0;
+    while (text.size() < bytes)
+        text += "Shader {\nName \"" + prefix + std::to_string(count++) + "\"\n}\n";
+    return text;
+}
+
+std::string includeLines(const std::string& name, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += "Include \"" + name + "\"\n";
+    return text;
+}
+
+} // namespace
+
+TEST_F(ShaderLoaderTest, ShowsThatIncludeOneScriptOftenLoad)
+{
+    std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    int libraryShaders = 0;
+    int smallShaders = 0;
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"library.shader", shaderBlocks("Library", 64 * 1024, libraryShaders)},
+        {"small.shader", shaderBlocks("Small", 100, smallShaders)},
+        {"often.shader", includeLines("small.shader", 1000)},
+    };
+    // 256 scripts, each including the library.
+    std::string scripts;
+    for (int i = 0; i < 256; ++i) {
+        files.emplace_back("s" + std::to_string(i) + ".shader", includeLines("library.shader", 1));
+        scripts += includeLines("s" + std::to_string(i) + ".shader", 1);
+    }
+    files.emplace_back("scripts.shader", scripts);
+    for (const auto& file : files)
+        dir.write(file.first, file.second);
+    writeEncryptedZip("show.zip", files);
+    DataArchive archive;
+    ASSERT_TRUE(archive.open("show.zip", PASSWORD));
+
+    struct ShowCase {
+        const char* top;
+        bool fromArchive;
+        int shaders;
+    };
+    const ShowCase cases[] = {
+        {"scripts.shader", false, 256 * libraryShaders},
+        {"often.shader", false, 1000 * smallShaders},
+        {"scripts.shader", true, 256 * libraryShaders},
+        {"often.shader", true, 1000 * smallShaders},
+    };
+    for (const ShowCase& c : cases) {
+        SCOPED_TRACE(std::string(c.top) + (c.fromArchive ? " from the archive" : " from disk"));
+        ShaderLoader loader;
+        EXPECT_TRUE(c.fromArchive ? loader.loadFromArchive(c.top, &archive, nullptr) : loader.load(c.top, nullptr));
+        EXPECT_EQ(ShaderMgr::instance->shaderCount(), c.shaders);
+        ShaderMgr::instance->clear();
+    }
+    std::filesystem::current_path(cwd);
+}
+
+TEST_F(ShaderLoaderTest, IncludesOfWhatHoldsNoScriptOrPastWhatTheScriptsHoldAreRefused)
+{
+    std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    ASSERT_EQ(::mkfifo("pipe.shader", 0600), 0);
+    std::filesystem::create_directories("folder.shader");
+    int bigShaders = 0;
+    dir.write("big.shader", shaderBlocks("Big", 64 * 1024, bigShaders));
+    std::string empties;
+    for (int i = 0; i < 2000; ++i)
+        empties += includeLines(dir.write("e" + std::to_string(i) + ".shader", "").substr(dir.path().size() + 1), 1);
+    // A script that decompresses to 40 MiB of comment.
+    std::string comment(40 << 20, '-');
+    comment[0] = ';';
+    dir.write("endless.gshader", gzipBytes(comment));
+    // 1,000 names of one 1 MiB entry that defines one shader.
+    std::string body = "Shader {\nName \"Alias\"\n}\n;" + std::string(1 << 20, '-') + "\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i)
+        names.push_back("a" + std::to_string(1000 + i) + ".shader");
+    writeAliasedZip("aliased.zip", body, names);
+    DataArchive aliased;
+    ASSERT_TRUE(aliased.open("aliased.zip", PASSWORD));
+    std::string aliases;
+    for (const std::string& name : names)
+        aliases += includeLines(name, 1);
+    // The name whose read passes the budget: the entry's data are held once.
+    const std::uint64_t held = aliases.size() + body.size();
+    const std::string refusedAlias = names[std::size_t(
+        (IncludeBudget::ALLOWANCE + IncludeBudget::CONTENT_FACTOR * held - aliases.size() - IncludeBudget::READ_COST)
+        / (body.size() + IncludeBudget::READ_COST))];
+
+    struct CraftedCase {
+        const char* what;
+        std::string script;
+        bool fromArchive;
+        std::string error;
+        std::string logged; // "": nothing asked of the log
+        const char* counted; // the shaders whose reads are counted
+        int mostRead;
+    };
+    const std::string notPlain = "\" at top.shader line 1 refused: not a plain file";
+    const std::string overBudget = "\" at top.shader line ";
+    const int budgetReads = int(IncludeBudget::ALLOWANCE / (64 * 1024));
+    const CraftedCase cases[] = {
+        {"an endless device", "Include \"/dev/zero\"\n", false, "Unable to open scriptfile => /dev/zero",
+         "Shader script include \"/dev/zero" + notPlain, "", 0},
+        {"a device of noise", "Include \"/dev/urandom\"\n", false, "Unable to open scriptfile => /dev/urandom",
+         "Shader script include \"/dev/urandom" + notPlain, "", 0},
+        {"a pipe", "Include \"pipe.shader\"\n", false, "Unable to open scriptfile => pipe.shader",
+         "Shader script include \"pipe.shader" + notPlain, "", 0},
+        {"a folder", "Include \"folder.shader\"\n", false, "Unable to open scriptfile => folder.shader",
+         "Shader script include \"folder.shader" + notPlain, "", 0},
+        {"a line without end", std::string(70000, 'x'), false,
+         "PARSE ERROR! Script line longer than 65536 characters: " + std::string(40, 'x'), "", "", 0},
+        {"empty scripts, then a 64 KiB one again and again", empties + includeLines("big.shader", 2600), false,
+         "PARSE ERROR! Shader script includes read more than the scripts hold: big.shader",
+         "Shader script include \"big.shader" + overBudget, "Big0", budgetReads + 16},
+        {"a compressed script without end", "Include \"endless.gshader\"\n", false,
+         "PARSE ERROR! Shader script includes read more than the scripts hold: endless.gshader",
+         "Shader script include \"endless.gshader\" at top.shader line 1 refused: the load would read ", "", 0},
+        {"1,000 names of one entry's data", aliases, true,
+         "PARSE ERROR! Shader script includes read more than the scripts hold: " + refusedAlias,
+         "Shader script include \"" + refusedAlias + overBudget, "Alias", 40},
+    };
+    for (const CraftedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("top.shader", c.script);
+        ShaderLoader loader;
+        try {
+            if (c.fromArchive)
+                loader.loadFromArchive("top.shader", &aliased, nullptr);
+            else
+                loader.load("top.shader", nullptr);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
+        std::string text = logText();
+        EXPECT_NE(text.find(c.logged), std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+        if (*c.counted) {
+            int read = shadersNamed(c.counted);
+            EXPECT_GT(read, 0);
+            EXPECT_LE(read, c.mostRead);
         }
         ShaderMgr::instance->clear();
     }

@@ -31,7 +31,9 @@ std::vector<std::pair<std::string, std::string>> IncludeFanOut::scripts(const st
         std::string text;
         for (int j = 0; i + 1 < FILES && j < lines; ++j)
             text += "Include \"" + numbered(spellings[std::size_t(j) % spellings.size()], i + 1) + "\"\n";
-        result.emplace_back(numbered(fileName, i), i + 1 < FILES ? text : leaf);
+        // Every script but the last holds PADDING bytes, however its lines are spelled.
+        text = ";" + std::string(PADDING - 2 - text.size(), '-') + "\n" + text;
+        result.emplace_back(numbered(fileName, i), i + 1 < FILES ? text : text + leaf);
     }
     return result;
 }

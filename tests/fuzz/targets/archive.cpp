@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DataArchive archive;
     if (archive.open(ARCHIVE, archivePassword())) {
         for (const std::string& name : names) {
+            DataArchive::Entry entry;
+            archive.findEntry(name, entry);
             char* bytes = nullptr;
             size_t length = 0;
             if (archive.readFile(name, bytes, length))
