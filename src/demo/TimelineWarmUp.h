@@ -13,8 +13,8 @@ class EffectMgr;
 namespace TimelineWarmUp {
 
 // Show times to draw, ascending: the first two frames of each effect's
-// window and of each camera change of a scene effect, and a frame a tenth
-// of a second after each.
+// window and of a scene effect's first change to each of its cameras, and
+// a frame a tenth of a second after each.
 std::vector<float> frameTimes(const EffectMgr& timeline);
 
 // A frame that takes this long has compiled a program.
@@ -29,5 +29,11 @@ constexpr std::chrono::milliseconds COMPILING{50};
 // as before, and the render targets' pictures as when they were made.
 void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes = 1,
                 std::chrono::milliseconds compiling = COMPILING);
+
+// What start-up draws unseen, so that the show's frames compile nothing:
+// every shader once, for the programs of draws later in a window than the
+// frames below (a burst's later particles), then the frames of every window
+// in two passes, the second only when the first compiled (see drawFrames).
+void warmUp(EffectMgr& timeline);
 
 } // namespace TimelineWarmUp
