@@ -50,8 +50,8 @@ void log(const char* text)
 // The effect script, from the archive or else from disk.
 const char* const TIMELINE_SCRIPT = "data\\effect\\demo.effect";
 
-// DEMO_WARM_UP=0 starts the show without drawing its shaders and first
-// frames beforehand (for tests and benches).
+// DEMO_WARM_UP=0 starts the show without drawing its first frames
+// beforehand (for tests and benches).
 bool warmUpWanted()
 {
     const char* setting = std::getenv("DEMO_WARM_UP");

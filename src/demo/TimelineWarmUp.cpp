@@ -4,7 +4,6 @@
 #include "core/KeptState.h"
 #include "core/List.h"
 #include "core/Random.h"
-#include "demo/LoadingScreen.h"
 #include "effects/Effect.h"
 #include "effects/EffectMgr.h"
 #include "effects/SceneEffect.h"
@@ -222,7 +221,6 @@ void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes
 
 void warmUp(EffectMgr& timeline)
 {
-    LoadingScreen::drawEveryShader();
     // Twice, since what a draw compiles hangs also on what was drawn before
     // it, up to the show's end (the driver keeps state from earlier draws):
     // the second pass meets the state the show will.

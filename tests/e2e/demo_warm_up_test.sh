@@ -20,6 +20,9 @@ GRAB="$BUILD/bench/frame_grab.so"
 [ -f "$GRAB" ] || { echo "SKIP: no read-back library at $GRAB"; exit 0; }
 command -v cc >/dev/null || { echo "SKIP: no C compiler for the pinned clock"; exit 0; }
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# Every run compiles its programs, as the first run on a new machine: the
+# driver's disk cache would let the second start use what the first built.
+export MESA_SHADER_CACHE_DISABLE=true
 SHOWS="${WARM_UP_SHOWS:-letterbox lazy expiring cameras}"
 
 pinned_clock
@@ -55,8 +58,11 @@ make_show() {
     lazy)
         sed -i 's/^\(\s*\)Type\s\+STATIC\s*$/&\n\1LazyPoints yes\n\1LazyLagRate 0.3/' "$2/data/scene/demo.scene"
         grep -q "LazyPoints yes" "$2/data/scene/demo.scene" || fail "no STATIC mesh in the scene"
-        scene_effect 112 113 112:orbit >"$effects"
-        WINDOWS="112:112.4" ;;
+        # The show's first frame in the scene's window comes a little after
+        # its start, where the warm-up draws.
+        { printf 'ClearBuffer {\nStart 112\nEnd 112.5\nLayer -100\nClear COLOR DEPTH\n}\n'
+          scene_effect 112.5 113.5 112.5:orbit; } >"$effects"
+        WINDOWS="112.5:112.8" ;;
     expiring)
         { scene_effect 112 113 112:orbit
           printf 'Flash {\nStart 112.02\nEnd 112.06\nLayer 80\nColor 1 0.2 0.2 1\nAlpha {\n%s}\n}\n' "$(envelope 0.5)"; } \
