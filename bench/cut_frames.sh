@@ -182,28 +182,14 @@ for c in "${CUTS[@]}"; do
 done
 
 if [ "${CUT_FRAMES_WARM_UP:-}" = compare ]; then
-    printf '#include <time.h>\ntime_t time(time_t *t) { if (t) *t = 1700000000; return 1700000000; }\n' \
-        >"$WORK/pinned_time.c"
-    cc -shared -fPIC -o "$WORK/pinned_time.so" "$WORK/pinned_time.c" || fail "cannot build the pinned clock"
+    pinned_clock
     for run in warm:1 cold:0; do
         mkdir -p "$WORK/${run%:*}"
         PLAY_PRELOAD="$WORK/pinned_time.so" PLAY_WARM_UP="${run#*:}" \
             play "$SHOW" "$WORK/${run%:*}.log" "$windows" "$WORK/${run%:*}"
     done
-    compared=0 differing=0
-    for f in "$WORK/warm"/t*.ppm "$WORK/cold"/t*.ppm; do
-        name="$(basename "$f")"
-        [ -e "$WORK/warm/$name" ] && [ -e "$WORK/cold/$name" ] || {
-            echo "$name: read back in one run only  FAIL"
-            differing=$((differing + 1))
-            continue
-        }
-        [[ "$f" == "$WORK/cold/"* ]] && continue
-        compared=$((compared + 1))
-        cmp -s "$f" "$WORK/cold/$name" && continue
-        differing=$((differing + 1))
-        echo "${name%.ppm}: $(compare -metric AE "$f" "$WORK/cold/$name" null: 2>&1) pixels differ  FAIL"
-    done
+    same_frames "$WORK/warm" "$WORK/cold"
+    compared=$COMPARED differing=$DIFFERING
     echo "warm-up: $compared frames round ${#CUTS[@]} cuts compared with a start without it, $differing differ"
     ((compared > 0 && differing == 0))
     exit

@@ -141,7 +141,6 @@ bool DemoApp::startUp()
 
     if (!loadScripts(data))
         return false;
-    LoadingScreen::drawEveryShader();
 
     if (!platform::audioInit(1, 44100, window) || !platform::audioStart()) {
         platform::messageBox(nullptr, "Unable to initiate Sound System", "ERROR", platform::MessageIcon::Error);
@@ -179,14 +178,9 @@ bool DemoApp::loadScripts(DataArchive*& data)
         loadTimeline(data);
         Font::instance->load();
 
-        // The first frames of every window, unseen, so that the show's own
-        // compile nothing; twice when the first time compiled, since what a
-        // draw compiles hangs also on what was drawn before it, up to the
-        // show's end (the driver keeps state from earlier draws), and the
-        // second pass meets the state the show will. The effects and scenes
-        // are put back as loaded.
+        // The effects and scenes are put back as loaded afterwards.
         if (warmUpWanted())
-            TimelineWarmUp::drawFrames(*EffectMgr::instance, TimelineWarmUp::frameTimes(*EffectMgr::instance), 2);
+            TimelineWarmUp::warmUp(*EffectMgr::instance);
         return true;
     } catch (const std::runtime_error& error) {
         closeArchive(data);

@@ -1,18 +1,14 @@
 #include "demo/LoadingScreen.h"
 
-#include "app/Extensions.h"
 #include "core/Random.h"
 #include "platform/GLContext.h"
 #include "render/Image.h"
 #include "render/ImageMgr.h"
 #include "render/OverlayProjection.h"
 #include "render/PixelFormat.h"
-#include "render/Shader.h"
-#include "render/ShaderMgr.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -118,50 +114,6 @@ void LoadingScreen::draw()
     glDepthMask(GL_TRUE);
     endOverlayProjection();
     glFlush();
-}
-
-void LoadingScreen::drawEveryShader()
-{
-    if (!ShaderMgr::instance)
-        return;
-    // A few pixels in a corner, with a normal, a colour and coordinates on
-    // the texture units a shader may use.
-    GLint units = 1;
-    if (glMultiTexCoord2fARB)
-        glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
-    units = std::min(units, 4);
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    for (ListNode* node = ShaderMgr::instance->shaders.first; node; node = node->next) {
-        Shader* shader = static_cast<Shader*>(node->value);
-        shader->apply();
-        glBegin(GL_QUADS);
-        const float corners[4][2] = {{-1.0f, -1.0f}, {-0.98f, -1.0f}, {-0.98f, -0.98f}, {-1.0f, -0.98f}};
-        for (const auto& corner : corners) {
-            glNormal3f(0.0f, 0.0f, 1.0f);
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            if (glMultiTexCoord2fARB)
-                for (int unit = 0; unit < units; ++unit)
-                    glMultiTexCoord2fARB(GL_TEXTURE0_ARB + GLenum(unit), corner[0], corner[1]);
-            else
-                glTexCoord2f(corner[0], corner[1]);
-            glVertex3f(corner[0], corner[1], 0.0f);
-        }
-        glEnd();
-        shader->restore();
-    }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-    // The driver builds what a draw needs when the draw runs.
-    glFinish();
 }
 
 void LoadingScreen::release()

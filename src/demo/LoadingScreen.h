@@ -24,12 +24,6 @@ public:
     void setup(bool present);
     // One more tile lit; the frame presented. Leaves the default GL state.
     void progress();
-    // Draws a small quad with every shader of the registry into the back
-    // buffer, which is cleared before anything is presented: the driver
-    // builds the programs the shaders' states need now, behind the loading
-    // picture, instead of in the show's first frames. Nothing is presented
-    // and the GL state is left as it was.
-    static void drawEveryShader();
     // Gives the picture back to the image registry.
     void release();
 

@@ -18,6 +18,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -127,15 +129,15 @@ KeptState keepGLState()
     return keptTogether(std::move(kept));
 }
 
-// The timeline with its effects, every loaded scene, the current camera,
-// the random generator and the image registry's clock.
+// The timeline with its effects, every loaded scene, the current camera and
+// viewport size, the random generator and the image registry's clock.
 KeptState keepShowState(EffectMgr& timeline)
 {
     std::vector<KeptState> kept{timeline.keepState()};
     if (SG::SceneMgr::instance)
         kept.push_back(SG::SceneMgr::instance->keepState());
-    if (CameraMgr* cameras = CameraMgr::instance)
-        kept.push_back([cameras, current = cameras->current] { cameras->current = current; });
+    if (CameraMgr::instance)
+        kept.push_back(CameraMgr::instance->keepState());
     if (ImageMgr* images = ImageMgr::instance)
         kept.push_back([images, time = images->currentTime] { images->currentTime = time; });
     kept.push_back([seed = randomState()] { seedRandom(seed); });
@@ -152,10 +154,17 @@ std::vector<float> frameTimes(const EffectMgr& timeline)
     for (const ListNode* node = timeline.getPending().first; node; node = node->next) {
         const Effect* effect = static_cast<const Effect*>(node->value);
         addWindowFrames(times, effect->getStart(), effect->getEnd());
-        if (const SceneEffect* scene = dynamic_cast<const SceneEffect*>(effect))
-            for (const CameraSyncroEntry& change : scene->getSyncro())
-                if (change.time > effect->getStart())
+        // A camera seen again draws what its first change drew; the one in
+        // force at the start is drawn by the window's frames.
+        if (const SceneEffect* scene = dynamic_cast<const SceneEffect*>(effect)) {
+            std::set<std::string> seen;
+            for (const CameraSyncroEntry& change : scene->getSyncro()) {
+                if (change.time <= effect->getStart())
+                    seen = {change.camera};
+                else if (seen.insert(change.camera).second)
                     addWindowFrames(times, change.time, effect->getEnd());
+            }
+        }
     }
     std::sort(times.begin(), times.end());
     // Frames closer than half a frame draw the same.
@@ -168,6 +177,10 @@ std::vector<float> frameTimes(const EffectMgr& timeline)
 
 void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes, std::chrono::milliseconds compiling)
 {
+    // An effect that expires in a frame waits again instead of going, so
+    // that what the timeline held is there to put back.
+    const bool keptExpired = timeline.keepsExpired();
+    timeline.setKeepExpired(true);
     const KeptState shown = keepShowState(timeline);
     ImageMgr* images = ImageMgr::instance;
     bool compiled = true;
@@ -203,6 +216,15 @@ void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes
             RenderTargetMgr::instance->clearPictures();
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    timeline.setKeepExpired(keptExpired);
+}
+
+void warmUp(EffectMgr& timeline)
+{
+    // Twice, since what a draw compiles hangs also on what was drawn before
+    // it, up to the show's end (the driver keeps state from earlier draws):
+    // the second pass meets the state the show will.
+    drawFrames(timeline, frameTimes(timeline), 2);
 }
 
 } // namespace TimelineWarmUp

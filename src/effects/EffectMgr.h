@@ -32,6 +32,7 @@ public:
     void initAll();
     // Expired effects go back to pending instead of being deleted.
     void setKeepExpired(bool flag) { keepExpired = flag; }
+    bool keepsExpired() const { return keepExpired; }
     float getStart() const { return start; }
     float getEnd() const { return end; }
     void setScreenSize(int width, int height);

@@ -164,7 +164,8 @@ KeptState Mesh::keepGeometry()
     for (int set = 0; set < MESH_TEXCOORD_SETS; ++set)
         kept->texCoords[set] = copyOf(texCoords[set]);
     kept->triangles = copyOf(triangles);
-    return [this, kept] {
+    return [this, kept, filled = vertexBufferFilled] {
+        vertexBufferFilled = filled;
         copyBack(kept->vertices, vertices);
         for (int set = 0; set < MESH_TEXCOORD_SETS; ++set)
             copyBack(kept->texCoords[set], texCoords[set]);

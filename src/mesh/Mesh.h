@@ -74,7 +74,8 @@ public:
     void computeTangents();
 
     // The vertices and the triangles' planes as they are now, for a caller
-    // that changes them and must put them back.
+    // that changes them and must put them back; a vertex buffer filled since
+    // is filled again at the next draw, from the vertices then.
     KeptState keepGeometry();
 
     int vertexCount() const { return vertices.getCount(); }
@@ -94,8 +95,11 @@ public:
     Vector3 boundsMax;
     unsigned textureUnits[MESH_TEXCOORD_SETS];
 
-    // Vertex buffer objects of static meshes, built on first use.
+    // Vertex buffer objects of static meshes, built on first use; the
+    // vertices are copied in at the first draw after it is built or after
+    // geometry kept before it was filled is put back.
     unsigned vertexBuffer = 0;
+    bool vertexBufferFilled = false;
     int vertexStride = 0;
     // Position, normal, colour, sets 0 to 3, tangent, binormal.
     uint32_t attributeOffsets[9] = {};
@@ -105,7 +109,7 @@ private:
     bool usesBuffers() const;
     void enableClientArrays();
     void enableBufferArrays();
-    void buildVertexBuffer();
+    void fillVertexBuffer();
     void buildElementBuffer();
     void drawBatch(MeshBatch* batch, bool applyShaders);
 };

@@ -79,7 +79,7 @@ void Mesh::enableClientArrays()
         glLockArraysEXT(0, vertices.getCount());
 }
 
-void Mesh::buildVertexBuffer()
+void Mesh::fillVertexBuffer()
 {
     // One interleaved record per vertex, each stream only when present.
     const int sizes[9] = { 12, 12, 4, 8, 8, 8, 8, 12, 12 };
@@ -116,10 +116,14 @@ void Mesh::buildVertexBuffer()
             put(BINORMAL, tangents[i].binormal);
         }
     }
-    glGenBuffersARB(1, &vertexBuffer);
+    const bool created = vertexBuffer == 0;
+    if (created)
+        glGenBuffersARB(1, &vertexBuffer);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
     glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(records.size()), records.data(), GL_STATIC_DRAW_ARB);
-    logLine("Created vertex VBO for mesh \"%s\"", name);
+    vertexBufferFilled = true;
+    if (created)
+        logLine("Created vertex VBO for mesh \"%s\"", name);
 }
 
 void Mesh::buildElementBuffer()
@@ -139,8 +143,8 @@ void Mesh::buildElementBuffer()
 
 void Mesh::enableBufferArrays()
 {
-    if (vertexBuffer == 0)
-        buildVertexBuffer();
+    if (!vertexBufferFilled)
+        fillVertexBuffer();
     else
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
     if (elementBuffer == 0)

@@ -54,3 +54,12 @@ void CameraMgr::clear()
         delete static_cast<Camera*>(node->value);
     cameras.freeNodes();
 }
+
+KeptState CameraMgr::keepState()
+{
+    return [this, keptCurrent = current, keptWidth = width, keptHeight = height] {
+        current = keptCurrent;
+        width = keptWidth;
+        height = keptHeight;
+    };
+}

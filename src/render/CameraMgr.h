@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptState.h"
 #include "core/List.h"
 #include "core/Singleton.h"
 
@@ -26,6 +27,9 @@ public:
     void setViewport(int w, int h);
     // Forgets the current camera and deletes every registered one.
     void clear();
+    // What puts back the current camera and the viewport size as they are
+    // now (the cameras themselves are their scene nodes' to keep).
+    KeptState keepState();
 
     int width = 0;
     int height = 0;

@@ -10,8 +10,12 @@
 void clearRenderTarget(PBufferImage& target)
 {
     GLint viewport[4] = {0, 0, 0, 0};
+    GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    target.beginRender(target.getWidth(), target.getHeight());
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    // A target that cannot be drawn into leaves the window's buffer alone.
+    if (!target.beginRender(target.getWidth(), target.getHeight()))
+        return;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     // Depth and stencil too, whatever the masks, values and scissor in force.
@@ -24,6 +28,8 @@ void clearRenderTarget(PBufferImage& target)
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glPopAttrib();
     target.endRender(viewport[2], viewport[3]);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
 }
 
 RenderTargetMgr::RenderTargetMgr()

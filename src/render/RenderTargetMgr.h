@@ -7,7 +7,8 @@ class Image;
 class PBufferImage;
 
 // Clears the target's picture to opaque black, its depth to the farthest and
-// its stencil to 0; the viewport stays.
+// its stencil to 0; the viewport and the clear colour stay. A target that
+// is not ready is left as it is.
 void clearRenderTarget(PBufferImage& target);
 
 // The render targets that shader scripts define, in the order added; holds

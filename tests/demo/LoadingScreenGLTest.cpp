@@ -1,8 +1,6 @@
 #include "demo/LoadingScreen.h"
 
 #include "render/ImageMgr.h"
-#include "render/ShaderLoader.h"
-#include "render/ShaderMgr.h"
 
 #include "support/GLTestContext.h"
 #include "support/TempDir.h"
@@ -10,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,39 +103,4 @@ TEST_F(LoadingScreenGLTest, WithoutThePictureThereIsNoLoadingScreen)
     EXPECT_FALSE(screen.hasPicture());
     screen.progress();
     EXPECT_EQ(screen.ticks(), 0);
-}
-
-TEST_F(LoadingScreenGLTest, EveryShaderIsDrawnOnceOutOfSightAndTheStateStays)
-{
-    // Shaders that blend, test alpha and switch lighting off, drawn behind
-    // the loading picture: nothing is presented, no tile is lit, and the
-    // state and matrices are as before.
-    writePicture();
-    screen.setup(true);
-    std::istringstream script("Shader {\n\tName\t\"added\"\n\tLighting\tno\n\tBlend {\n\t\tEnable\tyes\n"
-                              "\t\tSrc\tSRC_ALPHA\n\t\tDst\tONE\n\t}\n}\n"
-                              "Shader {\n\tName\t\"cutout\"\n\tAlpha {\n\t\tEnable\tyes\n\t\tFunction\tGREATER\n"
-                              "\t\tReference\t0.5\n\t}\n}\n");
-    ShaderLoader loader;
-    loader.parse(script);
-    ASSERT_EQ(ShaderMgr::instance->shaderCount(), 2);
-
-    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_LIGHTING);
-    GLint projection = stackDepth(GL_PROJECTION_STACK_DEPTH);
-    GLint modelview = stackDepth(GL_MODELVIEW_STACK_DEPTH);
-    LoadingScreen::drawEveryShader();
-    EXPECT_EQ(screen.ticks(), 0);
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
-    EXPECT_EQ(stackDepth(GL_PROJECTION_STACK_DEPTH), projection);
-    EXPECT_EQ(stackDepth(GL_MODELVIEW_STACK_DEPTH), modelview);
-    // Only a corner of a few pixels was drawn into.
-    expectPixel(GLTestContext::WIDTH / 2, GLTestContext::HEIGHT / 2, {0, 0, 255, 255});
-    expectPixel(GLTestContext::WIDTH - 1, GLTestContext::HEIGHT - 1, {0, 0, 255, 255});
-    EXPECT_TRUE(takeGLErrors().empty());
-    glDisable(GL_LIGHTING);
-    ShaderMgr::instance->clear();
 }

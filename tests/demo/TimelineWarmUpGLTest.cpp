@@ -8,6 +8,7 @@
 #include "effects/SceneEffect.h"
 #include "math/Noise.h"
 #include "mesh/MeshMgr.h"
+#include "render/CameraMgr.h"
 #include "render/ImageMgr.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
@@ -63,6 +64,9 @@ public:
         glScalef(2.0f, 2.0f, 2.0f);
         glMatrixMode(GL_MODELVIEW);
         glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
+        // Letterboxed, as a viewport effect sets it.
+        CameraMgr::instance->setViewport(32, 18);
+        glViewport(0, 6, 32, 18);
         // What no attribute bit keeps: another unit's texture matrix, an
         // environment parameter of the programs.
         if (GL_ARB_multitexture_Flag) {
@@ -118,7 +122,7 @@ bool isIdentity(GLenum matrix)
     return true;
 }
 
-TEST_F(TimelineWarmUpGLTest, FirstFramesOfEachWindowAndCameraChangeInTimeOrder)
+TEST_F(TimelineWarmUpGLTest, FirstFramesOfEachWindowAndOfTheFirstChangeToEachCameraInTimeOrder)
 {
     timeline->addEffect(new StateChangingEffect(20.0f, 30.0f));
     timeline->addEffect(new StateChangingEffect(0.0f, 10.0f));
@@ -131,6 +135,9 @@ TEST_F(TimelineWarmUpGLTest, FirstFramesOfEachWindowAndCameraChangeInTimeOrder)
     scene->setEnd(50.0f);
     scene->addSyncro("first", 40.0f);
     scene->addSyncro("second", 45.0f);
+    // Back to cameras already drawn: nothing more.
+    for (float time = 46.0f; time < 50.0f; time += 0.5f)
+        scene->addSyncro(time < 48.0f ? "first" : "second", time);
     timeline->addEffect(scene);
 
     const std::vector<float> times = TimelineWarmUp::frameTimes(*timeline);
@@ -140,7 +147,7 @@ TEST_F(TimelineWarmUpGLTest, FirstFramesOfEachWindowAndCameraChangeInTimeOrder)
         5.0f,                       // its first only
         20.0f, 20.0f + FRAME, 20.1f,
         40.0f, 40.0f + FRAME, 40.1f,
-        45.0f, 45.0f + FRAME, 45.1f, // the camera change
+        45.0f, 45.0f + FRAME, 45.1f, // the first change to the second camera
     };
     ASSERT_EQ(times.size(), expected.size());
     for (size_t i = 0; i < times.size(); ++i)
@@ -183,6 +190,12 @@ TEST_F(TimelineWarmUpGLTest, DrawsAtEachTimeAndGivesTheStateBack)
     timeline->addEffect(effect);
     auto* later = new StateChangingEffect(1.2f, 10.0f);
     timeline->addEffect(later);
+    // Gone by the second frame, on a timeline that deletes what expires.
+    auto* expiring = new StateChangingEffect(0.5f, 1.2f);
+    timeline->addEffect(expiring);
+    ASSERT_FALSE(timeline->keepsExpired());
+    CameraMgr::instance->setViewport(GLTestContext::WIDTH, GLTestContext::HEIGHT);
+    glViewport(0, 0, GLTestContext::WIDTH, GLTestContext::HEIGHT);
     ImageMgr::instance->currentTime = 7.0f;
     seedRandom(99);
     const unsigned int random = randomState();
@@ -209,11 +222,22 @@ TEST_F(TimelineWarmUpGLTest, DrawsAtEachTimeAndGivesTheStateBack)
     EXPECT_EQ(effect->imageTimes, (std::vector<float>{1.0f, 1.5f}));
     EXPECT_EQ(ImageMgr::instance->currentTime, 7.0f);
     EXPECT_EQ(randomState(), random);
-    // Both effects wait again in the order they were added.
+    // Every effect waits again in the order they were added, and what
+    // expires is deleted again from then on.
+    EXPECT_EQ(expiring->updates, (std::vector<float>{1.0f}));
     EXPECT_EQ(timeline->getActive().count, 0);
-    ASSERT_EQ(timeline->getPending().count, 2);
+    ASSERT_EQ(timeline->getPending().count, 3);
     EXPECT_EQ(timeline->getPending().first->value, effect);
-    EXPECT_EQ(timeline->getPending().last->value, later);
+    EXPECT_EQ(timeline->getPending().first->next->value, later);
+    EXPECT_EQ(timeline->getPending().last->value, expiring);
+    EXPECT_FALSE(timeline->keepsExpired());
+    // The cameras' viewport size and the viewport as before.
+    EXPECT_EQ(CameraMgr::instance->width, GLTestContext::WIDTH);
+    EXPECT_EQ(CameraMgr::instance->height, GLTestContext::HEIGHT);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::vector<GLint>(viewport, viewport + 4)),
+              (std::vector<GLint>{0, 0, GLTestContext::WIDTH, GLTestContext::HEIGHT}));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLint source = 0, destination = 0, mode = 0;
@@ -342,7 +366,7 @@ protected:
         show.setKeepExpired(true);
         show.setViewport(0, 0, GLTestContext::WIDTH, GLTestContext::HEIGHT);
         if (warmUp)
-            TimelineWarmUp::drawFrames(show, TimelineWarmUp::frameTimes(show), 2);
+            TimelineWarmUp::warmUp(show);
         // The buffers cleared, as at the end of the program's start-up.
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ShowRun run;

@@ -475,3 +475,35 @@ run_out() {
 lit() {
     convert "$1" -colorspace gray -threshold 12% -format "%[fx:int(mean*w*h+0.5)]" info:
 }
+
+# pinned_clock: builds $WORK/pinned_time.so, which pins time() (what the show
+# seeds its random generator with) for LD_PRELOAD, so that two runs draw alike.
+pinned_clock() {
+    printf '#include <time.h>\ntime_t time(time_t *t) { if (t) *t = 1700000000; return 1700000000; }\n' \
+        >"$WORK/pinned_time.c"
+    cc -shared -fPIC -o "$WORK/pinned_time.so" "$WORK/pinned_time.c" || fail "cannot build the pinned clock"
+}
+
+# same_frames <dir> <other dir> [label]: the frames read back into both
+# (t<time>.ppm) compared byte for byte; prints each that differs or was read
+# in one run only, marked FAIL; sets COMPARED and DIFFERING.
+COMPARED=0
+DIFFERING=0
+same_frames() {
+    local f name
+    COMPARED=0 DIFFERING=0
+    for f in "$1"/t*.ppm "$2"/t*.ppm; do
+        [ -e "$f" ] || continue
+        name="$(basename "$f")"
+        [ -e "$1/$name" ] && [ -e "$2/$name" ] || {
+            echo "${3:+$3 }$name: read back in one run only  FAIL"
+            DIFFERING=$((DIFFERING + 1))
+            continue
+        }
+        [[ "$f" == "$2/"* ]] && continue
+        COMPARED=$((COMPARED + 1))
+        cmp -s "$f" "$2/$name" && continue
+        DIFFERING=$((DIFFERING + 1))
+        echo "${3:+$3 }${name%.ppm}: $(compare -metric AE "$f" "$2/$name" null: 2>&1) pixels differ  FAIL"
+    done
+}

@@ -100,6 +100,31 @@ TEST_F(MeshDrawingGLTest, ClientArraysAndBuffersDrawTheSamePixels)
     }
 }
 
+TEST_F(MeshDrawingGLTest, StaticMeshFirstDrawnWhileItsGeometryWasKeptDrawsItsPointsAfterwards)
+{
+    ASSERT_TRUE(GL_ARB_vertex_buffer_object_Flag) << "Mesa offers vertex buffer objects";
+    Mesh mesh;
+    fillTwoQuads(mesh, Ref(), Ref());
+    mesh.setFlags(uint16_t(mesh.getFlags() | MESH_STATIC));
+    const KeptState kept = mesh.keepGeometry();
+    // Both quads moved into the left half, then drawn: the buffer is filled.
+    for (int i = 0; i < mesh.vertexCount(); ++i)
+        mesh.vertices[i].position[0] = mesh.vertices[i].position[0] * 0.5f - 0.5f;
+    glClear(GL_COLOR_BUFFER_BIT);
+    mesh.enableArrays();
+    mesh.draw(false);
+    mesh.disableArrays();
+    const RGBA right = readPixel(3 * W / 4, H / 2);
+    EXPECT_EQ(right.r + right.g, 0);
+
+    kept();
+    glClear(GL_COLOR_BUFFER_BIT);
+    mesh.enableArrays();
+    mesh.draw(false);
+    mesh.disableArrays();
+    expectHalves({ 255, 0, 0, 255 }, { 0, 255, 0, 255 });
+}
+
 TEST_F(MeshDrawingGLTest, MeshWithoutVerticesDrawsNothingAndRaisesNoError)
 {
     // Locking an empty vertex range is an OpenGL error, and so is the

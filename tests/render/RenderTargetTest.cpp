@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -296,4 +297,40 @@ TEST_F(RenderTargetTest, ClearingATargetClearsItsDepthAndStencilWhateverTheMasks
     glClearStencil(0);
     EXPECT_TRUE(takeGLErrors().empty());
     destroyRenderTarget(target);
+}
+
+TEST_F(RenderTargetTest, ClearingATargetLeavesTheWindowItsPictureClearColourAndViewport)
+{
+    PBufferATI neverMade(GL_TEXTURE_2D);
+    struct Case {
+        const char* name;
+        PBufferImage* target;
+    };
+    const Case cases[] = {
+        {"a target", static_cast<PBufferImage*>(createPBuffer(64, 64))},
+        {"a target never made", &neverMade},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.target, nullptr);
+        glViewport(0, 0, GLTestContext::WIDTH, GLTestContext::HEIGHT);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glViewport(10, 20, 100, 50);
+
+        clearRenderTarget(*c.target);
+
+        GLfloat colour[4] = {};
+        GLint viewport[4] = {};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ((std::vector<GLfloat>(colour, colour + 4)), (std::vector<GLfloat>{0.0f, 0.0f, 1.0f, 1.0f}));
+        EXPECT_EQ((std::vector<GLint>(viewport, viewport + 4)), (std::vector<GLint>{10, 20, 100, 50}));
+        expectPixel(128, 128, {0, 255, 0, 255});
+    }
+    glViewport(0, 0, GLTestContext::WIDTH, GLTestContext::HEIGHT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(takeGLErrors().empty());
+    destroyRenderTarget(cases[0].target);
 }
