@@ -16,7 +16,7 @@ uint64_t reduce(unsigned __int128 value)
 
 struct Point {
     uint64_t x;    // where the polynomial is taken, 1 < x < PRIME
-    uint64_t mix;  // odd multiplier that spreads the result over the word
+    uint64_t key;  // xored in before the finaliser
 };
 
 const Point& processPoint()
@@ -25,7 +25,7 @@ const Point& processPoint()
         uint64_t seed = processEntropy();
         Point drawn;
         drawn.x = 2 + seed % (PRIME - 3);
-        drawn.mix = (processEntropy() | 1);
+        drawn.key = processEntropy();
         return drawn;
     }();
     return point;
@@ -50,6 +50,11 @@ std::size_t NameHash::operator()(std::string_view name) const
     for (std::size_t shift = 0; at < size; ++at, shift += 8)
         tail |= uint32_t(bytes[at]) << shift;
     h = reduce((unsigned __int128)h * point.x + tail);
-    h *= point.mix;
-    return std::size_t(h ^ (h >> 29));
+    // A bijective finaliser: names whose polynomials differ by a pattern
+    // (a lattice of small steps, as in numbered names) still land on
+    // unrelated buckets, whatever bits the table takes.
+    h ^= point.key;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return std::size_t(h ^ (h >> 31));
 }
