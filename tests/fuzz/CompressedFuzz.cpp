@@ -7,13 +7,18 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace fuzz {
 
 void readCompressed(std::istream& in, const std::string& path, bool useBzip2)
 {
-    while (in.good())
-        ScriptReader::readLine(in);
+    // A line past the length limit is refused with a runtime_error.
+    try {
+        while (in.good())
+            ScriptReader::readLine(in);
+    } catch (const std::runtime_error&) {
+    }
     CompressedFileReader reader;
     if (!reader.open(path, useBzip2))
         return;

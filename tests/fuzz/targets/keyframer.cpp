@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 void evaluateAround(Keyframer& keyframer)
@@ -19,8 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TrackKeyframer keyframer;
     std::istringstream in(fuzz::text(data, size));
-    if (!keyframer.load(in))
+    try {
+        if (!keyframer.load(in))
+            return 0;
+    } catch (const std::runtime_error&) {
+        // A line past the length limit.
         return 0;
+    }
     evaluateAround(keyframer);
     std::unique_ptr<Keyframer> copy(keyframer.clone());
     evaluateAround(*copy);

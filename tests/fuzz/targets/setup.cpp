@@ -4,12 +4,18 @@
 #include "demo/SetupFile.h"
 
 #include <sstream>
+#include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetupFile setup;
     std::istringstream in(fuzz::text(data, size));
-    setup.parse(in);
+    try {
+        setup.parse(in);
+    } catch (const std::runtime_error&) {
+        // A line past the length limit.
+        return 0;
+    }
     SetupFile::expandLineBreaks(setup.credits);
     return 0;
 }
