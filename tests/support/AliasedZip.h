@@ -25,24 +25,9 @@ inline void writeAliasedZip(const std::string& path, const std::string& body, co
     uint32_t crc = static_cast<uint32_t>(
         crc32_z(crc32_z(0, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()), body.size()));
     uint32_t size = static_cast<uint32_t>(body.size());
-    // The body under the first name.
-    u32(0x04034b50);
-    u16(20);
-    u16(0);
-    u16(0);
-    u16(0);
-    u16(0x21);
-    u32(crc);
-    u32(size);
-    u32(size);
-    u16(static_cast<uint32_t>(names.front().size()));
-    u16(0);
-    out += names.front();
-    out += body;
-    uint32_t directory = static_cast<uint32_t>(out.size());
-    for (const std::string& name : names) {
-        u32(0x02014b50);
-        u16(20);
+    // From the version needed to the extra field's length: the same in the
+    // local header and in every directory entry.
+    auto entryFields = [&](const std::string& name) {
         u16(20);
         u16(0);
         u16(0);
@@ -53,6 +38,17 @@ inline void writeAliasedZip(const std::string& path, const std::string& body, co
         u32(size);
         u16(static_cast<uint32_t>(name.size()));
         u16(0);
+    };
+    // The body under the first name.
+    u32(0x04034b50);
+    entryFields(names.front());
+    out += names.front();
+    out += body;
+    uint32_t directory = static_cast<uint32_t>(out.size());
+    for (const std::string& name : names) {
+        u32(0x02014b50);
+        u16(20);
+        entryFields(name);
         u16(0);
         u16(0);
         u16(0);
