@@ -66,9 +66,20 @@ void IncludeBudget::checkNesting(const Reader& reader, bool includesItself, int 
     throw std::runtime_error(std::string("PARSE ERROR! ") + reader.script + " " + refusal + ": " + reader.name);
 }
 
-void IncludeBudget::spend(std::uint64_t bytes, const Reader& reader)
+void IncludeBudget::spend(std::uint64_t bytes, std::uint64_t sourceBytes, const OpenRead& read)
 {
+    const Reader& reader = read.reader;
     spentBytes += bytes;
+    if (read.readAgain) {
+        *read.readAgain += sourceBytes;
+        if (*read.readAgain > REPEAT_ALLOWANCE) {
+            logRefusal(reader, "the including script would read this script again for "
+                                   + std::to_string(*read.readAgain) + " bytes in all, more than "
+                                   + std::to_string(REPEAT_ALLOWANCE));
+            throw std::runtime_error(std::string("PARSE ERROR! ") + reader.script
+                                     + " includes read one script again too often: " + reader.name);
+        }
+    }
     std::uint64_t allowed = CONTENT_FACTOR * heldBytes + ALLOWANCE;
     if (spentBytes <= allowed)
         return;
@@ -84,14 +95,23 @@ IncludeBudget::Read::Read(IncludeBudget& budget, const Source& source, const Rea
 {
     if (budget.openReads.empty()) {
         budget.covered.clear();
+        budget.againOf.clear();
         budget.spentBytes = 0;
         budget.heldBytes = 0;
     }
     std::uint64_t end = source.begin + std::min(source.length, ~std::uint64_t(0) - source.begin);
     budget.heldBytes += budget.cover(source.space, source.begin, end);
-    std::uint64_t expected = source.sized ? source.size : 0;
-    budget.spend(READ_COST + std::min(expected, ~std::uint64_t(0) / 2), reader);
-    budget.openReads.push_back({reader, expected, 0});
+    OpenRead read{reader, std::string(), source.sized ? source.size : 0, 0, nullptr};
+    if (!source.space.empty()) {
+        read.source = source.space + " at " + std::to_string(source.begin);
+        const std::string includer = budget.openReads.empty() ? std::string() : budget.openReads.back().source;
+        auto pair = budget.againOf.try_emplace(includer + "\n" + read.source, 0);
+        if (!pair.second)
+            read.readAgain = &pair.first->second;
+    }
+    const std::uint64_t expected = std::min(read.expected, ~std::uint64_t(0) / 2);
+    budget.spend(READ_COST + expected, expected, read);
+    budget.openReads.push_back(std::move(read));
 }
 
 IncludeBudget::Read::~Read()
@@ -108,5 +128,5 @@ void IncludeBudget::charge(std::uint64_t bytes)
     std::uint64_t before = std::max(read.taken, read.expected);
     read.taken += bytes;
     if (read.taken > before)
-        spend(read.taken - before, read.reader);
+        spend(read.taken - before, read.taken - before, read);
 }

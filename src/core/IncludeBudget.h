@@ -18,11 +18,17 @@
 // that share data, or whose data overlap, hold those bytes once. An empty
 // script holds nothing.
 //
+// One script may also read a source it read before again for at most
+// REPEAT_ALLOWANCE bytes in all: a small script included again and again is
+// read as often as it is named, a large one is not read over and over from
+// one place. The including script and the source are each known as above.
+//
 // A read whose size is known is refused before it starts when it would pass
-// the budget; one whose size is not (a script that decompresses as it is
+// either bound; one whose size is not (a script that decompresses as it is
 // read) is stopped where its bytes pass it. A refusal logs the figures and
 // throws std::runtime_error ("PARSE ERROR! <script> includes read more than
-// the scripts hold: <name>").
+// the scripts hold: <name>", "... includes read one script again too often:
+// <name>").
 //
 // The loader of the top-level script owns the budget and its nested loaders
 // share it; every read, the top-level one too, holds a Read while it lasts.
@@ -31,6 +37,7 @@ public:
     static constexpr std::uint64_t READ_COST = 4096;
     static constexpr std::uint64_t CONTENT_FACTOR = 4;
     static constexpr std::uint64_t ALLOWANCE = std::uint64_t(32) << 20;
+    static constexpr std::uint64_t REPEAT_ALLOWANCE = std::uint64_t(4) << 20;
 
     // The bytes a read takes them from: [begin, begin + length) of the file
     // `space` names (empty: a stream the caller opened, which holds nothing
@@ -89,16 +96,25 @@ public:
 private:
     struct OpenRead {
         Reader reader;
+        // Where its bytes lie ("" for a stream of unknown origin).
+        std::string source;
         std::uint64_t expected;
         std::uint64_t taken;
+        // What its including script read of this source again, counting
+        // this read; null for a first read.
+        std::uint64_t* readAgain;
     };
     // Adds [begin, end) to what the space's reads covered; the bytes new to it.
     std::uint64_t cover(const std::string& space, std::uint64_t begin, std::uint64_t end);
-    void spend(std::uint64_t bytes, const Reader& reader);
+    // Adds `bytes` to what the load spent, `sourceBytes` of them the
+    // source's own, and refuses the read past either bound.
+    void spend(std::uint64_t bytes, std::uint64_t sourceBytes, const OpenRead& read);
 
     std::vector<OpenRead> openReads;
     // Per source file: the ranges read, as begin -> end, apart and in order.
     std::unordered_map<std::string, std::map<std::uint64_t, std::uint64_t>, NameHash, NameEqual> covered;
+    // Per including script and source read from it: the bytes read again.
+    std::unordered_map<std::string, std::uint64_t, NameHash, NameEqual> againOf;
     std::uint64_t spentBytes = 0;
     std::uint64_t heldBytes = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "core/Logger.h"
 
-#include "support/AliasedZip.h"
+#include "zip/AliasedZip.h"
 #include "support/TempDir.h"
 
 #include "zip/ZipWriter.h"

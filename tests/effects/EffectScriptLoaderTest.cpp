@@ -25,7 +25,7 @@
 namespace {
 
 // The log line of an include that the budget refused.
-const std::regex includeRefused(R"(Effect script include "[^"]+" at [^ ]+ line [0-9]+ refused: the load would read [0-9]+ bytes)");
+const std::regex includeRefused(R"(Effect script include "[^"]+" at [^ ]+ line [0-9]+ refused: (the load would read|the including script would read this script again for) [0-9]+ bytes)");
 
 // "Stop {" blocks: the common keys; any other line gives the block up.
 class StopLoader : public EffectLoader {
@@ -214,7 +214,7 @@ TEST_F(EffectScriptLoaderTest, IncludeLoopsAndDeepNestingAreScriptErrors)
     EXPECT_TRUE(loader.load(dir.file("d2.effect"), nullptr));
 }
 
-TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
+TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatOneScriptMayReadAgain)
 {
     std::string logPath = dir.file("application.log");
     ASSERT_TRUE(Logger::instance->open(logPath));
@@ -237,7 +237,7 @@ TEST_F(EffectScriptLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
             loader.load(c.fromArchive ? "fan0.effect" : dir.file("fan0.effect"), nullptr);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()).find("PARSE ERROR! Effect script includes read more than the scripts hold: "),
+            EXPECT_EQ(std::string(error.what()).find("PARSE ERROR! Effect script includes read one script again too often: "),
                       0u)
                 << error.what();
         }

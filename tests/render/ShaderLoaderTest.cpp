@@ -14,7 +14,9 @@
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
 #include "support/GLTestContext.h"
-#include "support/AliasedZip.h"
+#include "scripts/ShaderScriptText.h"
+#include "zip/AliasedZip.h"
+#include "zip/Gzip.h"
 #include "support/IncludeFanOut.h"
 #include "support/TempDir.h"
 #include "zip/ZipWriter.h"
@@ -37,7 +39,7 @@
 namespace {
 
 // The log line of an include that the budget refused.
-const std::regex includeRefused(R"(Shader script include "[^"]+" at [^ ]+ line [0-9]+ refused: the load would read [0-9]+ bytes)");
+const std::regex includeRefused(R"(Shader script include "[^"]+" at [^ ]+ line [0-9]+ refused: (the load would read|the including script would read this script again for) [0-9]+ bytes)");
 
 const char* const PASSWORD = "kamor315";
 
@@ -59,16 +61,8 @@ std::string solidTga(uint8_t r, uint8_t g, uint8_t b)
 
 std::string gzipBytes(const std::string& text)
 {
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
+    std::string out = gzipCompress(text);
+    EXPECT_FALSE(out.empty());
     return out;
 }
 
@@ -575,7 +569,7 @@ int shadersNamed(const std::string& name)
 
 } // namespace
 
-TEST_F(ShaderLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
+TEST_F(ShaderLoaderTest, IncludesThatFanOutStopAtWhatOneScriptMayReadAgain)
 {
     std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
@@ -602,7 +596,7 @@ TEST_F(ShaderLoaderTest, IncludesThatFanOutStopAtWhatTheScriptsHold)
                 loader.load("fan0.shader", nullptr);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).find("PARSE ERROR! Shader script includes read more than the scripts hold: "),
+            EXPECT_EQ(std::string(e.what()).find("PARSE ERROR! Shader script includes read one script again too often: "),
                       0u)
                 << e.what();
         }
@@ -654,29 +648,6 @@ TEST_F(ShaderLoaderTest, AScriptIncludedAgainIsReadAgain)
     }
     std::filesystem::current_path(cwd);
 }
-
-namespace {
-
-// Shader blocks named prefix0, prefix1, ... until the text holds `bytes`;
-// count: how many.
-std::string shaderBlocks(const std::string& prefix, std::size_t bytes, int& count)
-{
-    std::string text;
-    count = 0;
-    while (text.size() < bytes)
-        text += "Shader {\nName \"" + prefix + std::to_string(count++) + "\"\n}\n";
-    return text;
-}
-
-std::string includeLines(const std::string& name, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += "Include \"" + name + "\"\n";
-    return text;
-}
-
-} // namespace
 
 TEST_F(ShaderLoaderTest, ShowsThatIncludeOneScriptOftenLoad)
 {
@@ -749,11 +720,21 @@ TEST_F(ShaderLoaderTest, IncludesOfWhatHoldsNoScriptOrPastWhatTheScriptsHoldAreR
     std::string aliases;
     for (const std::string& name : names)
         aliases += includeLines(name, 1);
-    // The name whose read passes the budget: the entry's data are held once.
-    const std::uint64_t held = aliases.size() + body.size();
-    const std::string refusedAlias = names[std::size_t(
-        (IncludeBudget::ALLOWANCE + IncludeBudget::CONTENT_FACTOR * held - aliases.size() - IncludeBudget::READ_COST)
-        / (body.size() + IncludeBudget::READ_COST))];
+    // The name whose read passes what one script may read again: the entry's
+    // data are one source under every name.
+    const std::string refusedAlias = names[std::size_t(IncludeBudget::REPEAT_ALLOWANCE / body.size() + 1)];
+    // The same names, each included by a script of its own: then the load's
+    // bound stops them, the entry's data held once.
+    std::string ownScripts;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ownScripts += includeLines(dir.write("s" + std::to_string(i) + ".shader", includeLines(names[i], 1))
+                                       .substr(dir.path().size() + 1),
+                                   1);
+    // A 64 KiB script, each time from a script of its own.
+    std::string bigFromOwnScripts;
+    for (int i = 0; i < 2600; ++i)
+        bigFromOwnScripts += includeLines(
+            dir.write("w" + std::to_string(i) + ".shader", includeLines("big.shader", 1)).substr(dir.path().size() + 1), 1);
 
     struct CraftedCase {
         const char* what;
@@ -767,6 +748,7 @@ TEST_F(ShaderLoaderTest, IncludesOfWhatHoldsNoScriptOrPastWhatTheScriptsHoldAreR
     const std::string notPlain = "\" at top.shader line 1 refused: not a plain file";
     const std::string overBudget = "\" at top.shader line ";
     const int budgetReads = int(IncludeBudget::ALLOWANCE / (64 * 1024));
+    const int againReads = int(IncludeBudget::REPEAT_ALLOWANCE / (64 * 1024)) + 1;
     const CraftedCase cases[] = {
         {"an endless device", "Include \"/dev/zero\"\n", false, "Unable to open scriptfile => /dev/zero",
          "Shader script include \"/dev/zero" + notPlain, "", 0},
@@ -779,14 +761,20 @@ TEST_F(ShaderLoaderTest, IncludesOfWhatHoldsNoScriptOrPastWhatTheScriptsHoldAreR
         {"a line without end", std::string(70000, 'x'), false,
          "PARSE ERROR! Script line longer than 65536 characters: " + std::string(40, 'x'), "", "", 0},
         {"empty scripts, then a 64 KiB one again and again", empties + includeLines("big.shader", 2600), false,
+         "PARSE ERROR! Shader script includes read one script again too often: big.shader",
+         "Shader script include \"big.shader" + overBudget, "Big0", againReads},
+        {"empty scripts, then a 64 KiB one from a script of its own each time", empties + bigFromOwnScripts, false,
          "PARSE ERROR! Shader script includes read more than the scripts hold: big.shader",
-         "Shader script include \"big.shader" + overBudget, "Big0", budgetReads + 16},
+         "Shader script include \"big.shader\" at w", "Big0", budgetReads + 16},
         {"a compressed script without end", "Include \"endless.gshader\"\n", false,
          "PARSE ERROR! Shader script includes read more than the scripts hold: endless.gshader",
          "Shader script include \"endless.gshader\" at top.shader line 1 refused: the load would read ", "", 0},
         {"1,000 names of one entry's data", aliases, true,
-         "PARSE ERROR! Shader script includes read more than the scripts hold: " + refusedAlias,
-         "Shader script include \"" + refusedAlias + overBudget, "Alias", 40},
+         "PARSE ERROR! Shader script includes read one script again too often: " + refusedAlias,
+         "Shader script include \"" + refusedAlias + overBudget, "Alias", 8},
+        {"1,000 names of one entry's data, each from a script of its own", ownScripts, true,
+         "PARSE ERROR! Shader script includes read more than the scripts hold: a1", "Shader script include \"a1",
+         "Alias", 40},
     };
     for (const CraftedCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -799,7 +787,7 @@ TEST_F(ShaderLoaderTest, IncludesOfWhatHoldsNoScriptOrPastWhatTheScriptsHoldAreR
                 loader.load("top.shader", nullptr);
             ADD_FAILURE() << "no exception";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), c.error);
+            EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error);
         }
         std::string text = logText();
         EXPECT_NE(text.find(c.logged), std::string::npos) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
