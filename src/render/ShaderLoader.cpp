@@ -401,18 +401,15 @@ std::string ShaderLoader::readProgramText(std::istream& in)
 {
     std::string text;
     std::string current;
-    int c;
-    while ((c = in.get()) != std::char_traits<char>::eof()) {
-        current += static_cast<char>(c);
-        if (c == '\n') {
-            text += current;
-            bool end = current.find("END") != std::string::npos;
-            current.clear();
-            if (end)
-                return text;
-        }
+    while (std::getline(in, current)) {
+        text += current;
+        // The last line of the stream may lack its line break.
+        if (in.eof())
+            break;
+        text += '\n';
+        if (current.find("END") != std::string::npos)
+            return text;
     }
-    text += current;
     if (in.eof())
         in.clear(std::ios::eofbit);
     return text;

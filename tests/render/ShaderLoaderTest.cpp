@@ -916,3 +916,33 @@ TEST_F(ShaderLoaderTest, WrittenScriptReadsBackToTheSameImagesAndShaders)
 }
 
 } // namespace
+
+TEST(ShaderLoaderProgramText, RunsToTheFirstLineWithEndOrTheStreamsEnd)
+{
+    struct TextCase {
+        const char* in;
+        const char* text;
+        const char* after; // the next line read, "" when none
+    };
+    const TextCase cases[] = {
+        {"MOV result.position, vertex.position;\nEND\n}\n", "MOV result.position, vertex.position;\nEND\n", "}"},
+        {"MOV a, b; # END of a comment\nMOV c, d;\nEND\n", "MOV a, b; # END of a comment\n", "MOV c, d;"},
+        {"\n\nENDING\n}\n", "\n\nENDING\n", "}"},
+        {"MOV a, b;\r\nEND\r\n}\r\n", "MOV a, b;\r\nEND\r\n", "}\r"},
+        // The stream ends first: with a line break, without, on "END" itself.
+        {"MOV a, b;\n", "MOV a, b;\n", ""},
+        {"MOV a, b;", "MOV a, b;", ""},
+        {"MOV a, b;\nEND", "MOV a, b;\nEND", ""},
+        {"", "", ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::istringstream in(c.in);
+        EXPECT_EQ(ShaderLoader::readProgramText(in), c.text);
+        // A stream read to its end is left at its end, not failed.
+        EXPECT_FALSE(in.fail());
+        std::string after;
+        std::getline(in, after);
+        EXPECT_EQ(after, c.after);
+    }
+}
