@@ -144,6 +144,17 @@ KeptState keepShowState(EffectMgr& timeline)
     return keptTogether(std::move(kept));
 }
 
+// The frames to draw again after a pass: each that compiled, and the one
+// before it, whose state it met.
+std::vector<float> framesAgain(const std::vector<float>& times, const std::vector<bool>& compiled)
+{
+    std::vector<float> again;
+    for (size_t i = 0; i < times.size(); ++i)
+        if (compiled[i] || (i + 1 < times.size() && compiled[i + 1]))
+            again.push_back(times[i]);
+    return again;
+}
+
 } // namespace
 
 namespace TimelineWarmUp {
@@ -183,27 +194,24 @@ void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes
     timeline.setKeepExpired(true);
     const KeptState shown = keepShowState(timeline);
     ImageMgr* images = ImageMgr::instance;
-    bool compiled = true;
-    // Every pass from the state the show starts in; another only after one
-    // in which the driver compiled (a frame took as long as a hitch): what
-    // a draw compiles hangs also on what was drawn before it, and with its
-    // programs in the driver's cache a pass compiles nothing.
-    for (int pass = 0; pass < passes && compiled; ++pass) {
-        compiled = false;
+    std::vector<float> drawn = times;
+    for (int pass = 0; pass < passes && !drawn.empty(); ++pass) {
+        std::vector<bool> compiled(drawn.size(), false);
         const KeptState glState = keepGLState();
         // The driver compiles for the state of a draw, not for the pixels it
-        // covers: a few pixels in a corner are enough.
+        // covers: a few pixels in a corner are enough. The effects clear the
+        // whole buffer (clearWholeBuffer), as a box would make the driver
+        // clear with programs of its own that the show never needs.
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, DRAWN_BOX, DRAWN_BOX);
-        for (float time : times) {
+        for (size_t i = 0; i < drawn.size(); ++i) {
             const auto start = std::chrono::steady_clock::now();
             if (images)
-                images->currentTime = time;
-            timeline.update(time);
+                images->currentTime = drawn[i];
+            timeline.update(drawn[i]);
             timeline.render();
             // Programs are compiled as the draws are made, on this thread.
-            if (std::chrono::steady_clock::now() - start > compiling)
-                compiled = true;
+            compiled[i] = std::chrono::steady_clock::now() - start > compiling;
             // Handed to the driver frame by frame, as a swap would: unflushed,
             // the draws of every frame pile up in one batch of the driver's
             // (tens of megabytes under llvmpipe) that the show never needs.
@@ -215,15 +223,15 @@ void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes
         if (RenderTargetMgr::instance)
             RenderTargetMgr::instance->clearPictures();
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawn = framesAgain(drawn, compiled);
     }
     timeline.setKeepExpired(keptExpired);
 }
 
 void warmUp(EffectMgr& timeline)
 {
-    // Twice, since what a draw compiles hangs also on what was drawn before
-    // it, up to the show's end (the driver keeps state from earlier draws):
-    // the second pass meets the state the show will.
+    // The second pass meets what the show will: everything made by the
+    // first draws, with the effects and scenes put back as loaded.
     drawFrames(timeline, frameTimes(timeline), 2);
 }
 

@@ -17,23 +17,27 @@ namespace TimelineWarmUp {
 // a frame a tenth of a second after each.
 std::vector<float> frameTimes(const EffectMgr& timeline);
 
-// A frame that takes this long has compiled a program.
-constexpr std::chrono::milliseconds COMPILING{50};
+// A frame that takes this long has compiled a program, or done first-use
+// work (an upload) after which its draws may meet other state.
+constexpr std::chrono::milliseconds COMPILING{20};
 
 // Updates and draws the timeline at each time into a small box of the
-// current draw buffer, which is cleared afterwards, the times over up to
-// `passes` times: another pass only after one of whose frames took as long
-// as a compile, since what a draw compiles hangs also on what was drawn
-// before it. Effects that expire meanwhile wait again, whether or not the
-// timeline keeps expired effects. After each pass the effects, the scenes,
-// the cameras and their viewport size, the random generator, the image
-// registry's clock and the OpenGL state are as before, and the render
-// targets' pictures as when they were made.
+// current draw buffer, which is cleared afterwards, in up to `passes`
+// passes. A pass after the first draws only the frames of the pass before
+// that took as long as a compile, each with the frame before it, whose
+// state it meets: what a draw compiles hangs also on what was drawn before
+// it and on what the first draws made (textures, buffers), so such a frame
+// may compile again, for the state the show will meet. Effects that expire
+// meanwhile wait again, whether or not the timeline keeps expired effects.
+// After each pass the effects, the scenes, the cameras and their viewport
+// size, the random generator, the image registry's clock and the OpenGL
+// state are as before, and the render targets' pictures as when they were
+// made.
 void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes = 1,
                 std::chrono::milliseconds compiling = COMPILING);
 
 // What start-up draws unseen, so that the show's frames compile nothing:
-// the frames of every window in two passes, the second only when the first
+// the frames of every window, and a second pass over those of them that
 // compiled (see drawFrames). Its frames a tenth of a second in reach what a
 // window's first updates set going, so no shader is drawn on its own: that
 // compiled programs for states no draw of the show has.

@@ -6,6 +6,7 @@
 #include "effects/EffectType.h"
 #include "render/CameraMgr.h"
 #include "render/PBufferImage.h"
+#include "render/WholeBufferClear.h"
 
 #include <GL/gl.h>
 #include <stdexcept>
@@ -120,7 +121,7 @@ void ChangeDrawBuffer::render()
             glClearStencil(clearStencil);
         if (clearMask & GL_ACCUM_BUFFER_BIT)
             glClearAccum(clearAccum[0], clearAccum[1], clearAccum[2], clearAccum[3]);
-        glClear(clearMask);
+        clearWholeBuffer(clearMask);
     }
 }
 

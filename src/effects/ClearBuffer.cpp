@@ -2,6 +2,7 @@
 
 #include "core/WriteIndent.h"
 #include "effects/EffectType.h"
+#include "render/WholeBufferClear.h"
 
 #include <GL/gl.h>
 #include <stdexcept>
@@ -36,7 +37,7 @@ void ClearBuffer::render()
 {
     GLbitfield mask = glMask();
     if (mask)
-        glClear(mask);
+        clearWholeBuffer(mask);
 }
 
 bool ClearBuffer::write(std::ostream& out, int indent) const

@@ -10,6 +10,7 @@
 #include "mesh/Mesh.h"
 #include "render/Shader.h"
 #include "render/ShaderMgr.h"
+#include "render/WholeBufferClear.h"
 
 #include <GL/gl.h>
 
@@ -193,7 +194,7 @@ void TunnelEffect::render()
     if (held)
         held->restore();
     glPopAttrib();
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearWholeBuffer(GL_DEPTH_BUFFER_BIT);
 }
 
 bool TunnelEffect::write(std::ostream& out, int indent) const

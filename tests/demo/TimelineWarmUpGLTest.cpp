@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -50,9 +51,10 @@ public:
     }
     void render() override
     {
-        if (slowRenders > 0) {
-            --slowRenders;
-            std::this_thread::sleep_for(SLOW_RENDER);
+        if (!slowRenders.empty()) {
+            if (slowRenders.front())
+                std::this_thread::sleep_for(SLOW_RENDER);
+            slowRenders.pop_front();
         }
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -83,8 +85,9 @@ public:
     static constexpr int TYPE_FOR_TESTS = 98;
     std::vector<float> updates;
     std::vector<float> imageTimes;
-    // Renders that take as long as a compile (in the test's measure).
-    int slowRenders = 0;
+    // Whether each next render takes as long as a compile (in the test's
+    // measure); the renders after these are plain.
+    std::deque<bool> slowRenders;
     static constexpr std::chrono::milliseconds SLOW_RENDER{350};
 };
 
@@ -154,32 +157,39 @@ TEST_F(TimelineWarmUpGLTest, FirstFramesOfEachWindowAndOfTheFirstChangeToEachCam
         EXPECT_FLOAT_EQ(times[i], expected[i]) << "frame " << i;
 }
 
-TEST_F(TimelineWarmUpGLTest, AnotherPassOnlyAfterOneThatCompiled)
+TEST_F(TimelineWarmUpGLTest, AnotherPassOnlyOverTheFramesThatCompiledAndTheFrameBeforeEach)
 {
+    constexpr bool SLOW = true, PLAIN = false;
     struct Case {
-        int slowRenders;
+        const char* what;
+        std::deque<bool> slowRenders;
         int passes;
         std::vector<float> updates;
     };
     const Case cases[] = {
-        {0, 2, {1.0f, 1.5f}},
-        {1, 2, {1.0f, 1.5f, 1.0f, 1.5f}},
-        {2, 3, {1.0f, 1.5f, 1.0f, 1.5f}},
-        {4, 3, {1.0f, 1.5f, 1.0f, 1.5f, 1.0f, 1.5f}},
-        {1, 1, {1.0f, 1.5f}},
+        {"none compiled", {}, 2, {1.0f, 1.5f, 2.0f}},
+        {"the first", {SLOW}, 2, {1.0f, 1.5f, 2.0f, 1.0f}},
+        {"the middle one", {PLAIN, SLOW}, 2, {1.0f, 1.5f, 2.0f, 1.0f, 1.5f}},
+        {"the last", {PLAIN, PLAIN, SLOW}, 2, {1.0f, 1.5f, 2.0f, 1.5f, 2.0f}},
+        {"the first and the last", {SLOW, PLAIN, SLOW}, 2, {1.0f, 1.5f, 2.0f, 1.0f, 1.5f, 2.0f}},
+        {"the last, then the one before it", {PLAIN, PLAIN, SLOW, SLOW}, 3,
+         {1.0f, 1.5f, 2.0f, 1.5f, 2.0f, 1.5f}},
+        {"the first in every pass, two passes at most", {SLOW, PLAIN, PLAIN, SLOW}, 2, {1.0f, 1.5f, 2.0f, 1.0f}},
+        {"one pass only", {SLOW, SLOW, SLOW}, 1, {1.0f, 1.5f, 2.0f}},
     };
     // Far above what the test's plain frames take once the driver has
     // compiled for them, however busy the machine.
     const std::chrono::milliseconds compiling{300};
+    const std::vector<float> times = {1.0f, 1.5f, 2.0f};
     timeline->addEffect(new StateChangingEffect(0.0f, 10.0f));
-    TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f});
+    TimelineWarmUp::drawFrames(*timeline, times);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.slowRenders << " slow renders, " << c.passes << " passes");
+        SCOPED_TRACE(c.what);
         timeline = std::make_unique<EffectMgr>();
         auto* effect = new StateChangingEffect(0.0f, 10.0f);
         effect->slowRenders = c.slowRenders;
         timeline->addEffect(effect);
-        TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f}, c.passes, compiling);
+        TimelineWarmUp::drawFrames(*timeline, times, c.passes, compiling);
         EXPECT_EQ(effect->updates, c.updates);
     }
 }

@@ -16,6 +16,7 @@
 #include "render/PolygonState.h"
 #include "render/StencilState.h"
 #include "render/TextureState.h"
+#include "render/WholeBufferClear.h"
 #include "render/ZBufferState.h"
 #include "sg/Group.h"
 #include "sg/copies/Array.h"
@@ -129,7 +130,7 @@ void ShadowMap::render(const List& nodes)
     if (!target)
         return;
     drawDepthPass(nodes);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearWholeBuffer(GL_DEPTH_BUFFER_BIT);
     drawOpaquePass(nodes);
     drawRemainingPass(nodes);
     drawProjectionPass(nodes);
@@ -179,7 +180,7 @@ void ShadowMap::beginDepthPass(const Image2D& target)
 {
     glGetIntegerv(GL_VIEWPORT, savedViewport);
     glViewport(0, 0, target.getWidth(), target.getHeight());
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearWholeBuffer(GL_DEPTH_BUFFER_BIT);
 
     double aspect = double(target.getWidth()) / double(target.getHeight());
     int type = caster->getNodeType();
