@@ -8,6 +8,7 @@
 #include "core/DataArchive.h"
 #include "render/ShaderLoader.h"
 #include "render/ShaderMgr.h"
+#include "scripts/IncludeFanOut.h"
 #include "scripts/ShaderScriptText.h"
 #include "zip/AliasedZip.h"
 #include "zip/Gzip.h"
@@ -70,16 +71,16 @@ std::string aliasNames(std::vector<std::string>& names, int count)
     return includes;
 }
 
-// A fan-out of 16 scripts, each naming the next `lines` times.
-Files fanOut(int lines)
+// A fan-out from disk, its leaf one shader.
+Show fanOut(const char* what)
 {
-    Files files;
-    for (int i = 0; i < 16; ++i) {
-        std::string text = ";" + std::string(8190, '-') + "\n";
-        text += i < 15 ? includeLines("fan" + std::to_string(i + 1) + ".shader", lines) : "Shader {\nName \"Leaf\"\n}\n";
-        files.emplace_back(i == 0 ? "top.shader" : "fan" + std::to_string(i) + ".shader", text);
-    }
-    return files;
+    for (const IncludeFanOut& fan : IncludeFanOut::cases("", "shader"))
+        if (fan.what == what) {
+            Show show = onDisk(fan.scripts("Shader {\nName \"Leaf\"\n}\n"), "fan0.shader");
+            show.folders.push_back("sub");
+            return show;
+        }
+    throw std::logic_error("no such fan-out");
 }
 
 // 10,000 includes of what holds no script (empty scripts, or folders), then
@@ -188,8 +189,9 @@ const std::vector<std::pair<const char*, std::function<Show()>>>& shows()
              show.disk.emplace_back("top.shader", top);
              return show;
          }},
-        {"crafted/fan_out_of_two_lines", [] { return onDisk(fanOut(2)); }},
-        {"crafted/fan_out_of_three_lines", [] { return onDisk(fanOut(3)); }},
+        {"crafted/fan_out_of_two_lines", [] { return fanOut("two lines"); }},
+        {"crafted/fan_out_of_three_lines", [] { return fanOut("three lines"); }},
+        {"crafted/fan_out_of_one_file_spelled_three_ways", [] { return fanOut("one file spelled three ways"); }},
         {"crafted/compressed_script_without_end",
          [] {
              std::string comment(40 << 20, '-');

@@ -7,7 +7,7 @@
 #include "effects/ImageEffect.h"
 
 #include "FakeEffect.h"
-#include "support/IncludeFanOut.h"
+#include "scripts/IncludeFanOut.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "scripts/ShaderScriptText.h"
 #include "zip/AliasedZip.h"
 #include "zip/Gzip.h"
-#include "support/IncludeFanOut.h"
+#include "scripts/IncludeFanOut.h"
 #include "support/TempDir.h"
 #include "zip/ZipWriter.h"
 
