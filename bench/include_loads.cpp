@@ -283,7 +283,8 @@ void BM_IncludeLoad(benchmark::State& state, const std::function<Show()>& make)
                 refused = 1;
             }
         }
-        kept = heapInUse() - std::min(before, heapInUse());
+        const std::size_t after = heapInUse();
+        kept = after > before ? after - before : 0;
         shaders = ShaderMgr::instance->shaderCount();
         state.PauseTiming();
         ShaderMgr::instance->clear();
