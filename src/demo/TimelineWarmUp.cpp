@@ -129,6 +129,31 @@ KeptState keepGLState()
     return keptTogether(std::move(kept));
 }
 
+// More changes of an array object's vertex arrays than the driver takes
+// before it lays them out for arrays that change often (each in a buffer of
+// its own), a layout it then keeps.
+constexpr int ARRAY_CHANGES = 8;
+
+// Brings the vertex arrays to the layout the driver keeps once they have
+// changed a few times: draws of no vertex, each after a change of the vertex
+// pointer, which draw and compile nothing. The show meets only that layout,
+// as its frames come after the warm-up's; without this the first pass would
+// compile its first frames' array draws for the layout of a cold start's
+// first few draws, and the show's first frames would compile them again.
+void settleVertexArrays()
+{
+    static const GLfloat nowhere[ARRAY_CHANGES][3] = {};
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    if (GL_ARB_vertex_buffer_object_Flag)
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (const GLfloat* point : nowhere) {
+        glVertexPointer(3, GL_FLOAT, 0, point);
+        glDrawArrays(GL_POINTS, 0, 0);
+    }
+    glPopClientAttrib();
+}
+
 // The timeline with its effects, every loaded scene, the current camera and
 // viewport size, the random generator and the image registry's clock.
 KeptState keepShowState(EffectMgr& timeline)
@@ -192,6 +217,7 @@ void drawFrames(EffectMgr& timeline, const std::vector<float>& times, int passes
     // that what the timeline held is there to put back.
     const bool keptExpired = timeline.keepsExpired();
     timeline.setKeepExpired(true);
+    settleVertexArrays();
     const KeptState shown = keepShowState(timeline);
     ImageMgr* images = ImageMgr::instance;
     std::vector<float> drawn = times;

@@ -29,6 +29,9 @@ constexpr std::chrono::milliseconds COMPILING{20};
 // it and on what the first draws made (textures, buffers), so such a frame
 // may compile again, for the state the show will meet. Effects that expire
 // meanwhile wait again, whether or not the timeline keeps expired effects.
+// Before the first pass the vertex arrays are brought, by draws of nothing,
+// to the layout the driver keeps once they have changed a few times, which
+// is the one the show's frames meet after the warm-up's.
 // After each pass the effects, the scenes, the cameras and their viewport
 // size, the random generator, the image registry's clock and the OpenGL
 // state are as before, and the render targets' pictures as when they were

@@ -226,6 +226,11 @@ TEST_F(TimelineWarmUpGLTest, DrawsAtEachTimeAndGivesTheStateBack)
         glMatrixMode(GL_MODELVIEW);
     }
 
+    // A vertex array set and off, as a loaded show may leave it.
+    static const GLfloat corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+
     TimelineWarmUp::drawFrames(*timeline, {1.0f, 1.5f});
 
     EXPECT_EQ(effect->updates, (std::vector<float>{1.0f, 1.5f}));
@@ -249,6 +254,14 @@ TEST_F(TimelineWarmUpGLTest, DrawsAtEachTimeAndGivesTheStateBack)
     EXPECT_EQ((std::vector<GLint>(viewport, viewport + 4)),
               (std::vector<GLint>{0, 0, GLTestContext::WIDTH, GLTestContext::HEIGHT}));
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    // The vertex array as it was.
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    GLvoid* pointer = nullptr;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+    GLint size = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &size);
+    EXPECT_EQ(pointer, static_cast<const void*>(corners));
+    EXPECT_EQ(size, 2);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLint source = 0, destination = 0, mode = 0;
     glGetIntegerv(GL_BLEND_SRC, &source);
