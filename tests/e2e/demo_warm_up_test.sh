@@ -8,8 +8,10 @@
 #   lazy       a STATIC mesh whose points follow it lazily
 #   expiring   an effect that is over before the warm-up's last frame
 #   cameras    a long scene effect with hundreds of camera changes
-# For each it prints the start-up (from "Windowed" to the first show frame)
-# and the time to the last frame read, with the warm-up and without it.
+# For each it prints the start-up (from "Windowed" to the first show frame),
+# the time to the last frame read and the programs the driver compiled (in
+# all, and after the first show frame), with the warm-up and without it; the
+# warm-up may compile no program more than the show compiles without it.
 # Usage: demo_warm_up_test.sh <build dir>   (DISPLAY must name a running X server)
 #   WARM_UP_SHOWS="lazy cameras"  the shows to run (default: all)
 set -u
@@ -20,9 +22,10 @@ GRAB="$BUILD/bench/frame_grab.so"
 [ -f "$GRAB" ] || { echo "SKIP: no read-back library at $GRAB"; exit 0; }
 command -v cc >/dev/null || { echo "SKIP: no C compiler for the pinned clock"; exit 0; }
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-# Every run compiles its programs, as the first run on a new machine: the
-# driver's disk cache would let the second start use what the first built.
-export MESA_SHADER_CACHE_DISABLE=true
+# Every run compiles its programs, as the first run on a new machine: each
+# starts with an empty disk cache of the driver's, in which every program
+# compiled is a new entry.
+export MESA_SHADER_CACHE_DISABLE=false
 SHOWS="${WARM_UP_SHOWS:-letterbox lazy expiring cameras}"
 
 pinned_clock
@@ -82,13 +85,20 @@ make_show() {
 
 # play <folder> <warm-up 1|0> <windows> <frame dir>: runs the show to its
 # end, reading back the frames in the windows; sets START_UP and LAST, the
-# seconds from "Windowed" to the first show frame and to the last one read.
+# seconds from "Windowed" to the first show frame and to the last one read,
+# and PROGRAMS and IN_SHOW, the programs compiled in all and after the first
+# show frame.
 START_UP=""
 LAST=""
+PROGRAMS=""
+IN_SHOW=""
 play() {
     local dir="$1" clicked first last
     rm -f "$dir/application.log"
-    start_dialog "$dir" env LD_PRELOAD="$GRAB:$WORK/pinned_time.so" DEMO_WARM_UP="$2" \
+    local cache="$4.cache"
+    rm -rf "$cache"
+    mkdir -p "$cache"
+    start_dialog "$dir" env MESA_SHADER_CACHE_DIR="$cache" LD_PRELOAD="$GRAB:$WORK/pinned_time.so" DEMO_WARM_UP="$2" \
         FRAME_GRAB_STEP=0.0166666667 FRAME_GRAB_WINDOWS="$3" FRAME_GRAB_DIR="$4" FRAME_GRAB_LOG="$4.log"
     click_button "$DIALOG" "$WINDOWED_X" "$WINDOWED_Y"
     clicked="$(date +%s.%N)"
@@ -102,22 +112,28 @@ play() {
     [ -n "$first" ] && [ -n "$last" ] || fail "$dir with DEMO_WARM_UP=$2 read back no frame"
     START_UP="$(awk -v c="$clicked" -v f="$first" 'BEGIN { printf "%.2f", f - c }')"
     LAST="$(awk -v c="$clicked" -v l="$last" 'BEGIN { printf "%.2f", l - c }')"
+    PROGRAMS="$(find "$cache" -type f ! -name index | wc -l)"
+    IN_SHOW="$(find "$cache" -type f ! -name index -newermt "@$first" | wc -l)"
 }
 
 failed=0
+compiled_more=""
 for show in $SHOWS; do
     dir="$WORK/$show"
     cp -r "$BUILD/show" "$dir" || fail "cannot copy the show"
     make_show "$show" "$dir"
     mkdir -p "$WORK/$show.warm" "$WORK/$show.cold"
     play "$dir" 1 "$WINDOWS" "$WORK/$show.warm"
-    warm_start="$START_UP" warm_end="$LAST"
+    warm_start="$START_UP" warm_end="$LAST" warm_programs="$PROGRAMS" warm_in_show="$IN_SHOW"
     play "$dir" 0 "$WINDOWS" "$WORK/$show.cold"
     cold_start="$START_UP" cold_end="$LAST"
     same_frames "$WORK/$show.warm" "$WORK/$show.cold" "$show"
     echo "$show: $COMPARED frames compared, $DIFFERING differ; start-up $warm_start s with the warm-up," \
-        "$cold_start s without; last frame read at $warm_end s and $cold_end s"
+        "$cold_start s without; last frame read at $warm_end s and $cold_end s;" \
+        "programs compiled $warm_programs ($warm_in_show in the show) and $PROGRAMS ($IN_SHOW in the show)"
     ((COMPARED > 0 && DIFFERING == 0)) || failed=1
+    ((warm_programs <= PROGRAMS)) || compiled_more+=" $show"
 done
 ((failed == 0)) || fail "frames differ with the warm-up"
+[ -z "${compiled_more:-}" ] || fail "the warm-up compiled more programs than the show without it:$compiled_more"
 echo "PASS"
